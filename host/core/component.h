@@ -1,0 +1,90 @@
+#pragma once
+// Components: behaviour attached to a node.
+//
+// Lifecycle, in this order, for every component:
+//   created    right after it is added to its node (for an instantiated template: once the whole copy exists,
+//              parents' components before children's, in component order)
+//   enabled    when it becomes enabled with its node active in the hierarchy (also right after created)
+//   start      once, in frame step 4 of the first frame it is enabled, before its first fixed update or update
+//   fixedUpdate / update / lateUpdate   every frame while enabled and active (frame steps 5, 6, 8)
+//   disabled   when it is disabled, its node goes inactive, or before it is destroyed
+//   destroyed  at the end of the frame in which destroy was asked (frame step 10)
+// Changing the tree inside a hook is allowed: components added during a step get their first calls in the next
+// frame, and destruction is always deferred to the end of the frame.
+
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "host/core/math.h"
+#include "host/core/object.h"
+#include "host/core/routine.h"
+
+namespace host {
+
+class Node;
+struct RoutineRecord;
+
+/// What a collision-enter hook is told about the other side.
+struct Collision {
+  Weak<Component> collider;  // the other collider component
+  Weak<Node> node;           // the other collider's node
+  Vec3 point{0};             // a contact point, world space
+  Vec3 normal{0};            // contact normal, pointing from the other collider towards this one
+};
+
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override;
+
+  Node* node() const { return m_node; }
+  /// Enabled flag of its own.
+  bool enabled() const { return m_enabled; }
+  void setEnabled(bool on);
+  /// Enabled and its node active in the hierarchy.
+  bool activeAndEnabled() const;
+
+  /// Starts a routine on this component (see routine.h). Runs it now up to its first wait.
+  /// Returns an empty handle (and starts nothing) when the component is not active and enabled.
+  RoutineHandle startRoutine(Routine routine);
+  void stopRoutine(RoutineHandle& handle) { handle.stop(); }
+  void stopAllRoutines();
+
+  /// Asks for this component's destruction at the end of the frame.
+  void destroy();
+
+  /// The class name used in messages (the dynamic type's name, demangled).
+  std::string className() const;
+
+  // ---- hooks (all optional) ----
+  virtual void onCreated() {}
+  virtual void onEnable() {}
+  virtual void onDisable() {}
+  virtual void start() {}
+  virtual void update() {}
+  virtual void fixedUpdate() {}
+  virtual void lateUpdate() {}
+  virtual void onDestroyed() {}
+  /// A collider of this node started overlapping the trigger `other` (or this node's trigger was entered by it).
+  virtual void onTriggerEnter(Component& other) { (void)other; }
+  virtual void onCollisionEnter(const Collision& collision) { (void)collision; }
+
+ private:
+  friend class Node;
+  friend class Engine;
+  friend class Scheduler;
+  Node* m_node = nullptr;
+  bool m_enabled = true;
+  bool m_created = false;
+  bool m_started = false;
+  bool m_registered = false;  // in the engine's update list
+  size_t m_updateSlot = 0;
+  std::vector<std::weak_ptr<RoutineRecord>> m_routines;
+};
+
+/// Demangled name of a type_info.
+std::string demangle(const std::type_info& t);
+
+}  // namespace host

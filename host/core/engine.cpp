@@ -1,0 +1,328 @@
+#include "host/core/engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "host/core/log.h"
+
+namespace host {
+namespace {
+Engine* g_current = nullptr;
+// A long stall must not turn into a storm of physics steps.
+constexpr int kMaxFixedStepsPerFrame = 10;
+}  // namespace
+
+Engine* Engine::current() { return g_current; }
+
+Engine& engine() {
+  assert(g_current && "no engine is running");
+  return *g_current;
+}
+
+Engine::Engine(EngineSettings settings, std::unique_ptr<Clock> clock)
+    : m_settings(settings), m_clock(std::move(clock)), m_persistent(std::make_unique<Scene>("Persistent")) {
+  if (!m_clock) {
+    if (m_settings.headless)
+      m_clock = std::make_unique<SimulatedClock>();
+    else
+      m_clock = std::make_unique<SystemClock>();
+  }
+  m_time.fixedDeltaTime = m_settings.fixedDeltaTime;
+  m_lastReal = m_clock->realSeconds();
+  g_current = this;
+  setCurrentScheduler(&m_scheduler);
+  m_active = createScene("Main", true);
+}
+
+Engine::~Engine() {
+  // Tear down every scene with hooks, so components can release what they hold; then the routines.
+  for (auto& s : m_scenes)
+    for (auto& r : s->m_roots) runDestroyHooks(r.get());
+  for (auto& r : m_persistent->m_roots) runDestroyHooks(r.get());
+  m_scenes.clear();
+  m_persistent.reset();
+  m_updating.clear();
+  if (g_current == this) {
+    g_current = nullptr;
+    setCurrentScheduler(nullptr);
+  }
+}
+
+// ---- scenes ---------------------------------------------------------------------------------------------------
+
+Scene* Engine::createScene(std::string name, bool makeActive) {
+  m_scenes.push_back(std::make_unique<Scene>(std::move(name)));
+  Scene* s = m_scenes.back().get();
+  if (makeActive) m_active = s;
+  return s;
+}
+
+std::vector<Scene*> Engine::scenes() const {
+  std::vector<Scene*> out;
+  for (auto& s : m_scenes) out.push_back(s.get());
+  return out;
+}
+
+Scene* Engine::findScene(const std::string& name) const {
+  for (auto& s : m_scenes)
+    if (s->name() == name) return s.get();
+  return nullptr;
+}
+
+void Engine::markPersistent(Node* node) {
+  while (node->parent()) node = node->parent();
+  if (node->m_persistent) return;
+  Scene* from = node->scene();
+  if (!from) return;
+  std::unique_ptr<Node> owned = from->detachRoot(node);
+  node->m_persistent = true;
+  m_persistent->adoptRoot(std::move(owned));
+}
+
+void Engine::replaceScenes(std::unique_ptr<Scene> scene, std::function<void(Scene*)> onOpened) {
+  m_pendingScene = std::move(scene);
+  m_pendingSceneOpened = std::move(onOpened);
+}
+
+Node* Engine::createNode(std::string name, Node* parent) {
+  if (parent) return parent->createChild(std::move(name));
+  if (!m_active) m_active = createScene("Main", true);
+  return m_active->createRoot(std::move(name));
+}
+
+// ---- component lifecycle ---------------------------------------------------------------------------------------
+
+void Engine::awakenComponent(Component* c) {
+  if (c->m_created) return;
+  c->m_created = true;
+  Weak<Component> keep(c);
+  c->onCreated();
+  if (keep && c->activeAndEnabled() && !c->destroyRequested()) enableComponent(c);
+}
+
+void Engine::awaken(Node* root) {
+  // created hooks over the whole subtree first (parents before children), then enabled hooks.
+  std::vector<Weak<Component>> fresh;
+  std::vector<Node*> stack{root};
+  while (!stack.empty()) {
+    Node* n = stack.back();
+    stack.pop_back();
+    for (auto& c : n->m_components)
+      if (!c->m_created) fresh.emplace_back(c.get());
+    for (size_t i = n->m_children.size(); i-- > 0;) stack.push_back(n->m_children[i].get());
+  }
+  for (auto& w : fresh)
+    if (Component* c = w.get(); c && !c->m_created) {
+      c->m_created = true;
+      c->onCreated();
+    }
+  for (auto& w : fresh)
+    if (Component* c = w.get(); c && c->activeAndEnabled() && !c->destroyRequested() && !c->m_registered)
+      enableComponent(c);
+}
+
+void Engine::enableComponent(Component* c) {
+  if (c->m_registered) return;
+  c->m_registered = true;
+  c->m_updateSlot = m_updating.size();
+  m_updating.push_back(c);
+  if (!c->m_started) m_pendingStart.emplace_back(c);
+  c->onEnable();
+}
+
+void Engine::disableComponent(Component* c) {
+  if (!c->m_registered) return;
+  c->m_registered = false;
+  if (c->m_updateSlot < m_updating.size() && m_updating[c->m_updateSlot] == c) {
+    m_updating[c->m_updateSlot] = nullptr;
+    ++m_updatingHoles;
+  }
+  m_scheduler.stopAll(c);
+  c->onDisable();
+}
+
+void Engine::compactUpdateList() {
+  if (m_updatingHoles == 0) return;
+  size_t keep = 0;
+  for (Component* c : m_updating)
+    if (c) {
+      c->m_updateSlot = keep;
+      m_updating[keep++] = c;
+    }
+  m_updating.resize(keep);
+  m_updatingHoles = 0;
+}
+
+template <class Fn>
+void Engine::forEachUpdating(Fn&& fn) {
+  // Components enabled during this pass wait for the next one; disabled ones leave a hole and are skipped.
+  const size_t n = m_updating.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = m_updating[i];
+    if (c && c->m_started && !c->destroyRequested()) fn(c);
+  }
+}
+
+// ---- destruction ----------------------------------------------------------------------------------------------
+
+void Engine::requestDestroy(Node* node) {
+  if (!node || node->m_destroyRequested) return;
+  node->m_destroyRequested = true;
+  m_destroyNodes.emplace_back(node);
+}
+
+void Engine::requestDestroy(Component* c) {
+  if (!c || c->m_destroyRequested) return;
+  c->m_destroyRequested = true;
+  m_destroyComponents.emplace_back(c);
+}
+
+void Engine::runDestroyHooks(Node* node) {
+  for (auto& ch : node->m_children) runDestroyHooks(ch.get());
+  for (auto& c : node->m_components) {
+    Component* comp = c.get();
+    comp->m_destroyRequested = true;
+    if (comp->m_registered) disableComponent(comp);
+    m_scheduler.stopAll(comp);
+    if (comp->m_created) {
+      comp->m_created = false;  // hooks run once
+      comp->onDestroyed();
+    }
+  }
+  node->m_destroyRequested = true;
+}
+
+void Engine::destroyComponentNow(Component* c) {
+  c->m_destroyRequested = true;
+  if (c->m_registered) disableComponent(c);
+  m_scheduler.stopAll(c);
+  if (c->m_created) {
+    c->m_created = false;
+    c->onDestroyed();
+  }
+  Node* n = c->m_node;
+  auto it = std::find_if(n->m_components.begin(), n->m_components.end(), [&](auto& p) { return p.get() == c; });
+  if (it != n->m_components.end()) n->m_components.erase(it);
+}
+
+void Engine::destroyNodeNow(Node* node) {
+  runDestroyHooks(node);
+  std::unique_ptr<Node> owned = node->detach();
+  // `owned` frees the subtree here.
+}
+
+void Engine::destroyImmediate(Node* node) {
+  if (node) destroyNodeNow(node);
+}
+void Engine::destroyImmediate(Component* c) {
+  if (c) destroyComponentNow(c);
+}
+
+void Engine::flushDestroyQueue() {
+  // Hooks may ask for more destruction; keep going until the queues are empty.
+  while (!m_destroyComponents.empty() || !m_destroyNodes.empty()) {
+    auto comps = std::move(m_destroyComponents);
+    m_destroyComponents.clear();
+    for (auto& w : comps)
+      if (Component* c = w.get()) destroyComponentNow(c);
+    auto nodes = std::move(m_destroyNodes);
+    m_destroyNodes.clear();
+    for (auto& w : nodes)
+      if (Node* n = w.get()) destroyNodeNow(n);
+  }
+}
+
+// ---- loop -----------------------------------------------------------------------------------------------------
+
+void Engine::addSystem(System* system) { m_systems.push_back(system); }
+void Engine::removeSystem(System* system) { std::erase(m_systems, system); }
+void Engine::atEndOfFrame(std::function<void()> fn) { m_endOfFrame.push_back(std::move(fn)); }
+
+void Engine::quit(int exitCode) {
+  m_quit = true;
+  m_exitCode = exitCode;
+}
+
+void Engine::runFrame() {
+  // 1. time and input
+  m_clock->beginFrame();
+  const double now = m_clock->realSeconds();
+  const double realDelta = std::max(0.0, now - m_lastReal);
+  m_lastReal = now;
+  ++m_time.frameCount;
+  m_time.unscaledDeltaTime = static_cast<float>(realDelta);
+  m_time.realtime = now;
+  const double gameDelta = std::min<double>(realDelta, m_time.maximumDeltaTime) * std::max(0.0f, m_time.timeScale);
+  m_time.deltaTime = static_cast<float>(gameDelta);
+  m_time.time += gameDelta;
+  m_scheduler.setTimes(m_time.frameCount, m_time.time, m_time.realtime);
+  for (size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->onInput();
+  // 2. transfers
+  for (size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->onTransfers();
+  // 3. UI events
+  for (size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->onUiEvents();
+  // 4. start hooks
+  while (!m_pendingStart.empty()) {
+    auto pending = std::move(m_pendingStart);
+    m_pendingStart.clear();
+    for (auto& w : pending)
+      if (Component* c = w.get(); c && !c->m_started && c->m_registered && !c->destroyRequested()) {
+        c->m_started = true;
+        c->start();
+      }
+  }
+  // 5. fixed steps
+  m_accumulator += gameDelta;
+  const float step = m_time.fixedDeltaTime;
+  int steps = 0;
+  const float frameDelta = m_time.deltaTime;
+  while (step > 0 && m_accumulator + 1e-9 >= step && steps < kMaxFixedStepsPerFrame) {
+    m_accumulator -= step;
+    ++steps;
+    m_time.inFixedStep = true;
+    m_time.deltaTime = step;
+    forEachUpdating([](Component* c) { c->fixedUpdate(); });
+    for (size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->onFixedStep(step);
+    m_time.fixedTime += step;
+    m_time.inFixedStep = false;
+  }
+  if (steps == kMaxFixedStepsPerFrame) m_accumulator = std::min<double>(m_accumulator, step);
+  m_time.deltaTime = frameDelta;
+  // 6. update
+  forEachUpdating([](Component* c) { c->update(); });
+  // 7. routines
+  m_scheduler.resumeDue(m_time.frameCount, m_time.time, m_time.realtime);
+  // 8. late update, tweens
+  forEachUpdating([](Component* c) { c->lateUpdate(); });
+  for (size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->onLateUpdate();
+  // 9. render
+  for (size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->onRender();
+  // 10. end of frame
+  flushDestroyQueue();
+  auto calls = std::move(m_endOfFrame);
+  m_endOfFrame.clear();
+  for (auto& fn : calls) fn();
+  flushDestroyQueue();
+  if (m_pendingScene) {
+    auto scene = std::move(m_pendingScene);
+    auto opened = std::move(m_pendingSceneOpened);
+    m_pendingSceneOpened = {};
+    for (auto& s : m_scenes)
+      for (auto& r : s->m_roots) runDestroyHooks(r.get());
+    m_scenes.clear();
+    m_scenes.push_back(std::move(scene));
+    m_active = m_scenes.back().get();
+    for (size_t i = 0; i < m_active->m_roots.size(); ++i) awaken(m_active->m_roots[i].get());
+    if (opened) opened(m_active);
+    flushDestroyQueue();
+  }
+  for (size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->onEndOfFrame();
+  compactUpdateList();
+}
+
+int Engine::run(int64_t maxFrames) {
+  for (int64_t f = 0; !m_quit && (maxFrames < 0 || f < maxFrames); ++f) runFrame();
+  return m_exitCode;
+}
+
+}  // namespace host

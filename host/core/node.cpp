@@ -1,0 +1,211 @@
+#include "host/core/node.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "host/core/engine.h"
+#include "host/core/scene.h"
+
+namespace host {
+
+Node::Node(std::string name) : m_name(std::move(name)) {}
+
+Node::~Node() {
+  // Children first, then components: a component's destructor may still look at its node.
+  m_children.clear();
+  m_components.clear();
+}
+
+bool Node::activeInHierarchy() const {
+  for (const Node* n = this; n; n = n->m_parent)
+    if (!n->m_activeSelf) return false;
+  return true;
+}
+
+Scene* Node::scene() const {
+  const Node* n = this;
+  while (n->m_parent) n = n->m_parent;
+  return n->m_scene;
+}
+
+void Node::setActive(bool on) {
+  if (m_activeSelf == on) return;
+  const bool was = activeInHierarchy();
+  m_activeSelf = on;
+  propagateActive(was);
+}
+
+void Node::propagateActive(bool wasActive) {
+  const bool now = activeInHierarchy();
+  if (now == wasActive) return;
+  Engine* e = Engine::current();
+  if (e) {
+    for (size_t i = 0; i < m_components.size(); ++i) {
+      Component* c = m_components[i].get();
+      if (!c->m_created || !c->m_enabled || c->destroyRequested()) continue;
+      if (now)
+        e->enableComponent(c);
+      else
+        e->disableComponent(c);
+    }
+  }
+  for (size_t i = 0; i < m_children.size(); ++i) {
+    Node* ch = m_children[i].get();
+    if (ch->m_activeSelf) ch->propagateActive(wasActive);
+  }
+}
+
+Node* Node::createChild(std::string name) { return adoptChild(std::make_unique<Node>(std::move(name))); }
+
+Node* Node::adoptChild(std::unique_ptr<Node> child) {
+  child->m_parent = this;
+  child->m_scene = nullptr;
+  m_children.push_back(std::move(child));
+  return m_children.back().get();
+}
+
+std::unique_ptr<Node> Node::detach() {
+  if (m_parent) {
+    auto& sib = m_parent->m_children;
+    auto it = std::find_if(sib.begin(), sib.end(), [&](auto& c) { return c.get() == this; });
+    assert(it != sib.end());
+    std::unique_ptr<Node> self = std::move(*it);
+    sib.erase(it);
+    m_parent = nullptr;
+    return self;
+  }
+  if (m_scene) return m_scene->detachRoot(this);
+  return nullptr;
+}
+
+void Node::setParent(Node* parent, bool keepWorld) {
+  if (parent == m_parent && (parent || m_scene)) return;
+  for (Node* p = parent; p; p = p->m_parent) assert(p != this && "a node cannot become its own descendant");
+  const Vec3 wp = position();
+  const Quat wr = rotation();
+  const Vec3 ws = lossyScale();
+  const bool wasActive = activeInHierarchy();
+  Scene* oldScene = scene();
+  std::unique_ptr<Node> self = detach();
+  if (!self) return;
+  if (parent) {
+    parent->adoptChild(std::move(self));
+  } else {
+    Scene* target = oldScene ? oldScene : engine().activeScene();
+    target->adoptRoot(std::move(self));
+  }
+  if (keepWorld) {
+    setPosition(wp);
+    setRotation(wr);
+    const Vec3 ps = m_parent ? m_parent->lossyScale() : Vec3(1);
+    setLocalScale(Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z));
+  }
+  markTransformChanged();
+  propagateActive(wasActive);
+}
+
+int Node::siblingIndex() const {
+  const auto& list = m_parent ? m_parent->m_children : (m_scene ? m_scene->m_roots : m_children);
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == this) return static_cast<int>(i);
+  return 0;
+}
+
+void Node::setSiblingIndex(int index) {
+  auto* list = m_parent ? &m_parent->m_children : (m_scene ? &m_scene->m_roots : nullptr);
+  if (!list) return;
+  auto it = std::find_if(list->begin(), list->end(), [&](auto& c) { return c.get() == this; });
+  std::unique_ptr<Node> self = std::move(*it);
+  list->erase(it);
+  index = std::clamp(index, 0, static_cast<int>(list->size()));
+  list->insert(list->begin() + index, std::move(self));
+}
+
+Node* Node::find(std::string_view path) const {
+  const Node* n = this;
+  while (!path.empty() && n) {
+    const size_t slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    const Node* next = nullptr;
+    for (auto& c : n->m_children)
+      if (c->m_name == part && !c->destroyRequested()) {
+        next = c.get();
+        break;
+      }
+    n = next;
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  }
+  return const_cast<Node*>(n);
+}
+
+Node* Node::findDeep(std::string_view name) {
+  if (m_name == name) return this;
+  for (auto& c : m_children)
+    if (Node* f = c->findDeep(name)) return f;
+  return nullptr;
+}
+
+// ---- transform ------------------------------------------------------------------------------------------------
+
+void Node::markTransformChanged() { ++m_transformVersion; }
+
+void Node::setLocalPosition(const Vec3& p) {
+  m_localPosition = p;
+  markTransformChanged();
+}
+void Node::setLocalRotation(const Quat& q) {
+  m_localRotation = glm::normalize(q);
+  markTransformChanged();
+}
+void Node::setLocalScale(const Vec3& s) {
+  m_localScale = s;
+  markTransformChanged();
+}
+
+Mat4 Node::localMatrix() const {
+  Mat4 m = glm::translate(Mat4(1), m_localPosition) * glm::mat4_cast(m_localRotation);
+  return glm::scale(m, m_localScale);
+}
+
+Mat4 Node::worldMatrix() const { return m_parent ? m_parent->worldMatrix() * localMatrix() : localMatrix(); }
+
+Vec3 Node::position() const { return m_parent ? m_parent->transformPoint(m_localPosition) : m_localPosition; }
+
+void Node::setPosition(const Vec3& p) { setLocalPosition(m_parent ? m_parent->inverseTransformPoint(p) : p); }
+
+Quat Node::rotation() const { return m_parent ? m_parent->rotation() * m_localRotation : m_localRotation; }
+
+void Node::setRotation(const Quat& q) {
+  setLocalRotation(m_parent ? glm::inverse(m_parent->rotation()) * q : q);
+}
+
+Vec3 Node::lossyScale() const { return m_parent ? m_parent->lossyScale() * m_localScale : m_localScale; }
+
+Vec3 Node::transformPoint(const Vec3& local) const { return Vec3(worldMatrix() * Vec4(local, 1)); }
+
+Vec3 Node::inverseTransformPoint(const Vec3& world) const {
+  return Vec3(glm::inverse(worldMatrix()) * Vec4(world, 1));
+}
+
+Vec3 Node::right() const { return rotation() * Vec3(1, 0, 0); }
+Vec3 Node::up() const { return rotation() * Vec3(0, 1, 0); }
+Vec3 Node::forward() const { return rotation() * Vec3(0, 0, 1); }
+void Node::setRight(const Vec3& dir) { setRotation(rotationBetween(Vec3(1, 0, 0), dir)); }
+void Node::setUp(const Vec3& dir) { setRotation(rotationBetween(Vec3(0, 1, 0), dir)); }
+void Node::setForward(const Vec3& dir) { setRotation(lookRotation(dir)); }
+
+// ---- components -----------------------------------------------------------------------------------------------
+
+Component* Node::attach(std::unique_ptr<Component> component, bool runHooks) {
+  Component* c = component.get();
+  c->m_node = this;
+  m_components.push_back(std::move(component));
+  if (runHooks) engine().awakenComponent(c);
+  return c;
+}
+
+void Node::destroy() {
+  if (Engine* e = Engine::current()) e->requestDestroy(this);
+}
+
+}  // namespace host

@@ -1,0 +1,165 @@
+#pragma once
+// Nodes: the scene tree. A node owns its children and its components.
+//
+// Transforms: local position, rotation and scale relative to the parent; world values derive from the chain.
+// Directions: right = +x, up = +y, forward = +z of the node's world rotation.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/core/component.h"
+#include "host/core/math.h"
+#include "host/core/object.h"
+
+namespace host {
+
+class Scene;
+
+class Node : public Object {
+ public:
+  explicit Node(std::string name = "Node");
+  ~Node() override;
+
+  // ---- naming, activity, layer ----
+  const std::string& name() const { return m_name; }
+  void setName(std::string name) { m_name = std::move(name); }
+  bool activeSelf() const { return m_activeSelf; }
+  bool activeInHierarchy() const;
+  /// Shows or hides the node and its subtree; enable/disable hooks run at once.
+  void setActive(bool on);
+  /// Layer index 0..31 (names come from the project settings, see layers.h).
+  int layer() const { return m_layer; }
+  void setLayer(int layer) { m_layer = layer; }
+  /// Nodes marked persistent survive scene loads (only root nodes can be).
+  bool persistent() const { return m_persistent; }
+
+  // ---- hierarchy ----
+  Node* parent() const { return m_parent; }
+  Scene* scene() const;
+  /// Creates a child at the end of the children.
+  Node* createChild(std::string name);
+  /// Moves this node under `parent` (nullptr: a root of its scene). With keepWorld the world pose is unchanged.
+  void setParent(Node* parent, bool keepWorld = true);
+  size_t childCount() const { return m_children.size(); }
+  Node* child(size_t i) const { return m_children[i].get(); }
+  const std::vector<std::unique_ptr<Node>>& children() const { return m_children; }
+  int siblingIndex() const;
+  void setSiblingIndex(int index);
+  void setAsFirstSibling() { setSiblingIndex(0); }
+  void setAsLastSibling() { setSiblingIndex(1 << 30); }
+  /// Finds a descendant by relative path of names ("Cube/1"); nullptr when absent.
+  Node* find(std::string_view path) const;
+  /// Depth-first search of the subtree (this node first) for a node named `name`.
+  Node* findDeep(std::string_view name);
+  /// Adopts an already built subtree as the last child (used by template instantiation).
+  Node* adoptChild(std::unique_ptr<Node> child);
+
+  // ---- transform ----
+  const Vec3& localPosition() const { return m_localPosition; }
+  void setLocalPosition(const Vec3& p);
+  const Quat& localRotation() const { return m_localRotation; }
+  void setLocalRotation(const Quat& q);
+  const Vec3& localScale() const { return m_localScale; }
+  void setLocalScale(const Vec3& s);
+  Vec3 localEulerAngles() const { return quatToEuler(m_localRotation); }
+  void setLocalEulerAngles(const Vec3& degrees) { setLocalRotation(eulerToQuat(degrees)); }
+
+  Vec3 position() const;
+  void setPosition(const Vec3& p);
+  Quat rotation() const;
+  void setRotation(const Quat& q);
+  Vec3 eulerAngles() const { return quatToEuler(rotation()); }
+  void setEulerAngles(const Vec3& degrees) { setRotation(eulerToQuat(degrees)); }
+  /// World scale, ignoring rotation-induced shear.
+  Vec3 lossyScale() const;
+  Mat4 localMatrix() const;
+  Mat4 worldMatrix() const;
+  Vec3 transformPoint(const Vec3& local) const;
+  Vec3 inverseTransformPoint(const Vec3& world) const;
+
+  Vec3 right() const;
+  Vec3 up() const;
+  Vec3 forward() const;
+  /// The smallest rotation turning world x onto `dir`.
+  void setRight(const Vec3& dir);
+  void setUp(const Vec3& dir);
+  /// Look rotation along `dir` with world up.
+  void setForward(const Vec3& dir);
+
+  /// Bumped whenever this node's local transform changes (physics and rendering use it to see teleports).
+  uint64_t transformVersion() const { return m_transformVersion; }
+
+  // ---- components ----
+  template <class T, class... Args>
+  T* addComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    attach(std::move(c), true);
+    return raw;
+  }
+  /// Attaches a component; with runHooks false its created/enabled hooks wait for Engine::awaken.
+  Component* attach(std::unique_ptr<Component> component, bool runHooks);
+  template <class T>
+  T* getComponent() const {
+    for (auto& c : m_components)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested()) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> getComponents() const {
+    std::vector<T*> out;
+    for (auto& c : m_components)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested()) out.push_back(t);
+    return out;
+  }
+  /// This node first, then descendants depth-first; `includeInactive` also searches hidden nodes.
+  template <class T>
+  T* getComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy()) return nullptr;
+    if (T* t = getComponent<T>()) return t;
+    for (auto& ch : m_children)
+      if (T* t = ch->getComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  template <class T>
+  void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy()) return;
+    for (T* t : getComponents<T>()) out.push_back(t);
+    for (auto& ch : m_children) ch->getComponentsInChildren<T>(out, includeInactive);
+  }
+  template <class T>
+  T* getComponentInParent() const {
+    for (const Node* n = this; n; n = n->m_parent)
+      if (T* t = n->getComponent<T>()) return t;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
+
+  /// Asks for destruction of this node and its subtree at the end of the frame.
+  void destroy();
+
+ private:
+  friend class Engine;
+  friend class Scene;
+  friend class Component;
+  void markTransformChanged();
+  void propagateActive(bool wasActive);
+  std::unique_ptr<Node> detach();
+
+  std::string m_name;
+  bool m_activeSelf = true;
+  bool m_persistent = false;
+  int m_layer = 0;
+  Node* m_parent = nullptr;
+  Scene* m_scene = nullptr;  // set on roots; children ask their root
+  std::vector<std::unique_ptr<Node>> m_children;
+  std::vector<std::unique_ptr<Component>> m_components;
+  Vec3 m_localPosition{0};
+  Quat m_localRotation{1, 0, 0, 0};
+  Vec3 m_localScale{1};
+  uint64_t m_transformVersion = 0;
+};
+
+}  // namespace host
