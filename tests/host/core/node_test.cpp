@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "host/core/engine.h"
+
+using namespace host;
+
+namespace {
+void expectNear(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+  EXPECT_NEAR(a.z, b.z, eps);
+}
+}  // namespace
+
+TEST(Node, BuildsATreeAndFindsNodesByRelativePath) {
+  Engine engine;
+  Node* car = engine.createNode("Car");
+  Node* body = car->createChild("Body");
+  Node* cube = body->createChild("Cube");
+  cube->createChild("1");
+  cube->createChild("2");
+  EXPECT_EQ(car->find("Body/Cube/2"), cube->child(1));
+  EXPECT_EQ(car->find("Body/Missing"), nullptr);
+  EXPECT_EQ(cube->child(0)->siblingIndex(), 0);
+  cube->child(1)->setAsFirstSibling();
+  EXPECT_EQ(cube->child(0)->name(), "2");
+  EXPECT_EQ(engine.activeScene()->findRoot("Car"), car);
+}
+
+TEST(Node, WorldTransformFollowsTheParentChain) {
+  Engine engine;
+  Node* parent = engine.createNode("P");
+  parent->setPosition({1, 2, 3});
+  parent->setEulerAngles({0, 0, 90});
+  parent->setLocalScale({2, 2, 2});
+  Node* child = parent->createChild("C");
+  child->setLocalPosition({1, 0, 0});
+  expectNear(child->position(), {1, 4, 3});  // x turned onto y, scaled by 2
+  child->setPosition({0, 0, 0});
+  expectNear(child->position(), {0, 0, 0});
+  expectNear(parent->inverseTransformPoint(child->position()), child->localPosition());
+}
+
+TEST(Node, ReparentingKeepsTheWorldPose) {
+  Engine engine;
+  Node* a = engine.createNode("A");
+  a->setPosition({5, 0, 0});
+  Node* b = engine.createNode("B");
+  b->setPosition({1, 1, 0});
+  b->setParent(a, true);
+  expectNear(b->position(), {1, 1, 0});
+  expectNear(b->localPosition(), {-4, 1, 0});
+  EXPECT_EQ(engine.activeScene()->roots().size(), 1u);
+}
+
+TEST(Node, DirectionSettersTurnTheNode) {
+  Engine engine;
+  Node* n = engine.createNode("N");
+  const Vec3 diag = glm::normalize(Vec3(1, 1, 0));
+  n->setRight(diag);
+  expectNear(n->right(), diag);
+  expectNear(n->forward(), {0, 0, 1});  // smallest rotation about z keeps forward
+  n->setForward({1, 0, 0});
+  expectNear(n->forward(), {1, 0, 0});
+  expectNear(n->up(), {0, 1, 0});  // look rotation keeps world up
+}
+
+TEST(Node, EulerAnglesRoundTrip) {
+  const Vec3 cases[] = {{0, 0, 0}, {10, 20, 30}, {0, 0, 315}, {45, 90 - 1, 0}, {350, 10, 180}};
+  for (const Vec3& c : cases) {
+    const Quat q = eulerToQuat(c);
+    const Quat back = eulerToQuat(quatToEuler(q));
+    EXPECT_NEAR(std::abs(glm::dot(q, back)), 1.0f, 1e-5f) << c.x << "," << c.y << "," << c.z;
+  }
+}
