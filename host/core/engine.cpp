@@ -42,6 +42,8 @@ Engine::~Engine() {
   m_scenes.clear();
   m_persistent.reset();
   m_updating.clear();
+  for (System* system : std::vector<System*>(m_systems)) system->onEngineDestroyed();
+  m_systems.clear();
   if (g_current == this) {
     g_current = nullptr;
     setCurrentScheduler(nullptr);

@@ -63,6 +63,9 @@ class System {
   virtual void onLateUpdate() {}
   virtual void onRender() {}
   virtual void onEndOfFrame() {}
+  /// The engine this system is added to is being destroyed (after its scenes were torn down); the system is no
+  /// longer added to any engine afterwards. Lets systems that attach themselves lazily forget the engine.
+  virtual void onEngineDestroyed() {}
 };
 
 struct EngineSettings {
