@@ -25,7 +25,7 @@ struct Ray {
   Vec3 point(float distance) const { return origin + direction * distance; }
 };
 
-/// World-to-view matrix of a camera whose node has world matrix `cameraWorld` (scale is ignored).
+/// World-to-view matrix of a camera at world `position` with world `rotation` (its node's scale plays no part).
 /// View space is OpenGL's: x right, y up, looking down -z.
 inline Mat4 cameraViewMatrix(const Vec3& position, const Quat& rotation) {
   // The camera's own axes are x right, y up, z forward; view space looks down -z, so z is mirrored.
