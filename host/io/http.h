@@ -173,12 +173,14 @@ class HttpClient final : public System {
   /// Cancels every running transfer.
   void cancelAll();
 
+  /// Adds this client to the current engine's systems (once per engine); send() does it too.
+  void attach();
+
   void onTransfers() override { update(); }
   void onEngineDestroyed() override;
 
  private:
   friend class HttpTransfer;
-  void attach();
   void start(const HttpRef& t);
   void finish(const HttpRef& t, int curlCode);
   void cancelTransfer(HttpTransfer* t);

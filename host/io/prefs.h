@@ -67,6 +67,7 @@ class Prefs final : public System {
   std::string m_path;
   std::map<std::string, Value> m_values;
   bool m_dirty = false;
+  bool m_failing = false;      // the last write failed (logged once until a write succeeds)
   Engine* m_engine = nullptr;  // the engine this System is added to, or nullptr
 };
 

@@ -1,0 +1,60 @@
+#include "host/io/data_dir.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "host/core/log.h"
+#include "host/io/files.h"
+
+namespace host::io {
+namespace {
+
+std::string g_setting;     // from setDataDir; "" = default
+std::string g_dir;         // resolved directory, valid when g_resolved
+bool g_resolved = false;
+
+std::string withoutTrailingSlash(std::string p) {
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return p;
+}
+
+}  // namespace
+
+void setDataDir(std::string dir) {
+  g_setting = std::move(dir);
+  g_resolved = false;
+}
+
+std::string defaultDataDir() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return withoutTrailingSlash(xdg) + "/inkway";
+  const char* home = std::getenv("HOME");
+  if (home && home[0]) return withoutTrailingSlash(home) + "/.local/share/inkway";
+  return withoutTrailingSlash(std::filesystem::temp_directory_path().string()) + "/inkway";
+}
+
+const std::string& dataDir() {
+  if (!g_resolved) {
+    g_dir = g_setting.empty() ? defaultDataDir() : withoutTrailingSlash(g_setting);
+    std::error_code ec;
+    std::filesystem::path abs = std::filesystem::absolute(g_dir, ec);
+    if (!ec) g_dir = abs.lexically_normal().string();
+    g_dir = withoutTrailingSlash(g_dir);
+    std::string error;
+    if (!createFolders(g_dir, &error))
+      logError("cannot create the data directory " + g_dir + ": " + error + " (choose another with --data-dir)");
+    g_resolved = true;
+  }
+  return g_dir;
+}
+
+std::optional<std::string> pathInside(const std::string& folder, const std::string& relative) {
+  if (relative.empty() || relative.front() == '/') return std::nullopt;
+  std::filesystem::path rel = std::filesystem::path(relative).lexically_normal();
+  if (rel.is_absolute() || rel.has_root_name()) return std::nullopt;
+  auto first = rel.begin();
+  if (first != rel.end() && (first->string() == ".." || first->string() == ".")) return std::nullopt;
+  return withoutTrailingSlash(folder) + "/" + rel.string();
+}
+
+}  // namespace host::io
