@@ -1,0 +1,45 @@
+#include "host/audio/audio.h"
+
+#include <cassert>
+
+#include "host/audio/null_backend.h"
+#include "host/audio/sdl_backend.h"
+#include "host/core/log.h"
+
+namespace host::audio {
+namespace {
+AudioSystem* g_current = nullptr;
+uint64_t g_generations = 0;
+}  // namespace
+
+AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend) : m_backend(std::move(backend)) {
+  assert(m_backend && "an audio system needs a backend");
+  g_current = this;
+  m_generation = ++g_generations;
+  m_engine = Engine::current();
+  if (m_engine) m_engine->addSystem(this);
+}
+
+AudioSystem::~AudioSystem() {
+  if (m_engine) m_engine->removeSystem(this);
+  if (g_current == this) g_current = nullptr;
+}
+
+AudioSystem* AudioSystem::current() { return g_current; }
+
+std::unique_ptr<AudioBackend> AudioSystem::openBackend(bool headless) {
+  if (headless) return std::make_unique<NullAudioBackend>();
+  std::string error;
+  if (auto sdl = SdlMixerBackend::open(&error)) {
+    logInfo("audio: playing on the sound device");
+    return sdl;
+  }
+  logWarning("audio: no sound device (" + error + "), sounds are recorded but not played");
+  return std::make_unique<NullAudioBackend>();
+}
+
+NullAudioBackend* AudioSystem::nullBackend() { return dynamic_cast<NullAudioBackend*>(m_backend.get()); }
+
+void AudioSystem::onEndOfFrame() { m_backend->advance(); }
+
+}  // namespace host::audio

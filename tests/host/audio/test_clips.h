@@ -1,0 +1,26 @@
+#pragma once
+// Clips for audio tests, rendered by sox into a temporary folder (the same tool the game's sounds are built with).
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "host/audio/clip.h"
+
+namespace inkway_test {
+
+/// Renders `seconds` of a sine at `hz` (16-bit mono, 44.1 kHz) and loads it as a clip named `name`.
+inline host::audio::ClipPtr soxTone(const std::string& name, double seconds, double hz = 440) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("inkway-tones-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string path = (dir / (name + ".wav")).string();
+  const std::string cmd = "sox -n -r 44100 -c 1 -b 16 '" + path + "' synth " + std::to_string(seconds) + " sine " +
+                          std::to_string(hz) + " vol 0.5 2>/dev/null";
+  if (std::system(cmd.c_str()) != 0) return nullptr;
+  auto clip = host::audio::AudioClip::loadFile(path);
+  fs::remove(path);
+  return clip;
+}
+
+}  // namespace inkway_test
