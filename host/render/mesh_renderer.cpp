@@ -1,0 +1,59 @@
+#include "host/render/mesh_renderer.h"
+
+#include "host/core/log.h"
+#include "host/core/node.h"
+#include "host/render/primitives.h"
+
+namespace host::render {
+
+void MeshFilter::setPrimitiveName(const std::string& name) {
+  if (auto p = primitiveFromName(name)) {
+    m_mesh = primitiveMesh(*p);
+    return;
+  }
+  logError("MeshFilter on \"" + (node() ? node()->name() : std::string("?")) + "\": no primitive mesh named \"" +
+           name + "\" (use Cube, Sphere, Cylinder, Capsule or Quad)");
+}
+
+EnabledList<MeshRenderer>& MeshRenderer::list() {
+  static EnabledList<MeshRenderer> l;
+  return l;
+}
+
+void MeshRenderer::resolve() const {
+  if (m_pendingNames.empty()) return;
+  m_materials.clear();
+  for (auto& n : m_pendingNames) m_materials.push_back(MaterialLibrary::global().findOrDefault(n));
+  m_pendingNames.clear();
+}
+
+MaterialPtr MeshRenderer::material() const { return materialFor(0); }
+
+void MeshRenderer::setMaterial(MaterialPtr material) {
+  m_pendingNames.clear();
+  m_materials = {std::move(material)};
+}
+
+std::vector<MaterialPtr> MeshRenderer::materials() const {
+  resolve();
+  return m_materials;
+}
+
+void MeshRenderer::setMaterials(std::vector<MaterialPtr> materials) {
+  m_pendingNames.clear();
+  m_materials = std::move(materials);
+}
+
+void MeshRenderer::setMaterialNames(std::vector<std::string> names) {
+  m_materials.clear();
+  m_pendingNames = std::move(names);
+}
+
+MaterialPtr MeshRenderer::materialFor(int subMesh) const {
+  resolve();
+  if (m_materials.empty()) return MaterialLibrary::global().find("Default");
+  const size_t i = std::min(size_t(std::max(0, subMesh)), m_materials.size() - 1);
+  return m_materials[i] ? m_materials[i] : MaterialLibrary::global().find("Default");
+}
+
+}  // namespace host::render
