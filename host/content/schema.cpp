@@ -90,6 +90,12 @@ std::string FieldInput::brief() const {
 // ---- references ------------------------------------------------------------------------------------------------
 
 Node* RefContext::node(std::string_view path) const {
+  if (m_scene) {
+    size_t slash = path.find('/');
+    Node* root = m_scene->findRoot(std::string(path.substr(0, slash)));
+    if (!root || slash == std::string_view::npos) return root;
+    return root->find(path.substr(slash + 1));
+  }
   if (!m_root) return nullptr;
   if (path == "." || path.empty()) return m_root;
   return m_root->find(path);

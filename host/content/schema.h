@@ -56,6 +56,7 @@
 #include "host/core/math.h"
 #include "host/core/node.h"
 #include "host/core/object.h"
+#include "host/core/scene.h"
 
 namespace host::content {
 
@@ -97,12 +98,16 @@ class FieldInput {
 /// Resolves reference paths inside one copy of a template.
 class RefContext {
  public:
+  /// Paths relative to the root of a template's copy.
   explicit RefContext(Node* root) : m_root(root) {}
-  /// The node at `path` relative to the copy's root ("." is the root), or nullptr.
+  /// Paths of a scene's copy: they start with a root's name.
+  explicit RefContext(const Scene* scene) : m_scene(scene) {}
+  /// The node at `path` ("." is the template's root), or nullptr.
   Node* node(std::string_view path) const;
 
  private:
-  Node* m_root;
+  Node* m_root = nullptr;
+  const Scene* m_scene = nullptr;
 };
 
 // ---- value traits -----------------------------------------------------------------------------------------------

@@ -1,0 +1,27 @@
+#pragma once
+// Asset paths and pack names.
+//
+// An asset path is relative to the content root, with '/' between folders and no extension: "UI/PageGame". Its pack
+// is the path in lower case with ".ab" appended ("ui/pagegame.ab"), and the asset inside carries the path's last
+// segment, case kept ("PageGame"). The pack builder, the game's pack manager and template includes all use these
+// rules, so an include of "Levels/Prefab/Car" finds the pack "levels/prefab/car.ab".
+
+#include <string>
+#include <string_view>
+
+namespace host::content {
+
+/// ASCII lower case (asset paths are ASCII; other bytes are kept).
+std::string toLower(std::string_view s);
+
+/// "UI/PageGame" -> "ui/pagegame.ab" (a name already ending in ".ab" only loses its case).
+std::string packNameFor(std::string_view assetPath);
+
+/// "UI/PageGame" -> "PageGame".
+std::string assetNameFor(std::string_view assetPath);
+
+/// True for a path the builder and the loaders accept: non-empty, relative, '/'-separated segments that are neither
+/// empty, "." nor "..", no backslash, no control characters.
+bool validAssetPath(std::string_view assetPath);
+
+}  // namespace host::content

@@ -1,0 +1,296 @@
+#include "host/content/pack.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <thread>
+#include <vector>
+
+#include <zlib.h>
+
+#include "host/content/asset.h"
+#include "host/core/engine.h"
+#include "host/core/log.h"
+#include "host/io/files.h"
+
+namespace host::content {
+namespace {
+
+void putU16(std::string& out, uint16_t v) {
+  out.push_back(static_cast<char>(v & 0xff));
+  out.push_back(static_cast<char>(v >> 8));
+}
+void putU32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+void putU64(std::string& out, uint64_t v) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+
+uint32_t crc32Of(std::string_view bytes) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  // zlib takes uInt lengths: feed large payloads in pieces.
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t n = std::min<size_t>(bytes.size() - at, 1u << 30);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data() + at), static_cast<uInt>(n));
+    at += n;
+  }
+  return static_cast<uint32_t>(crc);
+}
+
+// A bounds-checked reader over the pack bytes.
+struct Reader {
+  std::string_view bytes;
+  size_t at = 0;
+  bool ok = true;
+  uint64_t take(size_t n) {
+    if (!ok || bytes.size() - at < n) {
+      ok = false;
+      return 0;
+    }
+    uint64_t v = 0;
+    for (size_t i = 0; i < n; ++i) v |= static_cast<uint64_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    at += n;
+    return v;
+  }
+  std::string_view span(uint64_t n) {
+    if (!ok || bytes.size() - at < n) {
+      ok = false;
+      return {};
+    }
+    std::string_view s = bytes.substr(at, static_cast<size_t>(n));
+    at += static_cast<size_t>(n);
+    return s;
+  }
+};
+
+struct Parsed {
+  AssetKind kind = AssetKind::Binary;
+  std::string name, path;
+  size_t payloadAt = 0, payloadSize = 0;
+};
+
+// Checks the whole file; on success tells where the payload is.
+bool parse(std::string_view bytes, Parsed& out, std::string& error) {
+  constexpr size_t kMinimum = 4 + 2 + 2 + 2 + 2 + 8 + 4;
+  if (bytes.size() < kMinimum) {
+    error = "too short to be a pack (" + std::to_string(bytes.size()) + " bytes)";
+    return false;
+  }
+  if (!std::equal(kPackMagic, kPackMagic + 4, bytes.begin())) {
+    error = "not a pack file (bad magic)";
+    return false;
+  }
+  Reader r{bytes, 4};
+  uint16_t version = static_cast<uint16_t>(r.take(2));
+  if (version != kPackFormatVersion) {
+    error = "pack format version " + std::to_string(version) + " is not " + std::to_string(kPackFormatVersion);
+    return false;
+  }
+  uint16_t kind = static_cast<uint16_t>(r.take(2));
+  std::string_view name = r.span(r.take(2));
+  std::string_view path = r.span(r.take(2));
+  uint64_t payloadSize = r.take(8);
+  size_t payloadAt = r.at;
+  r.span(payloadSize);
+  size_t crcAt = r.at;
+  uint32_t stored = static_cast<uint32_t>(r.take(4));
+  if (!r.ok || r.at != bytes.size()) {
+    error = "truncated or padded pack (its lengths do not match its " + std::to_string(bytes.size()) + " bytes)";
+    return false;
+  }
+  if (crc32Of(bytes.substr(0, crcAt)) != stored) {
+    error = "checksum mismatch (the pack is corrupt)";
+    return false;
+  }
+  if (!validKind(kind)) {
+    error = "unknown asset kind " + std::to_string(kind);
+    return false;
+  }
+  if (name.empty()) {
+    error = "the pack names no asset";
+    return false;
+  }
+  out.kind = static_cast<AssetKind>(kind);
+  out.name = std::string(name);
+  out.path = std::string(path);
+  out.payloadAt = payloadAt;
+  out.payloadSize = static_cast<size_t>(payloadSize);
+  return true;
+}
+
+// ---- the asynchronous reader -----------------------------------------------------------------------------------
+
+struct Job {
+  std::shared_ptr<PackRead> read;
+  std::shared_ptr<Pack> pack;
+  std::string error;
+};
+
+class AsyncReader final : public System {
+ public:
+  ~AsyncReader() override {
+    {
+      std::lock_guard lock(m_mutex);
+      m_stopping = true;
+    }
+    m_wake.notify_all();
+    for (auto& t : m_threads) t.join();
+    if (m_engine) m_engine->removeSystem(this);
+  }
+
+  void submit(std::shared_ptr<PackRead> read) {
+    attach();
+    std::lock_guard lock(m_mutex);
+    if (m_threads.empty()) {
+      unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+      for (unsigned i = 0; i < n; ++i) m_threads.emplace_back([this] { work(); });
+    }
+    m_queue.push_back(Job{std::move(read), nullptr, {}});
+    ++m_pending;
+    m_wake.notify_one();
+  }
+
+  size_t pending() {
+    std::lock_guard lock(m_mutex);
+    return m_pending;
+  }
+
+  // Frame step 2: hand finished reads to the main thread.
+  void onTransfers() override { deliver(); }
+
+  void onEngineDestroyed() override { m_engine = nullptr; }
+
+ private:
+  void attach() {
+    Engine* e = Engine::current();
+    if (e == m_engine) return;
+    if (m_engine) m_engine->removeSystem(this);
+    m_engine = e;
+    if (m_engine) m_engine->addSystem(this);
+  }
+
+  void deliver() {
+    std::vector<Job> done;
+    {
+      std::lock_guard lock(m_mutex);
+      done.swap(m_done);
+      m_pending -= done.size();
+    }
+    for (auto& job : done) {
+      job.read->pack = std::move(job.pack);
+      job.read->error = std::move(job.error);
+      job.read->op->complete();
+    }
+  }
+
+  void work() {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
+        if (m_stopping) return;
+        job = std::move(m_queue.front());
+        m_queue.pop_front();
+      }
+      job.pack = readPack(job.read->file, &job.error);
+      std::lock_guard lock(m_mutex);
+      m_done.push_back(std::move(job));
+    }
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::deque<Job> m_queue;
+  std::vector<Job> m_done;
+  size_t m_pending = 0;
+  bool m_stopping = false;
+  std::vector<std::thread> m_threads;
+  Engine* m_engine = nullptr;  // main thread only
+};
+
+AsyncReader& asyncReader() {
+  static AsyncReader r;
+  return r;
+}
+
+}  // namespace
+
+// ---- Pack ------------------------------------------------------------------------------------------------------
+
+Pack::Pack(std::string file, AssetKind kind, std::string assetName, std::string assetPath, std::string bytes,
+           size_t payloadAt, size_t payloadSize)
+    : m_file(std::move(file)),
+      m_kind(kind),
+      m_assetName(std::move(assetName)),
+      m_assetPath(std::move(assetPath)),
+      m_bytes(std::move(bytes)),
+      m_payloadAt(std::min(payloadAt, m_bytes.size())),
+      m_payloadSize(std::min(payloadSize, m_bytes.size() - m_payloadAt)) {}
+
+std::shared_ptr<Asset> Pack::loadAsset(std::string_view name) {
+  if (name != m_assetName) return nullptr;
+  std::lock_guard lock(m_decodeMutex);
+  if (m_decoded) return m_asset;
+  m_decoded = true;
+  std::string error;
+  if (const AssetDecoder* decoder = findAssetDecoder(m_kind)) {
+    m_asset = (*decoder)(*this, error);
+  } else {
+    m_asset = std::make_shared<BinaryAsset>(m_assetName, m_kind, std::string(payload()));
+  }
+  if (!m_asset)
+    logError("content: the " + std::string(kindName(m_kind)) + " \"" + m_assetPath + "\" in " +
+             (m_file.empty() ? std::string("a pack") : m_file) + " does not load: " + error);
+  return m_asset;
+}
+
+std::string encodePack(AssetKind kind, std::string_view assetName, std::string_view assetPath, std::string_view payload) {
+  std::string out;
+  out.reserve(payload.size() + assetName.size() + assetPath.size() + 32);
+  out.append(kPackMagic, 4);
+  putU16(out, kPackFormatVersion);
+  putU16(out, static_cast<uint16_t>(kind));
+  putU16(out, static_cast<uint16_t>(assetName.size()));
+  out.append(assetName);
+  putU16(out, static_cast<uint16_t>(assetPath.size()));
+  out.append(assetPath);
+  putU64(out, payload.size());
+  out.append(payload);
+  putU32(out, crc32Of(out));
+  return out;
+}
+
+std::shared_ptr<Pack> decodePack(std::string bytes, std::string file, std::string* error) {
+  Parsed p;
+  std::string why;
+  if (!parse(bytes, p, why)) {
+    if (error) *error = why;
+    return nullptr;
+  }
+  return std::make_shared<Pack>(std::move(file), p.kind, std::move(p.name), std::move(p.path), std::move(bytes),
+                                p.payloadAt, p.payloadSize);
+}
+
+std::shared_ptr<Pack> readPack(const std::string& file, std::string* error) {
+  std::string why;
+  std::optional<std::string> bytes = io::readFile(file, &why);
+  if (!bytes) {
+    if (error) *error = why.empty() ? "cannot read " + file : why;
+    return nullptr;
+  }
+  return decodePack(std::move(*bytes), file, error);
+}
+
+std::shared_ptr<PackRead> readPackAsync(std::string file) {
+  auto read = std::make_shared<PackRead>();
+  read->file = std::move(file);
+  asyncReader().submit(read);
+  return read;
+}
+
+size_t pendingPackReads() { return asyncReader().pending(); }
+
+}  // namespace host::content
