@@ -25,8 +25,7 @@ constexpr uint16_t kFormatExtensible = 0xFFFE;
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::fromWav(std::string name, std::vector<uint8_t> bytes, std::string* error) {
-  std::shared_ptr<AudioClip> clip(new AudioClip());
-  clip->m_name = std::move(name);
+  std::shared_ptr<AudioClip> clip(new AudioClip(std::move(name)));
   const uint8_t* b = bytes.data();
   const size_t n = bytes.size();
   if (n < 12 || std::memcmp(b, "RIFF", 4) != 0 || std::memcmp(b + 8, "WAVE", 4) != 0) {
@@ -101,6 +100,10 @@ std::shared_ptr<AudioClip> AudioClip::loadFile(const std::string& path, std::str
   auto clip = fromWav(stem, std::move(bytes), &why);
   if (!clip) fail(error, path + ": " + why);
   return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::fromBytes(std::string name, std::string_view bytes, std::string& error) {
+  return fromWav(std::move(name), std::vector<uint8_t>(bytes.begin(), bytes.end()), &error);
 }
 
 float AudioClip::sample(uint64_t frame, int channel) const {

@@ -9,19 +9,24 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "host/content/asset.h"
 
 namespace host::audio {
 
-class AudioClip {
+/// An audio clip; packs of kind audio decode to it once registerAudio() has run.
+class AudioClip final : public content::Asset {
  public:
   /// Reads a WAVE file's bytes. On a malformed or unsupported file returns nullptr and, when `error` is given,
   /// says what is wrong in it.
   static std::shared_ptr<AudioClip> fromWav(std::string name, std::vector<uint8_t> bytes, std::string* error = nullptr);
   /// Reads a WAVE file from disk; the clip is named after the file's stem. nullptr (and `error`) on failure.
   static std::shared_ptr<AudioClip> loadFile(const std::string& path, std::string* error = nullptr);
+  /// The same for the payload of a pack (the asset decoder's form).
+  static std::shared_ptr<AudioClip> fromBytes(std::string name, std::string_view bytes, std::string& error);
 
-  const std::string& name() const { return m_name; }
   /// Frames per second.
   int sampleRate() const { return m_sampleRate; }
   int channels() const { return m_channels; }
@@ -40,8 +45,7 @@ class AudioClip {
   float sample(uint64_t frame, int channel = 0) const;
 
  private:
-  AudioClip() = default;
-  std::string m_name;
+  explicit AudioClip(std::string name) : content::Asset(std::move(name), content::AssetKind::Audio) {}
   std::vector<uint8_t> m_bytes;
   size_t m_dataOffset = 0;  // first byte of the sample data inside m_bytes
   int m_sampleRate = 0;
@@ -53,5 +57,9 @@ class AudioClip {
 };
 
 using ClipPtr = std::shared_ptr<const AudioClip>;
+
+/// Teaches the content system the audio facility: audio packs decode to AudioClip, and templates may carry
+/// "AudioSource" components (fields volume, pitch, mute, loop, playOnAwake). Safe to call more than once.
+void registerAudio();
 
 }  // namespace host::audio
