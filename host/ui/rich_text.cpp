@@ -1,0 +1,189 @@
+#include "host/ui/rich_text.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace host::ui {
+
+std::u32string decodeUtf8(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (n < 0) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    char32_t cp = n == 0 ? c : c & (0x3F >> n);
+    bool ok = true;
+    for (int k = 1; k <= n; ++k) {
+      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) >> 6) != 2) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    }
+    if (!ok) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += n + 1;
+  }
+  return out;
+}
+
+std::string encodeUtf8(std::u32string_view text) {
+  std::string out;
+  for (char32_t c : text) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+size_t utf8Length(std::string_view text) {
+  size_t n = 0;
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+namespace {
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+struct Named {
+  std::string_view name;
+  Color color;
+};
+constexpr Named kNamed[] = {
+    {"white", {1, 1, 1, 1}},         {"black", {0, 0, 0, 1}},      {"red", {1, 0, 0, 1}},
+    {"green", {0, 0.5f, 0, 1}},      {"blue", {0, 0, 1, 1}},       {"yellow", {1, 0.92f, 0.016f, 1}},
+    {"orange", {1, 0.647f, 0, 1}},   {"cyan", {0, 1, 1, 1}},       {"magenta", {1, 0, 1, 1}},
+    {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}},
+};
+
+std::optional<float> parseNumber(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  std::string copy(s);
+  char* end = nullptr;
+  const float v = std::strtof(copy.c_str(), &end);
+  if (end != copy.c_str() + copy.size() || !(v > 0) || v > 1000) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+std::optional<Color> parseColor(std::string_view s) {
+  if (!s.empty() && s.front() == '#') {
+    s.remove_prefix(1);
+    if (s.size() != 6 && s.size() != 8) return std::nullopt;
+    float ch[4] = {1, 1, 1, 1};
+    for (size_t i = 0; i < s.size() / 2; ++i) {
+      const int hi = hexDigit(s[2 * i]), lo = hexDigit(s[2 * i + 1]);
+      if (hi < 0 || lo < 0) return std::nullopt;
+      ch[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+    }
+    return Color{ch[0], ch[1], ch[2], ch[3]};
+  }
+  for (const Named& n : kNamed)
+    if (n.name == s) return n.color;
+  return std::nullopt;
+}
+
+std::vector<TextSpan> plainText(std::string_view text) {
+  std::vector<TextSpan> out;
+  if (!text.empty()) out.push_back({decodeUtf8(text)});
+  return out;
+}
+
+std::vector<TextSpan> parseRichText(std::string_view text) {
+  std::vector<TextSpan> out;
+  std::vector<Color> colors;
+  std::vector<float> sizes;
+  int bold = 0, italic = 0;
+  std::string pending;  // UTF-8 of the span being built
+
+  auto flush = [&] {
+    if (pending.empty()) return;
+    TextSpan span;
+    span.text = decodeUtf8(pending);
+    if (!colors.empty()) span.color = colors.back();
+    if (!sizes.empty()) span.size = sizes.back();
+    span.bold = bold > 0;
+    span.italic = italic > 0;
+    pending.clear();
+    if (!out.empty() && out.back().color == span.color && out.back().size == span.size &&
+        out.back().bold == span.bold && out.back().italic == span.italic)
+      out.back().text += span.text;
+    else
+      out.push_back(std::move(span));
+  };
+
+  // Applies the tag body between '<' and '>'; false when it is not a tag this text knows.
+  auto applyTag = [&](std::string_view tag) -> bool {
+    if (tag == "b") return flush(), ++bold, true;
+    if (tag == "i") return flush(), ++italic, true;
+    if (tag == "/b") return bold > 0 && (flush(), --bold, true);
+    if (tag == "/i") return italic > 0 && (flush(), --italic, true);
+    if (tag == "/color") return !colors.empty() && (flush(), colors.pop_back(), true);
+    if (tag == "/size") return !sizes.empty() && (flush(), sizes.pop_back(), true);
+    if (tag.starts_with("color=")) {
+      std::string_view v = tag.substr(6);
+      if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
+      auto c = parseColor(v);
+      if (!c) return false;
+      flush();
+      colors.push_back(*c);
+      return true;
+    }
+    if (tag.starts_with("size=")) {
+      auto v = parseNumber(tag.substr(5));
+      if (!v) return false;
+      flush();
+      sizes.push_back(*v);
+      return true;
+    }
+    return false;
+  };
+
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '<') {
+      const size_t close = text.find('>', i + 1);
+      const size_t nextOpen = text.find('<', i + 1);
+      if (close != std::string_view::npos && (nextOpen == std::string_view::npos || close < nextOpen) &&
+          applyTag(text.substr(i + 1, close - i - 1))) {
+        i = close;
+        continue;
+      }
+    }
+    pending.push_back(text[i]);
+  }
+  flush();
+  return out;
+}
+
+}  // namespace host::ui

@@ -1,0 +1,163 @@
+#include "host/ui/text_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace host::ui {
+
+namespace {
+
+struct Char {
+  char32_t c;
+  int px;
+  FontFace face;
+  bool italic;
+  Color color;
+  bool ownColor;
+  const Glyph* glyph;
+};
+
+bool isCjk(char32_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x3000 && c <= 0x303F);
+}
+// Punctuation that must not start a line (it stays with the character before it).
+bool noLineStart(char32_t c) {
+  return c == 0xFF0C || c == 0x3002 || c == 0xFF01 || c == 0xFF1F || c == 0x3001 || c == 0xFF1A || c == 0xFF1B ||
+         c == ',' || c == '.' || c == '!' || c == '?' || c == ')' || c == 0xFF09;
+}
+
+struct Line {
+  size_t begin = 0, end = 0;  // chars [begin, end)
+  float width = 0;
+};
+
+}  // namespace
+
+TextLayout layoutText(const std::vector<TextSpan>& spans, const TextStyle& style, Vec2 boxUnits, float pixelsPerUnit,
+                      Fonts& fonts) {
+  TextLayout out;
+  const float s = pixelsPerUnit > 0 ? pixelsPerUnit : 1;
+  const Vec2 box = boxUnits * s;
+
+  std::vector<Char> chars;
+  for (const TextSpan& span : spans) {
+    const float sizeUnits = span.size.value_or(style.size);
+    const int px = std::max(1, static_cast<int>(std::lround(sizeUnits * s)));
+    FontFace face = style.face;
+    if (span.bold && face == FontFace::Regular) face = FontFace::Bold;
+    const Color color = span.color.value_or(style.color);
+    for (char32_t c : span.text) {
+      if (c == '\r') continue;
+      const Glyph* g = c == '\n' ? nullptr : &fonts.glyph(face, c, px, span.italic);
+      chars.push_back({c, px, face, span.italic, color, span.color.has_value(), g});
+      if (g && g->missing) ++out.missingGlyphs;
+    }
+  }
+
+  // Break into lines.
+  std::vector<Line> lines;
+  Line cur;
+  size_t lastBreak = SIZE_MAX;  // a line may end before chars[lastBreak]
+  auto advanceOf = [&](size_t i) { return chars[i].glyph ? chars[i].glyph->advance : 0.0f; };
+  auto widthOf = [&](size_t b, size_t e) {
+    float w = 0;
+    for (size_t i = b; i < e; ++i) w += advanceOf(i);
+    while (e > b && chars[e - 1].c == ' ') w -= advanceOf(--e);  // trailing spaces take no room
+    return w;
+  };
+  auto breakable = [&](size_t i) {
+    return !noLineStart(chars[i].c) && (chars[i - 1].c == ' ' || isCjk(chars[i].c) || isCjk(chars[i - 1].c));
+  };
+  for (size_t i = 0; i < chars.size(); ++i) {
+    const char32_t c = chars[i].c;
+    if (c == '\n') {
+      cur.end = i;
+      cur.width = widthOf(cur.begin, cur.end);
+      lines.push_back(cur);
+      cur = Line{i + 1, i + 1, 0};
+      lastBreak = SIZE_MAX;
+      continue;
+    }
+    if (i > cur.begin && breakable(i)) lastBreak = i;
+    const float adv = advanceOf(i);
+    if (style.wrap && i > cur.begin && c != ' ' && cur.width + adv > box.x + 0.01f) {
+      const size_t at = lastBreak != SIZE_MAX ? lastBreak : i;
+      cur.end = at;
+      cur.width = widthOf(cur.begin, at);
+      lines.push_back(cur);
+      size_t next = at;
+      while (next < i && chars[next].c == ' ') ++next;
+      cur = Line{next, next, 0};
+      lastBreak = SIZE_MAX;
+      for (size_t k = next; k <= i; ++k) {
+        if (k > next && breakable(k)) lastBreak = k;
+        cur.width += advanceOf(k);
+      }
+      continue;
+    }
+    cur.width += adv;
+  }
+  cur.end = chars.size();
+  cur.width = widthOf(cur.begin, cur.end);
+  lines.push_back(cur);
+
+  // Vertical metrics per line.
+  const int basePx = std::max(1, static_cast<int>(std::lround(style.size * s)));
+  std::vector<float> ascent(lines.size()), height(lines.size()), raw(lines.size());
+  float total = 0, widest = 0;
+  for (size_t l = 0; l < lines.size(); ++l) {
+    int px = 0;
+    FontFace face = style.face;
+    for (size_t i = lines[l].begin; i < lines[l].end; ++i)
+      if (chars[i].px > px) px = chars[i].px, face = chars[i].face;
+    if (px == 0) px = basePx;
+    const LineMetrics m = fonts.metrics(face, px);
+    ascent[l] = m.ascender;
+    raw[l] = m.lineHeight;
+    height[l] = m.lineHeight * style.lineSpacing;
+    total += height[l];
+    widest = std::max(widest, lines[l].width);
+  }
+  out.lines = static_cast<int>(lines.size());
+  out.preferredSize = Vec2(widest, total) / s;
+
+  const int col = static_cast<int>(style.alignment) % 3;
+  const int row = static_cast<int>(style.alignment) / 3;
+  float top = row == 0 ? box.y : row == 1 ? (box.y + total) / 2 : total;
+  top = std::round(top);
+  float minX = box.x, maxX = 0;
+  float y = top;
+  for (size_t l = 0; l < lines.size(); ++l) {
+    const float baseline = std::round(y - ascent[l] - (height[l] - raw[l]) / 2);
+    float x = col == 0 ? 0 : col == 1 ? (box.x - lines[l].width) / 2 : box.x - lines[l].width;
+    x = std::round(x);
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x + lines[l].width);
+    for (size_t i = lines[l].begin; i < lines[l].end; ++i) {
+      const Char& ch = chars[i];
+      if (!ch.glyph) continue;
+      const Glyph& g = *ch.glyph;
+      if (g.page >= 0) {
+        PlacedGlyph pg;
+        pg.box = {std::round(x) + g.left, baseline + g.top - g.height, static_cast<float>(g.width),
+                  static_cast<float>(g.height)};
+        pg.page = g.page;
+        constexpr float inv = 1.0f / Fonts::kAtlasSize;
+        pg.uv = {g.atlasX * inv, g.atlasY * inv, g.width * inv, g.height * inv};
+        pg.color = ch.color;
+        pg.ownColor = ch.ownColor;
+        pg.character = ch.c;
+        out.glyphs.push_back(pg);
+      }
+      x += g.advance;
+      if (i + 1 < lines[l].end && chars[i + 1].face == ch.face && chars[i + 1].px == ch.px)
+        x += fonts.kerning(ch.face, ch.c, chars[i + 1].c, ch.px);
+    }
+    y -= height[l];
+  }
+  out.bounds = {lines.empty() ? 0 : minX, top - total, std::max(0.0f, maxX - minX), total};
+  return out;
+}
+
+}  // namespace host::ui
