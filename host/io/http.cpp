@@ -285,9 +285,8 @@ void HttpClient::update() {
   }
 }
 
-void HttpClient::waitAndUpdate(int timeoutMs) {
+void HttpClient::waitForActivity(int timeoutMs) {
   if (!m_transfers.empty()) curl_multi_poll(static_cast<CURLM*>(m_multi), nullptr, 0, timeoutMs, nullptr);
-  update();
 }
 
 HttpClient& http() {

@@ -166,8 +166,9 @@ class HttpClient final : public System {
   /// Advances every transfer without waiting, delivers finished ones and cancels orphaned ones. The frame loop
   /// calls it in step 2; tools without a frame loop may call it themselves.
   void update();
-  /// Waits up to `timeoutMs` for network activity, then update(). For tools and benchmarks, never the frame loop.
-  void waitAndUpdate(int timeoutMs);
+  /// Blocks up to `timeoutMs` milliseconds until some transfer has work to do (returns at once when none runs).
+  /// For tools, tests and benchmarks between frames or update() calls; the frame loop never calls it.
+  void waitForActivity(int timeoutMs);
   /// Transfers still running.
   size_t running() const { return m_transfers.size(); }
   /// Cancels every running transfer.

@@ -1,0 +1,122 @@
+#include "host/io/files.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "host/io/data_dir.h"
+
+using namespace host::io;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = testing::TempDir() + "/inkway_files_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  std::string dir;
+};
+
+}  // namespace
+
+TEST_F(FilesTest, WriteReplacesTheWholeFileAndLeavesNoTemporaries) {
+  const std::string path = dir + "/playerData.json";
+  ASSERT_TRUE(writeFile(path, std::string(5000, 'a')));
+  ASSERT_TRUE(writeFile(path, std::string("short\0bytes", 11)));
+  EXPECT_EQ(readFile(path), std::string("short\0bytes", 11));
+  EXPECT_EQ(fileSize(path), 11u);
+  EXPECT_EQ(names(), std::vector<std::string>{"playerData.json"});
+}
+
+TEST_F(FilesTest, WriteRemovesTemporariesThatACrashLeftBehind) {
+  const std::string path = dir + "/prefs.json";
+  ASSERT_TRUE(writeFile(dir + "/prefs.json.tmp-999-3", "half"));  // what a killed writer leaves
+  ASSERT_TRUE(writeFile(dir + "/other.json", "kept"));
+  ASSERT_TRUE(writeFile(path, "{}"));
+  EXPECT_EQ(names(), (std::vector<std::string>{"other.json", "prefs.json"}));
+}
+
+TEST_F(FilesTest, FailedWriteSaysWhyAndKeepsNothing) {
+  std::string error;
+  EXPECT_FALSE(writeFile(dir + "/no/such/folder/file", "x", &error));
+  EXPECT_NE(error.find("no/such/folder"), std::string::npos) << error;
+  EXPECT_FALSE(readFile(dir + "/missing", &error).has_value());
+  EXPECT_NE(error.find("missing"), std::string::npos) << error;
+}
+
+TEST_F(FilesTest, FoldersExistenceAndDeletion) {
+  const std::string nested = dir + "/Fire/Android/1.0.3/ui";
+  ASSERT_TRUE(createFolders(nested));
+  EXPECT_TRUE(createFolders(nested));  // already there
+  EXPECT_TRUE(folderExists(nested));
+  EXPECT_FALSE(fileExists(nested));
+  ASSERT_TRUE(writeFile(nested + "/pagegame.ab", "pack"));
+  EXPECT_TRUE(fileExists(nested + "/pagegame.ab"));
+  EXPECT_TRUE(deleteFile(nested + "/pagegame.ab"));
+  EXPECT_TRUE(deleteFile(nested + "/pagegame.ab"));  // deleting what is gone succeeds
+  EXPECT_FALSE(fileExists(nested + "/pagegame.ab"));
+  EXPECT_FALSE(fileSize(nested + "/pagegame.ab").has_value());
+}
+
+TEST(DataDir, DefaultFollowsXdgDataHomeAndIsCreatedOnFirstUse) {
+  const std::string root = (fs::path(testing::TempDir()) / "inkway_xdg").lexically_normal().string();
+  fs::remove_all(root);
+  const char* oldHome = std::getenv("HOME");
+  const std::string home = oldHome ? oldHome : "";
+  ::setenv("XDG_DATA_HOME", root.c_str(), 1);
+  setDataDir("");
+  EXPECT_EQ(defaultDataDir(), root + "/inkway");
+  EXPECT_EQ(dataDir(), root + "/inkway");
+  EXPECT_TRUE(folderExists(root + "/inkway"));
+
+  ::setenv("XDG_DATA_HOME", "relative/path", 1);  // not absolute: ignored
+  ::setenv("HOME", "/home/player", 1);
+  EXPECT_EQ(defaultDataDir(), "/home/player/.local/share/inkway");
+
+  setDataDir(root + "/chosen/");  // --data-dir wins; the trailing slash goes
+  EXPECT_EQ(dataDir(), root + "/chosen");
+  EXPECT_TRUE(folderExists(root + "/chosen"));
+  fs::remove_all(root);
+  ::unsetenv("XDG_DATA_HOME");
+  ::setenv("HOME", home.c_str(), 1);
+  setDataDir("");
+}
+
+TEST(DataDir, PathInsideRefusesPathsThatLeaveTheFolder) {
+  struct Case {
+    const char* relative;
+    const char* inside;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {"ui/pagegame.ab", "/d/ui/pagegame.ab"},
+      {"./levels/level1.ab", "/d/levels/level1.ab"},
+      {"a/../b.ab", "/d/b.ab"},
+      {"../outside.ab", nullptr},
+      {"a/../../outside.ab", nullptr},
+      {"/etc/passwd", nullptr},
+      {"", nullptr},
+      {"..", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.relative);
+    auto got = pathInside("/d", c.relative);
+    if (c.inside)
+      EXPECT_EQ(got, std::string(c.inside));
+    else
+      EXPECT_FALSE(got.has_value()) << *got;
+  }
+}

@@ -1,0 +1,278 @@
+#include "host/io/http.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "host/core/engine.h"
+#include "tests/host/io/local_http_server.h"
+
+using namespace host;
+using namespace host::io;
+using inkway_test::LocalHttpServer;
+using inkway_test::ResettingServer;
+
+namespace {
+
+std::string patternBytes(size_t n) {
+  std::string s(n, '\0');
+  uint32_t x = 2463534242u;
+  for (size_t i = 0; i < n; ++i) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    s[i] = static_cast<char>(x & 0xff);
+  }
+  return s;
+}
+
+// A loopback port that nobody listens on: bound once to find it, then closed.
+int unusedPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::close(fd);
+  return ntohs(addr.sin_port);
+}
+
+// Runs frames until `done` holds, sleeping on the client's sockets between frames. Bounded by a frame count, so a
+// transfer that never ends fails the test instead of hanging it.
+template <class Pred>
+bool runFramesUntil(Engine& engine, HttpClient& client, Pred done) {
+  for (int i = 0; i < 5000 && !done(); ++i) {
+    engine.runFrame();
+    if (!done()) client.waitForActivity(5);
+  }
+  return done();
+}
+
+class HttpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server.server.Get("/text", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("你好, inkway", "text/plain; charset=utf-8");
+    });
+    server.server.Get("/binary", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content(megabyte, "application/octet-stream");
+    });
+    server.server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 404;
+      res.set_content("not here", "text/plain");
+    });
+    server.server.Get("/error", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 500;
+      res.set_content("boom", "text/plain");
+    });
+    server.server.Get("/redirect", [](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("/text");
+    });
+    server.server.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+      server.stall(10);
+      res.set_content("late", "text/plain");
+    });
+    server.server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(req.get_header_value("Content-Type") + "|" + req.get_header_value("X-Game") + "|" + req.body,
+                      "text/plain");
+    });
+    // Answers only once `gateSize` requests are waiting at the same time, so it proves they run at once.
+    server.server.Get(R"(/gate/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+      std::unique_lock lock(gateMutex);
+      ++gateArrived;
+      gateCv.notify_all();
+      if (!gateCv.wait_for(lock, std::chrono::seconds(10), [this] { return gateArrived >= gateSize; })) {
+        res.status = 503;
+        return;
+      }
+      res.set_content("item " + req.matches[1].str(), "text/plain");
+    });
+    server.start();
+  }
+
+  std::string megabyte = patternBytes(1 << 20);
+  LocalHttpServer server;
+  std::mutex gateMutex;
+  std::condition_variable gateCv;
+  int gateArrived = 0;
+  int gateSize = 50;
+  Engine engine;
+  HttpClient client;
+};
+
+}  // namespace
+
+TEST_F(HttpTest, GetDeliversTheAnswerToACallbackInTheFrameLoop) {
+  HttpResult seen;
+  int64_t frameOfCallback = -1;
+  HttpRef req = client.get(server.url("/text"), {}, [&](const HttpResult& r) {
+    seen = r;
+    frameOfCallback = engine.time().frameCount;
+  });
+  EXPECT_FALSE(req->done());
+  ASSERT_TRUE(runFramesUntil(engine, client, [&] { return req->done(); }));
+  EXPECT_TRUE(seen.ok());
+  EXPECT_EQ(seen.status, 200);
+  EXPECT_EQ(seen.text(), "你好, inkway");
+  EXPECT_EQ(frameOfCallback, engine.time().frameCount);
+  EXPECT_EQ(client.running(), 0u);
+}
+
+TEST_F(HttpTest, StatusesAndRedirectsAreAnswersWithTheirBodies) {
+  struct Case {
+    const char* path;
+    long status;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"/text", 200, "你好, inkway"},
+      {"/missing", 404, "not here"},
+      {"/error", 500, "boom"},
+      {"/redirect", 200, "你好, inkway"},
+  };
+  std::vector<HttpRef> reqs;
+  for (const Case& c : cases) reqs.push_back(client.get(server.url(c.path)));
+  ASSERT_TRUE(runFramesUntil(engine, client, [&] { return client.running() == 0; }));
+  for (size_t i = 0; i < reqs.size(); ++i) {
+    SCOPED_TRACE(cases[i].path);
+    const HttpResult& r = reqs[i]->result();
+    EXPECT_EQ(r.outcome, HttpOutcome::Response);
+    EXPECT_FALSE(r.isNetworkError());
+    EXPECT_EQ(r.status, cases[i].status);
+    EXPECT_EQ(r.describe(), "HTTP status " + std::to_string(cases[i].status));
+    EXPECT_EQ(r.text(), cases[i].body);
+  }
+}
+
+TEST_F(HttpTest, OneMegabyteBinaryBodyArrivesByteExact) {
+  HttpRef req = client.get(server.url("/binary"));
+  ASSERT_TRUE(runFramesUntil(engine, client, [&] { return req->done(); }));
+  ASSERT_TRUE(req->result().ok());
+  EXPECT_EQ(req->result().body.size(), megabyte.size());
+  EXPECT_TRUE(req->result().body == megabyte);
+  EXPECT_EQ(req->bytesExpected(), static_cast<int64_t>(megabyte.size()));
+  EXPECT_EQ(req->bytesReceived(), megabyte.size());
+}
+
+TEST_F(HttpTest, ResetsTimeoutsAndRefusalsAreNetworkErrors) {
+  ResettingServer resetting(100000, 2000);
+  const std::string refusedUrl = "http://127.0.0.1:" + std::to_string(unusedPort()) + "/x";
+  HttpRequest stall;
+  stall.url = server.url("/stall");
+  stall.timeoutSeconds = 0.2;
+
+  struct Case {
+    const char* name;
+    HttpRef req;
+  };
+  Case cases[] = {
+      {"reset mid-body", client.get(resetting.url("/pack.ab"))},
+      {"stall past the time-out", client.send(stall)},
+      {"connection refused", client.get(refusedUrl)},
+  };
+  ASSERT_TRUE(runFramesUntil(engine, client, [&] { return client.running() == 0; }));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HttpResult& r = c.req->result();
+    EXPECT_TRUE(r.isNetworkError());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_EQ(r.describe(), "network error: " + r.error);
+  }
+  EXPECT_NE(cases[1].req->result().error.find("imed out"), std::string::npos) << cases[1].req->result().error;
+}
+
+TEST_F(HttpTest, FileUrlsAreAnsweredLikeGets) {
+  const std::string dir = testing::TempDir() + "/inkway_http_file";
+  std::filesystem::create_directories(dir);
+  const std::string bytes = patternBytes(70000);
+  std::ofstream(dir + "/version.txt", std::ios::binary) << bytes;
+
+  HttpRef present = client.get("file://" + dir + "/version.txt");
+  HttpRef missing = client.get("file://" + dir + "/nothing.txt");
+  ASSERT_TRUE(runFramesUntil(engine, client, [&] { return client.running() == 0; }));
+  EXPECT_TRUE(present->result().ok());
+  EXPECT_TRUE(present->result().body == bytes);
+  EXPECT_EQ(missing->result().outcome, HttpOutcome::Response);
+  EXPECT_EQ(missing->result().status, 404);
+  EXPECT_EQ(missing->result().describe(), "HTTP status 404");
+}
+
+TEST_F(HttpTest, PostSendsItsBodyAndHeaders) {
+  const std::string body = R"({"action":"9006","groupName":"9","num":"1","commonData":""})";
+  HttpRef req = client.post(server.url("/echo"), body, {{"Content-Type", "application/json"}, {"X-Game", "inkway"}}, 5);
+  ASSERT_TRUE(runFramesUntil(engine, client, [&] { return req->done(); }));
+  ASSERT_TRUE(req->result().ok());
+  EXPECT_EQ(req->result().text(), "application/json|inkway|" + body);
+}
+
+TEST_F(HttpTest, FiftyTransfersRunAtOnce) {
+  std::vector<HttpRef> reqs;
+  for (int i = 0; i < gateSize; ++i) reqs.push_back(client.get(server.url("/gate/" + std::to_string(i))));
+  ASSERT_TRUE(runFramesUntil(engine, client, [&] { return client.running() == 0; }));
+  for (int i = 0; i < gateSize; ++i) {
+    EXPECT_EQ(reqs[i]->result().status, 200) << i;
+    EXPECT_EQ(reqs[i]->result().text(), "item " + std::to_string(i));
+  }
+}
+
+namespace {
+struct Downloader : Component {
+  std::string url;
+  HttpResult result;
+  bool finished = false;
+  Routine fetch() {
+    HttpRef req = http().get(url, this);
+    co_await req;
+    result = req->result();
+    finished = true;
+  }
+  void start() override { startRoutine(fetch()); }
+};
+}  // namespace
+
+TEST_F(HttpTest, RoutineAwaitsARequestOfTheGameClient) {
+  const std::string path = testing::TempDir() + "/inkway_http_routine.txt";
+  std::ofstream(path) << "1.0.3";
+  auto* d = engine.createNode("Loader")->addComponent<Downloader>();
+  d->url = "file://" + path;
+  ASSERT_TRUE(runFramesUntil(engine, http(), [&] { return d->finished; }));
+  EXPECT_TRUE(d->result.ok());
+  EXPECT_EQ(d->result.text(), "1.0.3");
+}
+
+TEST_F(HttpTest, TransferWhoseOwnerHasGoneIsCancelled) {
+  Node* page = engine.createNode("PageLoading");
+  auto token = std::make_shared<int>(0);
+  bool called = false;
+  auto onDone = [&](const HttpResult&) { called = true; };
+  HttpRef ofNode = client.get(server.url("/stall"), page, onDone);
+  HttpRef ofToken = client.get(server.url("/stall"), token, onDone);
+  HttpRef unowned = client.get(server.url("/text"));
+  engine.runFrame();
+  page->destroy();
+  token.reset();
+  ASSERT_TRUE(runFramesUntil(engine, client, [&] { return client.running() == 0; }));
+  EXPECT_EQ(ofNode->result().outcome, HttpOutcome::Cancelled);
+  EXPECT_EQ(ofToken->result().outcome, HttpOutcome::Cancelled);
+  EXPECT_TRUE(ofNode->op()->done());
+  EXPECT_FALSE(called);
+  EXPECT_TRUE(unowned->result().ok());
+}
+
+TEST_F(HttpTest, TransfersEndWhenTheEngineGoesAway) {
+  bool called = false;
+  HttpRef req;
+  {
+    Engine inner;
+    req = client.get(server.url("/stall"), {}, [&](const HttpResult&) { called = true; });
+    inner.runFrame();
+  }
+  EXPECT_EQ(req->result().outcome, HttpOutcome::Cancelled);
+  EXPECT_FALSE(called);
+  EXPECT_EQ(client.running(), 0u);
+}
