@@ -3,6 +3,7 @@
 
 #include "host/core/engine.h"
 #include "host/core/log.h"
+#include "host/input/frontend.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Inkway: draw one stroke, get the car to the flag."};
@@ -12,12 +13,20 @@ int main(int argc, char** argv) {
   app.add_flag("--headless", headless, "Run without a window or audio device");
   app.add_option("--frames", frames, "Stop after N frames");
   app.add_option("--log", logFile, "Also write the log to FILE");
+  host::input::FrontendOptions front;
+  app.add_option("--screen", front.screen, "Screen size in pixels, WxH (default: 750x1334, or a window fitting the display)");
+  app.add_option("--screenshot", front.screenshot, "Write a PNG of the last frame to FILE");
+  app.add_option("--script", front.script, "Play scripted input from FILE (see docs/script.md)");
   CLI11_PARSE(app, argc, argv);
 
   if (!logFile.empty()) host::setLogFile(logFile);
+  front.headless = headless;
+  auto frontend = host::input::Frontend::open(front);  // window (when a display is there), renderer, input
+  if (!frontend) return 2;
   host::EngineSettings settings;
-  settings.headless = true;  // the window arrives with the renderer
+  settings.headless = !frontend->windowed();
   host::Engine engine(settings);
+  frontend->attach(engine, frames);
   host::logInfo("inkway started");
   return engine.run(frames);
 }

@@ -12,6 +12,8 @@ EnabledList<Camera>& Camera::list() {
 
 float Camera::aspect() const { return m_aspect > 0 ? m_aspect : Screen::aspect(); }
 
+void Camera::setAspectToScreen() { m_aspect = Screen::aspect(); }
+
 CameraLens Camera::lens() const {
   CameraLens l = m_lens;
   l.aspect = aspect();

@@ -30,6 +30,8 @@ class Camera : public Component {
   float aspect() const;
   void setAspect(float aspect) { m_aspect = aspect; }
   void resetAspect() { m_aspect = 0; }
+  /// Fixes the aspect at the screen's current width / height.
+  void setAspectToScreen();
   float nearClipPlane() const { return m_lens.nearClip; }
   void setNearClipPlane(float d) { m_lens.nearClip = d; }
   float farClipPlane() const { return m_lens.farClip; }

@@ -26,6 +26,9 @@ class Screen {
   static void setSize(int width, int height);
 };
 
+/// Screen::size(), as a free function.
+inline Vec2 screenSize() { return Screen::size(); }
+
 /// Parses "WxH" (e.g. "1080x2340") into positive pixel sizes; false when malformed.
 bool parseScreenSize(const std::string& text, int& width, int& height);
 

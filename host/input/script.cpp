@@ -1,0 +1,230 @@
+#include "host/input/script.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "host/core/engine.h"
+#include "host/core/log.h"
+#include "host/input/input.h"
+#include "host/render/renderer.h"
+
+namespace host::input {
+namespace {
+
+struct Kind {
+  StepHandler handler;
+  StepValidator validator;
+};
+
+bool isPoint(const nlohmann::json& j) { return j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number(); }
+Vec2 point(const nlohmann::json& j) { return Vec2(j[0].get<float>(), j[1].get<float>()); }
+
+std::string needPoint(const nlohmann::json& step, const char* key) {
+  return isPoint(step[key]) ? "" : std::string("\"") + key + "\" needs a point [x, y] in screen pixels";
+}
+
+void registerBuiltIns(std::map<std::string, Kind>& kinds) {
+  kinds["frames"] = {[](StepContext& c) {
+                       return c.frame + 1 >= c.step["frames"].get<int>() ? StepResult::Done : StepResult::Continue;
+                     },
+                     [](const nlohmann::json& s) -> std::string {
+                       return s["frames"].is_number_integer() && s["frames"].get<int>() >= 0
+                                  ? ""
+                                  : "\"frames\" needs a whole number of frames (0 or more)";
+                     }};
+  kinds["press"] = {[](StepContext& c) {
+                      c.input.pressPointer(point(c.step["press"]));
+                      return StepResult::Done;
+                    },
+                    [](const nlohmann::json& s) { return needPoint(s, "press"); }};
+  kinds["move"] = {[](StepContext& c) {
+                     c.input.movePointer(point(c.step["move"]));
+                     return StepResult::Done;
+                   },
+                   [](const nlohmann::json& s) { return needPoint(s, "move"); }};
+  kinds["release"] = {[](StepContext& c) {
+                        c.input.releasePointer();
+                        return StepResult::Done;
+                      },
+                      {}};
+  // Press on the first point, one move a frame along the rest, release on the frame after the last.
+  kinds["draw"] = {[](StepContext& c) {
+                     const auto& pts = c.step["draw"];
+                     const size_t f = size_t(c.frame);
+                     if (f == 0) {
+                       c.input.pressPointer(point(pts[0]));
+                     } else if (f < pts.size()) {
+                       c.input.movePointer(point(pts[f]));
+                     } else {
+                       c.input.releasePointer();
+                       return StepResult::Done;
+                     }
+                     return StepResult::Continue;
+                   },
+                   [](const nlohmann::json& s) -> std::string {
+                     const auto& p = s["draw"];
+                     if (!p.is_array() || p.empty()) return "\"draw\" needs a list of points [[x, y], ...]";
+                     for (auto& q : p)
+                       if (!isPoint(q)) return "\"draw\" has an entry that is not a point [x, y]: " + q.dump();
+                     return "";
+                   }};
+  kinds["screenshot"] = {[](StepContext& c) {
+                           render::Renderer::current().requestScreenshot(c.step["screenshot"].get<std::string>());
+                           return StepResult::Done;
+                         },
+                         [](const nlohmann::json& s) -> std::string {
+                           return s["screenshot"].is_string() && !s["screenshot"].get<std::string>().empty()
+                                      ? ""
+                                      : "\"screenshot\" needs a file name";
+                         }};
+  kinds["quit"] = {[](StepContext& c) {
+                     const auto& q = c.step["quit"];
+                     if (Engine* e = Engine::current()) e->quit(q.is_number_integer() ? q.get<int>() : 0);
+                     return StepResult::Done;
+                   },
+                   [](const nlohmann::json& s) -> std::string {
+                     return s["quit"].is_boolean() || s["quit"].is_number_integer()
+                                ? ""
+                                : "\"quit\" needs true or an exit code";
+                   }};
+  kinds["text"] = {[](StepContext& c) {
+                     c.input.typeText(c.step["text"].get<std::string>());
+                     return StepResult::Done;
+                   },
+                   [](const nlohmann::json& s) -> std::string {
+                     return s["text"].is_string() ? "" : "\"text\" needs the text to type";
+                   }};
+  kinds["key"] = {[](StepContext& c) {
+                    c.input.pressKey(keyFromName(c.step["key"].get<std::string>()));
+                    return StepResult::Done;
+                  },
+                  [](const nlohmann::json& s) -> std::string {
+                    return s["key"].is_string() && keyFromName(s["key"].get<std::string>()) != Key::Count
+                               ? ""
+                               : "\"key\" needs a key name (Backspace, Delete, Return, Escape, Tab, Left, Right, "
+                                 "Up, Down, Home, End, W, A, S, D, Space)";
+                  }};
+  // {"axis": {"Vertical": 1}} holds the axis at 1 until {"axis": {"Vertical": null}}.
+  kinds["axis"] = {[](StepContext& c) {
+                     for (auto& [name, v] : c.step["axis"].items()) {
+                       if (v.is_null())
+                         c.input.clearAxisOverride(name);
+                       else
+                         c.input.setAxisOverride(name, v.get<float>());
+                     }
+                     return StepResult::Done;
+                   },
+                   [](const nlohmann::json& s) -> std::string {
+                     if (!s["axis"].is_object()) return "\"axis\" needs an object of axis names and values";
+                     for (auto& [n, v] : s["axis"].items())
+                       if (!v.is_number() && !v.is_null()) return "axis \"" + n + "\" needs a number or null";
+                     return "";
+                   }};
+  kinds["log"] = {[](StepContext& c) {
+                    logInfo(c.step["log"].is_string() ? c.step["log"].get<std::string>() : c.step["log"].dump());
+                    return StepResult::Done;
+                  },
+                  {}};
+}
+
+std::map<std::string, Kind>& registry() {
+  static std::map<std::string, Kind> kinds = [] {
+    std::map<std::string, Kind> k;
+    registerBuiltIns(k);
+    return k;
+  }();
+  return kinds;
+}
+
+}  // namespace
+
+void StepContext::fail(const std::string& message) {
+  logError("script " + source + " step " + std::to_string(index + 1) + " (" + kind + "): " + message);
+  failed = true;
+  if (Engine* e = Engine::current()) e->quit(1);
+}
+
+void ScriptRunner::registerStep(const std::string& kind, StepHandler handler, StepValidator validator) {
+  registry()[kind] = {std::move(handler), std::move(validator)};
+}
+
+bool ScriptRunner::hasStep(const std::string& kind) { return registry().count(kind) > 0; }
+
+std::vector<std::string> ScriptRunner::stepKinds() {
+  std::vector<std::string> out;
+  for (auto& [k, v] : registry()) out.push_back(k);
+  return out;
+}
+
+std::unique_ptr<ScriptRunner> ScriptRunner::fromJson(std::string_view json, const std::string& sourceName) {
+  nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+  if (doc.is_discarded() || !doc.is_array()) {
+    logError("script " + sourceName + ": not a JSON list of steps");
+    return nullptr;
+  }
+  auto runner = std::make_unique<ScriptRunner>();
+  runner->m_source = sourceName;
+  for (size_t i = 0; i < doc.size(); ++i) {
+    const auto& s = doc[i];
+    const std::string where = "script " + sourceName + " step " + std::to_string(i + 1);
+    if (!s.is_object()) {
+      logError(where + ": a step is an object such as {\"frames\": 10}; found " + s.dump());
+      return nullptr;
+    }
+    std::string kind;
+    for (auto& [key, value] : s.items()) {
+      if (!hasStep(key)) continue;
+      if (!kind.empty()) {
+        logError(where + ": names two kinds of step, \"" + kind + "\" and \"" + key + "\"");
+        return nullptr;
+      }
+      kind = key;
+    }
+    if (kind.empty()) {
+      std::string known;
+      for (auto& k : stepKinds()) known += (known.empty() ? "" : ", ") + k;
+      logError(where + ": no known kind of step in " + s.dump() + " (known: " + known + ")");
+      return nullptr;
+    }
+    if (auto& validate = registry()[kind].validator) {
+      const std::string problem = validate(s);
+      if (!problem.empty()) {
+        logError(where + " (" + kind + "): " + problem);
+        return nullptr;
+      }
+    }
+    runner->m_steps.push_back({s, kind});
+  }
+  return runner;
+}
+
+std::unique_ptr<ScriptRunner> ScriptRunner::fromFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    logError("script " + path + ": cannot read the file");
+    return nullptr;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return fromJson(ss.str(), path);
+}
+
+void ScriptRunner::runFrame(InputSystem& input) {
+  if (finished() || m_failed) return;
+  const Step& step = m_steps[m_index];
+  auto it = registry().find(step.kind);
+  StepResult r = StepResult::Done;
+  if (it != registry().end()) {
+    StepContext ctx{input, step.json, step.kind, m_frame, m_index, m_state, m_source, m_failed};
+    r = it->second.handler(ctx);
+  }
+  if (r == StepResult::Done || m_failed) {
+    ++m_index;
+    m_frame = 0;
+    m_state = nlohmann::json();
+  } else {
+    ++m_frame;
+  }
+}
+
+}  // namespace host::input

@@ -1,0 +1,88 @@
+#pragma once
+// Scripted input: a JSON list of steps run in order, one step at a time, for tests and autoplay
+// (inkway --script FILE; the format is described in docs/script.md).
+//
+// Each frame, in frame step 1, the running step's handler is called once; when it answers Done the next step starts
+// in the next frame. So {"press":..}, {"move":..}, {"release":true} are three consecutive frames, and
+// {"frames":N} lets N frames go by.
+//
+// Other parts of the game add their own steps by key before the script is loaded:
+//
+//   ScriptRunner::registerStep("wait_page", [](StepContext& ctx) {
+//     if (ctx.frame > ctx.step.value("timeout", 600)) { ctx.fail("page never opened"); return StepResult::Done; }
+//     return pageIsOpen(ctx.step["wait_page"]) ? StepResult::Done : StepResult::Continue;
+//   });
+//
+// A step object's kind is its one key that names a registered step; its other keys are that step's parameters.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace host::input {
+
+class InputSystem;
+
+enum class StepResult { Done, Continue };
+
+struct StepContext {
+  InputSystem& input;
+  /// The whole step object, e.g. {"press": [100, 200]}.
+  const nlohmann::json& step;
+  /// The step's kind (the registered key found in it).
+  const std::string& kind;
+  /// Calls of this step so far, 0 on its first frame.
+  int frame = 0;
+  /// Index of the step in the script, from 0.
+  size_t index = 0;
+  /// Scratch space kept across this step's frames.
+  nlohmann::json& state;
+  /// Logs "script <file> step <n> (<kind>): <message>" as an error and ends the run with exit code 1.
+  void fail(const std::string& message);
+
+  const std::string& source;  // the script's name, for messages
+  bool& failed;
+};
+
+using StepHandler = std::function<StepResult(StepContext&)>;
+/// Checks a step's parameters when the script is loaded: answers "" when they are fine, else what is wrong.
+using StepValidator = std::function<std::string(const nlohmann::json& step)>;
+
+class ScriptRunner {
+ public:
+  /// Adds (or replaces) a step kind. The built-in kinds are frames, press, move, release, draw, screenshot, quit,
+  /// text, key, axis and log.
+  static void registerStep(const std::string& kind, StepHandler handler, StepValidator validator = {});
+  static bool hasStep(const std::string& kind);
+  static std::vector<std::string> stepKinds();
+
+  /// Parses a script; on a malformed document, a non-object step or a step of no known kind, logs what and where
+  /// and answers nullptr (the run should stop: nothing of a broken script is played).
+  static std::unique_ptr<ScriptRunner> fromJson(std::string_view json, const std::string& sourceName);
+  static std::unique_ptr<ScriptRunner> fromFile(const std::string& path);
+
+  /// Runs the current step for this frame (InputSystem::onInput calls it).
+  void runFrame(InputSystem& input);
+  bool finished() const { return m_index >= m_steps.size(); }
+  size_t stepIndex() const { return m_index; }
+  size_t stepCount() const { return m_steps.size(); }
+  /// True once a step has failed.
+  bool failed() const { return m_failed; }
+
+ private:
+  struct Step {
+    nlohmann::json json;
+    std::string kind;
+  };
+  std::string m_source;
+  std::vector<Step> m_steps;
+  size_t m_index = 0;
+  int m_frame = 0;
+  nlohmann::json m_state;
+  bool m_failed = false;
+};
+
+}  // namespace host::input

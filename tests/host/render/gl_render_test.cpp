@@ -1,0 +1,233 @@
+// Rendering in a real window with the OpenGL renderer (run under xvfb-run by CTest): pixels of screenshots of small
+// scenes, batching on the GL path, the UI layer, and the shaders under GLSL ES 3.00.
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "host/core/engine.h"
+#include "host/core/log.h"
+#include "host/input/frontend.h"
+#include "host/render/camera.h"
+#include "host/render/gl_renderer.h"
+#include "host/render/look.h"
+#include "host/render/mesh_renderer.h"
+#include "host/render/png_io.h"
+#include "host/render/primitives.h"
+#include "host/render/showcase.h"
+
+using namespace host;
+using namespace host::render;
+
+namespace {
+
+constexpr int kW = 180, kH = 320;
+
+// Channels 0..255 of a colour as the framebuffer stores it.
+void expectColor(const Color& got, const Color& want, const char* where, float tolerance = 3.0f / 255) {
+  EXPECT_NEAR(got.r, want.r, tolerance) << where;
+  EXPECT_NEAR(got.g, want.g, tolerance) << where;
+  EXPECT_NEAR(got.b, want.b, tolerance) << where;
+}
+
+float brightness(const Color& c) { return c.r + c.g + c.b; }
+
+class GlScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Window::displayAvailable()) << "run under xvfb-run";
+    window = Window::open({kW, kH, "render test", false, false});
+    ASSERT_NE(window, nullptr);
+    renderer = std::make_unique<GlRenderer>(*window);
+    engine = std::make_unique<Engine>();
+    engine->addSystem(renderer.get());
+    Node* camNode = engine->createNode("Camera");
+    camera = camNode->addComponent<Camera>();
+  }
+  void TearDown() override {
+    engine.reset();
+    renderer.reset();
+    window.reset();
+  }
+  Node* cube(Vec3 pos, Vec3 scale, const MaterialPtr& m, Node* parent = nullptr) {
+    Node* n = engine->createNode("Cube", parent);
+    n->setPosition(pos);
+    n->setLocalScale(scale);
+    n->addComponent<MeshFilter>()->setMesh(primitiveMesh(Primitive::Cube));
+    n->addComponent<MeshRenderer>()->setMaterial(m);
+    return n;
+  }
+  Image frame() {
+    engine->runFrame();
+    return renderer->readPixels();
+  }
+  // Screen point (bottom-left origin) to the image's top-down rows.
+  static Color at(const Image& img, Vec2 p) { return img.pixel(int(p.x), img.height - 1 - int(p.y)); }
+
+  std::unique_ptr<Window> window;
+  std::unique_ptr<GlRenderer> renderer;
+  std::unique_ptr<Engine> engine;
+  Camera* camera = nullptr;
+};
+
+TEST_F(GlScene, LitSceneShowsSkyAtTheCornerAndTheObjectAtTheCentre) {
+  auto red = std::make_shared<Material>("Red", findShader("Unlit"));
+  red->setColor({0.9f, 0.2f, 0.1f, 1});
+  cube({0, 0, 5}, Vec3(1), red);
+  const Image img = frame();
+  ASSERT_EQ(img.width, kW);
+  ASSERT_EQ(img.height, kH);
+  expectColor(img.pixel(0, 0), look::kSky, "top-left corner");
+  expectColor(img.pixel(kW - 1, kH - 1), look::kSky, "bottom-right corner");
+  expectColor(img.pixel(kW / 2, kH / 2), red->color(), "centre");
+}
+
+TEST_F(GlScene, SunlitSideOfATurnedCubeIsBrighterThanTheShadedSide) {
+  // The sun comes from the upper left: of two faces turned 45 degrees towards the camera, the left one faces it.
+  auto mat = std::make_shared<Material>("Lit", findShader("Lit"));
+  mat->setColor({0.8f, 0.8f, 0.8f, 1});
+  Node* c = cube({0, 0, 5}, Vec3(2), mat);
+  c->setEulerAngles({0, 45, 0});
+  const Image img = frame();
+  const Color left = img.pixel(kW / 2 - 12, kH / 2), right = img.pixel(kW / 2 + 12, kH / 2);
+  EXPECT_GT(brightness(left), brightness(right) + 0.3f);
+  // Both sides stay readable: the ambient term keeps the shaded face well above black.
+  EXPECT_GT(brightness(right), 0.9f);
+}
+
+TEST_F(GlScene, ObjectsAppearWhereTheCameraMathsPutsThem) {
+  // The GL projection and Camera::worldToScreenPoint (which the physics ray casts share) must agree.
+  camera->node()->setPosition({1, 2, -3});
+  camera->node()->setEulerAngles({10, 15, 0});
+  auto mat = std::make_shared<Material>("Mark", findShader("Unlit"));
+  mat->setColor({0.1f, 0.7f, 0.2f, 1});
+  const Vec3 points[] = {{2.5f, 1, 6}, {3.5f, 3, 10}, {3, 0.5f, 4}};
+  for (const Vec3& p : points) cube(p, Vec3(0.3f), mat);
+  const Image img = frame();
+  for (const Vec3& p : points) {
+    const Vec3 s = camera->worldToScreenPoint(p);
+    ASSERT_GT(s.z, 0);
+    ASSERT_TRUE(s.x > 0 && s.y > 0 && s.x < kW && s.y < kH) << "point off screen";
+    expectColor(at(img, Vec2(s)), mat->color(), "projected point");
+    // And the ray back through that pixel passes the cube's centre.
+    const Ray r = camera->screenPointToRay(Vec2(s));
+    const Vec3 toP = p - r.origin;
+    EXPECT_LT(glm::length(toP - r.direction * glm::dot(toP, r.direction)), 0.05f);
+  }
+}
+
+TEST_F(GlScene, AStrokeOf500BlocksCostsNoMoreDrawCallsThanOneOf5) {
+  auto drawCalls = [&](int blocks) {
+    Node* s = buildStroke(*engine, nullptr, blocks, Vec2(-2, 0), 0.01f);
+    frame();
+    engine->destroyImmediate(s);
+    return renderer->stats().sceneDrawCalls;
+  };
+  const int five = drawCalls(5);
+  const int fiveHundred = drawCalls(500);
+  EXPECT_GT(five, 0);
+  EXPECT_LE(fiveHundred, five);
+}
+
+TEST_F(GlScene, RoundedQuadsAreCutAtTheCornersAndClipped) {
+  engine->destroyImmediate(camera->node());  // UI only, over the sky
+  UiQuad q;
+  q.rect = {40, 100, 100, 100};
+  q.color = {1, 0.2f, 0.6f, 1};
+  q.cornerRadius = 30;
+  UiQuad clipped;
+  clipped.rect = {0, 0, 180, 60};
+  clipped.color = {0.1f, 0.1f, 0.9f, 1};
+  clipped.clip = UiRect{0, 0, 90, 320};
+  renderer->ui().add(q);
+  renderer->ui().add(clipped);
+  const Image img = frame();
+  expectColor(at(img, {90, 150}), q.color, "rounded quad centre");
+  expectColor(at(img, {42, 102}), look::kSky, "cut corner");
+  expectColor(at(img, {90, 101}), q.color, "straight edge");
+  expectColor(at(img, {45, 30}), clipped.color, "inside the clip");
+  expectColor(at(img, {135, 30}), look::kSky, "outside the clip");
+  EXPECT_EQ(renderer->stats().uiDrawCalls, 1);
+}
+
+TEST_F(GlScene, AlphaTexturesTintByTheQuadColour) {
+  engine->destroyImmediate(camera->node());
+  const uint8_t coverage[2] = {255, 0};
+  const TextureHandle t = renderer->createTexture(2, 1, PixelFormat::A8, coverage);
+  UiQuad q;
+  q.rect = {20, 20, 100, 40};
+  q.texture = t;
+  q.color = {0.2f, 0.3f, 0.4f, 1};
+  renderer->ui().add(q);
+  const Image img = frame();
+  expectColor(at(img, {45, 40}), q.color, "covered texel");
+  expectColor(at(img, {95, 40}), look::kSky, "empty texel");
+  EXPECT_EQ(renderer->textureSize(t), Vec2(2, 1));
+}
+
+TEST_F(GlScene, ShowcaseSceneRendersWithTheGameLook) {
+  engine->destroyImmediate(camera->node());
+  buildShowcase(*engine, {});
+  for (int i = 0; i < 30; ++i) engine->runFrame();
+  const Image img = renderer->readPixels();
+  expectColor(img.pixel(2, 2), look::kSky, "sky");
+  EXPECT_GE(renderer->stats().meshRenderers, 1200);
+  EXPECT_LT(renderer->stats().sceneDrawCalls, 30);
+  // Kept for people to look at.
+  if (const char* dir = std::getenv("INKWAY_SCREENSHOT_DIR")) writePng(std::string(dir) + "/showcase.png", img);
+}
+
+TEST(GlFrontend, ScreenshotOptionWritesThePngOfTheLastFrame) {
+  const auto dir = std::filesystem::temp_directory_path() / ("inkway_shot_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  input::FrontendOptions opts;
+  opts.screen = "120x200";
+  opts.screenshot = (dir / "last.png").string();
+  opts.vsync = false;
+  auto front = input::Frontend::open(opts);
+  ASSERT_NE(front, nullptr);
+  ASSERT_TRUE(front->windowed());
+  {
+    Engine engine;
+    front->attach(engine, 3);
+    engine.run(3);
+    EXPECT_FALSE(std::filesystem::exists(dir / "never.png"));
+  }
+  auto img = readPng(opts.screenshot);
+  ASSERT_TRUE(img.has_value());
+  EXPECT_EQ(img->width, 120);
+  EXPECT_EQ(img->height, 200);
+  expectColor(img->pixel(60, 100), look::kSky, "an empty scene shows the sky");
+  front.reset();
+  std::filesystem::remove_all(dir);
+}
+
+TEST(GlShaders, EveryProgramCompilesAsGlslEs300) {
+  SDL_InitSubSystem(SDL_INIT_VIDEO);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_Window* w = SDL_CreateWindow("es", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  ASSERT_NE(w, nullptr) << SDL_GetError();
+  SDL_GLContext ctx = SDL_GL_CreateContext(w);
+  if (!ctx) {
+    SDL_DestroyWindow(w);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    GTEST_SKIP() << "no OpenGL ES 3.0 context here: " << SDL_GetError();
+  }
+  SDL_GL_MakeCurrent(w, ctx);
+  LogCapture log;
+  for (ShaderProgram p : {ShaderProgram::Mesh, ShaderProgram::Particles, ShaderProgram::Ui}) {
+    const unsigned program = GlRenderer::compileProgram(p, true);
+    EXPECT_NE(program, 0u) << GlRenderer::shaderSource(p, false, true);
+    glDeleteProgram(program);
+  }
+  EXPECT_FALSE(log.contains("does not"));
+  SDL_GL_DeleteContext(ctx);
+  SDL_DestroyWindow(w);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_GL_ResetAttributes();
+}
+
+}  // namespace
