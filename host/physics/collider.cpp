@@ -1,0 +1,64 @@
+#include "host/physics/collider.h"
+
+#include <cmath>
+
+#include "host/physics/detail/body.h"
+
+namespace host::physics {
+
+namespace {
+detail::WorldImpl* worldImpl() {
+  PhysicsWorld* w = PhysicsWorld::current();
+  return w ? &w->impl() : nullptr;
+}
+}  // namespace
+
+Collider::Collider() : m_impl(std::make_unique<detail::ColliderImpl>()) {
+  m_impl->self = this;
+  m_impl->box = dynamic_cast<BoxCollider*>(this);
+}
+
+Collider::~Collider() {
+  if (m_impl->body || m_impl->pending)
+    if (detail::WorldImpl* w = worldImpl()) w->colliderDisabled(*this);
+}
+
+void Collider::onEnable() {
+  // The box is known only once the derived part exists.
+  m_impl->box = dynamic_cast<BoxCollider*>(this);
+  if (!m_impl->box) return;
+  if (detail::WorldImpl* w = worldImpl()) w->queueCollider(*this);
+}
+
+void Collider::onDisable() {
+  if (detail::WorldImpl* w = worldImpl()) w->colliderDisabled(*this);
+}
+
+void Collider::setTrigger(bool on) {
+  if (m_isTrigger == on) return;
+  m_isTrigger = on;
+  // A trigger is a separate object in the simulation: the collider joins again as the other kind.
+  if (m_impl->body)
+    if (detail::WorldImpl* w = worldImpl()) {
+      w->colliderDisabled(*this);
+      w->queueCollider(*this);
+    }
+}
+
+RigidBody* Collider::attachedRigidBody() const { return m_impl->body ? m_impl->body->rigid : nullptr; }
+
+void Collider::shapeChanged() { m_impl->dirty = true; }
+
+void BoxCollider::setSize(const Vec3& size) {
+  if (!std::isfinite(size.x) || !std::isfinite(size.y) || !std::isfinite(size.z)) return;
+  m_size = size;
+  shapeChanged();
+}
+
+void BoxCollider::setCenter(const Vec3& center) {
+  if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(center.z)) return;
+  m_center = center;
+  shapeChanged();
+}
+
+}  // namespace host::physics

@@ -1,0 +1,114 @@
+#include "host/physics/rigid_body.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/core/node.h"
+#include "host/physics/detail/body.h"
+
+namespace host::physics {
+
+using detail::toBt;
+using detail::toHost;
+
+namespace {
+detail::WorldImpl* worldImpl() {
+  PhysicsWorld* w = PhysicsWorld::current();
+  return w ? &w->impl() : nullptr;
+}
+
+/// The Bullet body while it simulates as a dynamic body, after taking any pose code gave the node.
+btRigidBody* liveDynamic(detail::Body* b) {
+  if (!b || !b->inWorld || !b->dynamic()) return nullptr;
+  if (detail::WorldImpl* w = worldImpl()) w->syncBody(*b);
+  return b->inWorld ? b->object.get() : nullptr;
+}
+}  // namespace
+
+RigidBody::~RigidBody() {
+  if (m_body)
+    if (detail::WorldImpl* w = worldImpl()) w->rigidBodyDisabled(*this);
+}
+
+void RigidBody::onEnable() {
+  if (detail::WorldImpl* w = worldImpl()) w->rigidBodyEnabled(*this);
+}
+
+void RigidBody::onDisable() {
+  if (detail::WorldImpl* w = worldImpl()) w->rigidBodyDisabled(*this);
+}
+
+void RigidBody::setMass(float kg) {
+  if (!(kg > 0) || !std::isfinite(kg)) return;
+  m_mass = kg;
+  if (m_body) m_body->massDirty = true;
+}
+
+void RigidBody::setKinematic(bool on) {
+  if (m_kinematic == on) return;
+  m_kinematic = on;
+  if (m_body)
+    if (detail::WorldImpl* w = worldImpl()) w->motionChanged(*m_body);
+}
+
+void RigidBody::setUseGravity(bool on) {
+  if (m_useGravity == on) return;
+  m_useGravity = on;
+  if (m_body)
+    if (detail::WorldImpl* w = worldImpl()) w->gravityChanged(*m_body);
+}
+
+void RigidBody::setDamping(float linear, float angular) {
+  m_linearDamping = std::clamp(std::isfinite(linear) ? linear : 0.0f, 0.0f, 1.0f);
+  m_angularDamping = std::clamp(std::isfinite(angular) ? angular : 0.0f, 0.0f, 1.0f);
+  if (m_body && m_body->object) m_body->object->setDamping(m_linearDamping, m_angularDamping);
+}
+
+Vec3 RigidBody::velocity() const {
+  return m_body && m_body->inWorld && m_body->dynamic() ? toHost(m_body->object->getLinearVelocity()) : Vec3(0);
+}
+
+Vec3 RigidBody::angularVelocity() const {
+  return m_body && m_body->inWorld && m_body->dynamic() ? toHost(m_body->object->getAngularVelocity()) : Vec3(0);
+}
+
+void RigidBody::setVelocity(const Vec3& v) {
+  if (btRigidBody* o = liveDynamic(m_body)) {
+    o->setLinearVelocity(toBt(v));
+    o->activate(true);
+  }
+}
+
+void RigidBody::setAngularVelocity(const Vec3& w) {
+  if (btRigidBody* o = liveDynamic(m_body)) {
+    o->setAngularVelocity(toBt(w));
+    o->activate(true);
+  }
+}
+
+void RigidBody::addForce(const Vec3& force) {
+  if (btRigidBody* o = liveDynamic(m_body)) {
+    o->applyCentralForce(toBt(force));
+    o->activate(true);
+  }
+}
+
+void RigidBody::addImpulse(const Vec3& impulse) {
+  if (btRigidBody* o = liveDynamic(m_body)) {
+    o->applyCentralImpulse(toBt(impulse));
+    o->activate(true);
+  }
+}
+
+Vec3 RigidBody::worldCenterOfMass() const {
+  if (m_body && m_body->inWorld) return toHost(m_body->object->getCenterOfMassPosition());
+  return node() ? node()->position() : Vec3(0);
+}
+
+bool RigidBody::simulating() const { return m_body && m_body->inWorld; }
+
+bool RigidBody::sleeping() const {
+  return m_body && m_body->inWorld && m_body->object->getActivationState() == ISLAND_SLEEPING;
+}
+
+}  // namespace host::physics
