@@ -21,7 +21,7 @@ std::string assetNameFor(std::string_view assetPath) {
 }
 
 bool validAssetPath(std::string_view p) {
-  if (p.empty() || p.front() == '/' || p.back() == '/') return false;
+  if (p.empty() || p.size() > 1024 || p.front() == '/' || p.back() == '/') return false;
   size_t start = 0;
   while (start <= p.size()) {
     size_t end = p.find('/', start);

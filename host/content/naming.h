@@ -20,7 +20,7 @@ std::string packNameFor(std::string_view assetPath);
 /// "UI/PageGame" -> "PageGame".
 std::string assetNameFor(std::string_view assetPath);
 
-/// True for a path the builder and the loaders accept: non-empty, relative, '/'-separated segments that are neither
+/// True for a path the builder and the loaders accept: 1 to 1024 bytes, relative, '/'-separated segments that are neither
 /// empty, "." nor "..", no backslash, no control characters.
 bool validAssetPath(std::string_view assetPath);
 

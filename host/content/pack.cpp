@@ -27,8 +27,7 @@ void putU64(std::string& out, uint64_t v) {
   for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
 }
 
-uint32_t crc32Of(std::string_view bytes) {
-  uLong crc = crc32(0L, Z_NULL, 0);
+uint32_t crc32Of(std::string_view bytes, uLong crc = crc32(0L, Z_NULL, 0)) {
   // zlib takes uInt lengths: feed large payloads in pieces.
   size_t at = 0;
   while (at < bytes.size()) {
@@ -37,6 +36,14 @@ uint32_t crc32Of(std::string_view bytes) {
     at += n;
   }
   return static_cast<uint32_t>(crc);
+}
+
+constexpr size_t kChecksumAt = 8;  // after magic, version and kind
+
+// The checksum of a pack: every byte except the checksum field itself.
+uint32_t packChecksum(std::string_view bytes) {
+  uint32_t head = crc32Of(bytes.substr(0, kChecksumAt));
+  return crc32Of(bytes.substr(kChecksumAt + 4), head);
 }
 
 // A bounds-checked reader over the pack bytes.
@@ -73,7 +80,7 @@ struct Parsed {
 
 // Checks the whole file; on success tells where the payload is.
 bool parse(std::string_view bytes, Parsed& out, std::string& error) {
-  constexpr size_t kMinimum = 4 + 2 + 2 + 2 + 2 + 8 + 4;
+  constexpr size_t kMinimum = 4 + 2 + 2 + 4 + 2 + 2 + 8;
   if (bytes.size() < kMinimum) {
     error = "too short to be a pack (" + std::to_string(bytes.size()) + " bytes)";
     return false;
@@ -89,18 +96,17 @@ bool parse(std::string_view bytes, Parsed& out, std::string& error) {
     return false;
   }
   uint16_t kind = static_cast<uint16_t>(r.take(2));
+  uint32_t stored = static_cast<uint32_t>(r.take(4));
   std::string_view name = r.span(r.take(2));
   std::string_view path = r.span(r.take(2));
   uint64_t payloadSize = r.take(8);
   size_t payloadAt = r.at;
   r.span(payloadSize);
-  size_t crcAt = r.at;
-  uint32_t stored = static_cast<uint32_t>(r.take(4));
   if (!r.ok || r.at != bytes.size()) {
     error = "truncated or padded pack (its lengths do not match its " + std::to_string(bytes.size()) + " bytes)";
     return false;
   }
-  if (crc32Of(bytes.substr(0, crcAt)) != stored) {
+  if (packChecksum(bytes) != stored) {
     error = "checksum mismatch (the pack is corrupt)";
     return false;
   }
@@ -253,13 +259,15 @@ std::string encodePack(AssetKind kind, std::string_view assetName, std::string_v
   out.append(kPackMagic, 4);
   putU16(out, kPackFormatVersion);
   putU16(out, static_cast<uint16_t>(kind));
+  putU32(out, 0);  // the checksum, filled in below
   putU16(out, static_cast<uint16_t>(assetName.size()));
   out.append(assetName);
   putU16(out, static_cast<uint16_t>(assetPath.size()));
   out.append(assetPath);
   putU64(out, payload.size());
   out.append(payload);
-  putU32(out, crc32Of(out));
+  uint32_t crc = packChecksum(out);
+  for (int i = 0; i < 4; ++i) out[kChecksumAt + i] = static_cast<char>((crc >> (8 * i)) & 0xff);
   return out;
 }
 

@@ -5,11 +5,11 @@
 //   "INKP"                 4 bytes, the magic
 //   format version         u16 (kPackFormatVersion)
 //   kind                   u16 (AssetKind)
+//   checksum               u32, CRC-32 (zlib) of every byte of the file except these four
 //   name length, name      u16, bytes: the asset's name ("PageGame")
 //   path length, path      u16, bytes: the asset path it was built from ("UI/PageGame")
 //   payload length         u64
 //   payload                the compiled template, the text, the audio/image/font file ...
-//   checksum               u32, CRC-32 (zlib) of every byte before it
 // A reader accepts a file only when every length agrees with the file's size and the checksum matches, so a
 // truncated, padded or bit-flipped pack is refused as a whole (a failed load with a log line), never half-read.
 //

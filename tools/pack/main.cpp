@@ -1,0 +1,35 @@
+// inkway-pack CONTENT_DIR OUT_DIR [--plat P] [--version V] [--game-key K] [--add DIR]...
+// Builds the built-in resources (OUT_DIR/resources) and the object-storage tree (OUT_DIR/cdn) from content/.
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "tools/pack/builder.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"inkway-pack: builds Inkway's content packs, built-in resources and object-storage tree"};
+  inkway::pack::BuildOptions o;
+  bool quiet = false;
+  app.add_option("CONTENT_DIR", o.contentDir, "The content folder (content/)")->required();
+  app.add_option("OUT_DIR", o.outDir, "Where resources/ and cdn/ are written")->required();
+  app.add_option("--plat", o.plat, "Platform: Win, IOS, Android or douyin (default: build/GameConfig.json)");
+  app.add_option("--version", o.version, "Content version (default: build/GameConfig.json)");
+  app.add_option("--game-key", o.gameKey, "The 7-character game key (default: build/GameConfig.json)");
+  app.add_option("--add", o.extraDirs, "Another folder laid out like CONTENT_DIR (generated content); DIR=PREFIX puts its files under PREFIX/");
+  app.add_flag("--quiet", quiet, "Print only errors and warnings");
+  CLI11_PARSE(app, argc, argv);
+
+  inkway::pack::BuildReport report;
+  const bool ok = inkway::pack::build(o, report);
+  for (auto& w : report.warnings) std::cerr << "inkway-pack: warning: " << w << "\n";
+  for (auto& e : report.errors) std::cerr << "inkway-pack: error: " << e << "\n";
+  if (!ok) {
+    std::cerr << "inkway-pack: nothing written\n";
+    return 1;
+  }
+  if (!quiet)
+    std::cout << "inkway-pack: " << report.packs << " packs, " << report.resources << " built-in resources, "
+              << report.tables << " tables; " << report.written << " files written, " << report.removed
+              << " removed\n";
+  return 0;
+}
