@@ -48,3 +48,11 @@ void PageBase::PageDes() {
   }
   node()->destroy();
 }
+
+bool PageBase::RunAction(const std::string& name) {
+  auto it = m_actions.find(name);
+  if (it == m_actions.end()) return false;
+  const CallBack fn = it->second;  // the action may change the page's actions
+  if (fn) fn();
+  return true;
+}

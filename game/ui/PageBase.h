@@ -11,6 +11,9 @@
 // A page sits on the root node of its template ("UI/" + the page name) or on a node of that name placed under the
 // manager's node. Overrides of PageOpen and PageClose call the base first.
 
+#include <map>
+#include <string>
+
 #include "game/ui/PageParams.h"
 #include "game/ui/PopType.h"
 #include "game/ui/UIType.h"
@@ -65,4 +68,16 @@ class PageBase : public host::Component {
   virtual void PageClose();
   /// The manager evicts the page from its cache: unsubscribes the listeners and destroys the page's node.
   virtual void PageDes();
+
+  /// Whether the page offers an action called `name` to its template's controls (see PageAction).
+  bool HasAction(const std::string& name) const { return m_actions.count(name) > 0; }
+  /// Runs the action called `name`; false when there is none.
+  bool RunAction(const std::string& name);
+
+ protected:
+  /// Offers `fn` to the template's controls under `name`.
+  void AddAction(std::string name, CallBack fn) { m_actions[std::move(name)] = std::move(fn); }
+
+ private:
+  std::map<std::string, CallBack> m_actions;
 };

@@ -1,0 +1,44 @@
+#include "game/ui/PageSchemas.h"
+
+#include "game/ui/MainGuiMgr.h"
+#include "game/ui/PageAction.h"
+#include "game/ui/PageBase.h"
+#include "game/ui/PageWanted.h"
+#include "game/ui/TipView.h"
+#include "host/content/schema.h"
+#include "host/ui/controls.h"
+#include "host/ui/rect.h"
+#include "host/ui/text.h"
+
+void RegisterPageSchemas() {
+  using host::content::schemas;
+  host::content::registerEnum<PopType>({{"Normal", PopType::Normal}, {"Pop", PopType::Pop}});
+  schemas()
+      .add<PageBase>("PageBase")
+      .field("showTop", &PageBase::showTop)
+      .field("dealTop", &PageBase::dealTop)
+      .field("isPartPage", &PageBase::isPartPage)
+      .field("popType", &PageBase::popType);
+  schemas()
+      .add<PageWanted>("PageWanted")
+      .inherit("PageBase")
+      .field("m_title", &PageWanted::m_title)
+      .field("m_tips", &PageWanted::m_tips)
+      .field("m_ok", &PageWanted::m_ok)
+      .field("m_cancel", &PageWanted::m_cancel)
+      .field("m_bg", &PageWanted::m_bg)
+      .field("m_mask", &PageWanted::m_mask);
+  schemas()
+      .add<MainGuiMgr>("MainGuiMgr")
+      .field("uiPath", &MainGuiMgr::uiPath)
+      .field("maxPageCount", &MainGuiMgr::maxPageCount)
+      .field("maskPanel", &MainGuiMgr::maskPanel)
+      .field("tipView", &MainGuiMgr::tipView)
+      .field("screenRect", &MainGuiMgr::screenRect);
+  schemas()
+      .add<TipView>("TipView")
+      .field("error", &TipView::error)
+      .field("log", &TipView::log)
+      .field("wanted", &TipView::wanted);
+  schemas().add<PageAction>("PageAction").field("page", &PageAction::page).field("action", &PageAction::action);
+}
