@@ -1,6 +1,7 @@
 // inkway: the game's executable.
 #include <CLI/CLI.hpp>
 
+#include "game/resources/GameConfig.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
 #include "host/input/frontend.h"
@@ -17,9 +18,12 @@ int main(int argc, char** argv) {
   app.add_option("--screen", front.screen, "Screen size in pixels, WxH (default: 750x1334, or a window fitting the display)");
   app.add_option("--screenshot", front.screenshot, "Write a PNG of the last frame to FILE");
   app.add_option("--script", front.script, "Play scripted input from FILE (see docs/script.md)");
+  std::string cdn;
+  app.add_option("--cdn", cdn, "Object-storage endpoint URL (default: the file:// URL of the cdn/ tree beside inkway)");
   CLI11_PARSE(app, argc, argv);
 
   if (!logFile.empty()) host::setLogFile(logFile);
+  if (!cdn.empty()) GameConfig::SetEndpoint(cdn);
   front.headless = headless;
   auto frontend = host::input::Frontend::open(front);  // window (when a display is there), renderer, input
   if (!frontend) return 2;
