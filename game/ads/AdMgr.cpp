@@ -2,15 +2,9 @@
 
 #include "host/core/engine.h"
 
-#if __has_include("game/audio/SoundMgr.h")
 #include "game/audio/SoundMgr.h"
-#define INKWAY_HAS_SOUNDMGR 1
-#endif
-#if __has_include("game/ui/TipView.h")
 #include "game/ui/MainGuiMgr.h"
 #include "game/ui/TipView.h"
-#define INKWAY_HAS_TIPVIEW 1
-#endif
 
 namespace {
 
@@ -20,21 +14,15 @@ constexpr int kUnsupportedCode = 100;
 constexpr const char* kUnsupportedMessage = "平台不支持";
 
 void pauseMusic() {
-#ifdef INKWAY_HAS_SOUNDMGR
   if (SoundMgr* s = SoundMgr::Instance()) s->PauseMusic();
-#endif
 }
 
 void resumeMusic() {
-#ifdef INKWAY_HAS_SOUNDMGR
   if (SoundMgr* s = SoundMgr::Instance()) s->ResumeMusic();
-#endif
 }
 
 void showFailTips() {
-#ifdef INKWAY_HAS_TIPVIEW
   if (MainGuiMgr* gui = MainGuiMgr::Find(); gui && gui->tipView) gui->tipView->ShowTips(AdMgr::kRewardFailTips, 1, 0);
-#endif
 }
 
 /// One video request: the time scale it found, and whether it has put things back yet.
