@@ -82,6 +82,7 @@ InputSystem::InputSystem(bool useSdl) : m_useSdl(useSdl) {
 
 InputSystem::~InputSystem() {
   std::erase(stack(), this);
+  if (Engine* e = Engine::current()) e->removeSystem(this);
   for (void* c : m_controllers) SDL_GameControllerClose(static_cast<SDL_GameController*>(c));
   if (m_useSdl && SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }

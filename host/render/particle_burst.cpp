@@ -21,8 +21,10 @@ EnabledList<ParticleBurst>& ParticleBurst::list() {
   return l;
 }
 
-void ParticleBurst::onEnable() {
-  list().add(this);
+void ParticleBurst::onEnable() { list().add(this); }
+
+void ParticleBurst::start() {
+  // Playing from start (frame step 4) rather than at once lets code that adds the burst set it up first.
   if (m_settings.playOnEnable && !m_played) play();
 }
 

@@ -35,7 +35,7 @@ struct ParticleSettings {
   std::vector<Color> palette;      // when not empty, each particle is tinted by one of these
   float spin = 0.0f;               // degrees a second, each particle turning one way or the other at up to this
   ParticleShape shape = ParticleShape::Circle;
-  bool playOnEnable = true;
+  bool playOnEnable = true;         // plays by itself once, in the first frame it is enabled (its start)
   bool destroyWhenDone = false;    // destroys the node once every particle has died
   uint32_t seed = 0;               // 0: a different sequence for every burst of the run (still deterministic)
 };
@@ -79,6 +79,7 @@ class ParticleBurst : public Component {
   static const std::vector<ParticleBurst*>& enabled() { return list().items(); }
 
   void onEnable() override;
+  void start() override;
   void onDisable() override { list().remove(this); }
   void update() override;
 

@@ -24,7 +24,11 @@ Color Image::pixel(int x, int y) const {
 
 Renderer::Renderer() { stack().push_back(this); }
 
-Renderer::~Renderer() { std::erase(stack(), this); }
+Renderer::~Renderer() {
+  std::erase(stack(), this);
+  // A renderer that goes before its engine must not be called by it again.
+  if (Engine* e = Engine::current()) e->removeSystem(this);
+}
 
 Renderer& Renderer::current() {
   if (!stack().empty()) return *stack().back();

@@ -1,1 +1,129 @@
+// What the renderers draw and how it is batched, read from the null renderer (which builds the same draw list as
+// the GL renderer), and the UI quads it records.
 #include <gtest/gtest.h>
+
+#include "host/core/engine.h"
+#include "host/render/draw_list.h"
+#include "host/render/mesh_renderer.h"
+#include "host/render/primitives.h"
+#include "host/render/renderer.h"
+#include "host/render/showcase.h"
+
+using namespace host;
+using namespace host::render;
+
+namespace {
+
+class NullScene : public ::testing::Test {
+ protected:
+  NullScene() {
+    engine.addSystem(&renderer);
+    camera = engine.createNode("Camera")->addComponent<Camera>();
+  }
+  Node* cube(const MaterialPtr& m, Vec3 pos = Vec3(0, 0, 5)) {
+    Node* n = engine.createNode("Cube");
+    n->setPosition(pos);
+    n->addComponent<MeshFilter>()->setMesh(primitiveMesh(Primitive::Cube));
+    n->addComponent<MeshRenderer>()->setMaterial(m);
+    return n;
+  }
+  Engine engine;
+  NullRenderer renderer;
+  Camera* camera;
+};
+
+TEST_F(NullScene, StrokeDrawCallsDoNotGrowWithItsLength) {
+  std::vector<int> calls;
+  for (int blocks : {5, 50, 500}) {
+    Node* s = buildStroke(engine, nullptr, blocks, Vec2(0), 0.05f);
+    engine.runFrame();
+    calls.push_back(renderer.stats().sceneDrawCalls);
+    EXPECT_EQ(renderer.stats().meshRenderers, 2 * blocks - 1);
+    engine.destroyImmediate(s);
+  }
+  // The shared block cube is one instanced draw, the unique joining meshes one merged draw.
+  EXPECT_EQ(calls, (std::vector<int>{2, 2, 2}));
+}
+
+TEST_F(NullScene, OnlyShownNodesOnTheCamerasLayersAreDrawn) {
+  auto m = std::make_shared<Material>("m");
+  cube(m);                                                        // drawn
+  cube(m)->setActive(false);                                      // hidden node
+  cube(m)->getComponent<MeshRenderer>()->setEnabled(false);       // disabled renderer
+  cube(m)->setLayer(5);                                           // layer the camera leaves out
+  engine.createNode("NoFilter")->addComponent<MeshRenderer>();    // nothing to draw
+  camera->setCullingMask(~(1u << 5));
+  engine.runFrame();
+  EXPECT_EQ(renderer.stats().meshRenderers, 1);
+  EXPECT_EQ(renderer.stats().triangles, 12);
+}
+
+TEST_F(NullScene, EachMaterialOfManySharedMeshesIsOneInstancedDraw) {
+  auto a = std::make_shared<Material>("a"), b = std::make_shared<Material>("b");
+  for (int i = 0; i < 30; ++i) cube(i % 2 ? a : b, Vec3(float(i), 0, 5));
+  engine.runFrame();
+  EXPECT_EQ(renderer.stats().sceneDrawCalls, 2);
+  EXPECT_EQ(renderer.stats().triangles, 30 * 12);
+}
+
+TEST_F(NullScene, TransparentMeshesAreDrawnFarToNearAfterTheOpaqueOnes) {
+  auto glass = std::make_shared<Material>("glass", findShader("Transparent/Lit"));
+  auto tint = std::make_shared<Material>("tint", findShader("Transparent/Unlit"));
+  auto solid = std::make_shared<Material>("solid");
+  cube(glass, {0, 0, 3});
+  cube(tint, {0, 0, 9});
+  cube(solid, {0, 0, 6});
+  cube(glass, {0, 0, 6});
+  render::detail::DrawList list;
+  list.build(*camera);
+  ASSERT_EQ(list.opaque().size(), 1u);
+  // Far to near: the tint at 9, then both glass cubes, which follow each other and so share one draw.
+  ASSERT_EQ(list.transparent().size(), 2u);
+  EXPECT_EQ(list.transparent()[0]->material, tint);
+  EXPECT_EQ(list.transparent()[1]->material, glass);
+  ASSERT_EQ(list.transparent()[1]->instances.size(), 2u);
+  EXPECT_FLOAT_EQ(list.transparent()[1]->instances[0][3].z, 6);
+  EXPECT_FLOAT_EQ(list.transparent()[1]->instances[1][3].z, 3);
+}
+
+TEST_F(NullScene, UiQuadsAreRecordedInOrderWithOneDrawPerTextureRun) {
+  const TextureHandle atlas = renderer.createTexture(64, 64, PixelFormat::A8, nullptr);
+  const TextureHandle icon = renderer.createTexture(8, 8, PixelFormat::RGBA8, nullptr);
+  int painted = 0;
+  renderer.addUiPainter([&](UiBatch& b) {
+    ++painted;
+    UiQuad q;
+    q.texture = icon;
+    q.rect = {1, 2, 3, 4};
+    b.add(q);
+  });
+  for (TextureHandle t : {TextureHandle(0), TextureHandle(0), atlas, atlas}) {
+    UiQuad q;
+    q.texture = t;
+    renderer.ui().add(q);
+  }
+  engine.runFrame();
+  ASSERT_EQ(renderer.lastUiQuads().size(), 5u);
+  EXPECT_EQ(renderer.lastUiQuads()[2].texture, atlas);
+  EXPECT_EQ(renderer.lastUiQuads()[4].rect, (UiRect{1, 2, 3, 4}));  // painters add after earlier submissions
+  EXPECT_EQ(renderer.stats().uiDrawCalls, 3);
+  EXPECT_TRUE(renderer.ui().empty());  // a frame's quads are drawn once
+  engine.runFrame();
+  EXPECT_EQ(renderer.lastUiQuads().size(), 1u);
+  EXPECT_EQ(painted, 2);
+  EXPECT_EQ(renderer.textureSize(atlas), Vec2(64, 64));
+  renderer.destroyTexture(atlas);
+  EXPECT_EQ(renderer.textureSize(atlas), Vec2(0));
+}
+
+TEST(RendererCurrent, WithoutARendererUiCodeStillHasOneToTalkTo) {
+  Renderer& fallback = Renderer::current();
+  EXPECT_FALSE(fallback.draws());
+  {
+    NullRenderer mine;
+    EXPECT_EQ(&Renderer::current(), &mine);
+  }
+  EXPECT_EQ(&Renderer::current(), &fallback);
+}
+
+}  // namespace
