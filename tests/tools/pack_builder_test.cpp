@@ -1,0 +1,117 @@
+// The pack builder: its trees, their catalogue, determinism, and refusal of broken content.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <nlohmann/json.hpp>
+
+#include "host/content/library.h"
+#include "host/content/manifest.h"
+#include "host/content/pack.h"
+#include "tests/tools/pack_fixture.h"
+
+namespace {
+namespace fs = std::filesystem;
+using namespace inkway::testing;
+
+std::map<std::string, std::string> treeOf(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  for (auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) out[fs::relative(e.path(), dir).generic_string()] = readText(e.path().string());
+  return out;
+}
+
+const std::string kSource = INKWAY_SOURCE_DIR;
+
+TEST(PackBuilder, BuildsTheGameContentIdenticallyTwice) {
+  TempDir a, b;
+  std::string log;
+  ASSERT_EQ(runPackBuilder("'" + kSource + "/content' '" + a.path() + "'", &log), 0) << log;
+  ASSERT_EQ(runPackBuilder("'" + kSource + "/content' '" + b.path() + "'", &log), 0) << log;
+  auto ta = treeOf(a.path()), tb = treeOf(b.path());
+  EXPECT_FALSE(ta.empty());
+  EXPECT_EQ(ta, tb);
+  // A third run over an existing tree rewrites nothing.
+  ASSERT_EQ(runPackBuilder("'" + kSource + "/content' '" + a.path() + "'", &log), 0);
+  EXPECT_NE(log.find(" 0 files written"), std::string::npos) << log;
+}
+
+TEST(PackBuilder, CatalogueChecksumsAndSizesMatchEveryPackFile) {
+  TempDir out;
+  ASSERT_EQ(runPackBuilder("'" + kSource + "/content' '" + out.path() + "'"), 0);
+  // The game's own settings name the tree: find the one version folder under Fire/Android.
+  std::string fire;
+  for (auto& e : fs::recursive_directory_iterator(out.path()))
+    if (e.path().filename() == "UpdateData.json") fire = e.path().parent_path().string();
+  ASSERT_FALSE(fire.empty());
+  EXPECT_NE(fire.find("/Fire/Android/"), std::string::npos);
+  auto catalogue = nlohmann::json::parse(readText(fire + "/UpdateData.json"));
+  ASSERT_EQ(catalogue["keys"].size(), catalogue["values"].size());
+  const std::string version = readText(fire + "/version.txt");
+  bool listsManifest = false;
+  for (auto& v : catalogue["values"]) {
+    std::string bytes = readText(fire + "/" + v["path"].get<std::string>());
+    ASSERT_FALSE(bytes.empty()) << v["path"];
+    uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+    EXPECT_EQ(v["crc"].get<uint32_t>(), crc) << v["path"];
+    EXPECT_FLOAT_EQ(v["size"].get<float>(), static_cast<float>(bytes.size() / 1048576.0)) << v["path"];
+    EXPECT_TRUE(fs::exists(fire + "/" + v["path"].get<std::string>() + ".manifest"));
+    listsManifest |= v["abName"] == version;
+  }
+  EXPECT_TRUE(listsManifest);
+  // The game's constant table sits in the configuration folder and is built in as Json/constant.
+  EXPECT_TRUE(fs::exists(fs::path(fire).parent_path().parent_path().parent_path().parent_path().string() + "/inkwayg_android_" +
+                         version + "/constant.json"));
+  host::content::Resources builtIn(out.path() + "/resources");
+  EXPECT_TRUE(builtIn.text("Json/constant"));
+  EXPECT_TRUE(builtIn.text("build/GameConfig"));
+}
+
+TEST(PackBuilder, ManifestListsFullDependenciesNearestFirst) {
+  TempDir root;
+  std::string log;
+  ASSERT_EQ(buildContent(root, {{"build/GameConfig.json", kTestGameConfig},
+                                {"P/Base.template.json", R"({"name": "Base"})"},
+                                {"P/Mid.template.json", R"({"children": [{"template": "P/Base"}]})"},
+                                {"P/Top.template.json", R"({"children": [{"template": "P/Mid"}, {"template": "P/Base"}]})"},
+                                {"notes.md", "ignored"}},
+                         &log),
+            0)
+      << log;
+  auto pack = host::content::readPack(packFolder(root) + "/1.0.1");
+  ASSERT_TRUE(pack);
+  auto manifest = pack->assetAs<host::content::Manifest>();
+  ASSERT_TRUE(manifest);
+  EXPECT_EQ(*manifest->dependencies("p/top.ab"), (std::vector<std::string>{"p/mid.ab", "p/base.ab"}));
+  EXPECT_EQ(*manifest->dependencies("p/mid.ab"), std::vector<std::string>{"p/base.ab"});
+  EXPECT_TRUE(manifest->dependencies("p/base.ab")->empty());
+  EXPECT_NE(readText(packFolder(root) + "/p/top.ab.manifest").find("- p/mid.ab\n- p/base.ab\n"), std::string::npos);
+}
+
+struct Broken {
+  std::map<std::string, std::string> files;
+  const char* message;
+};
+
+class PackBuilderRefuses : public ::testing::TestWithParam<Broken> {};
+
+TEST_P(PackBuilderRefuses, BrokenContentAndWritesNothing) {
+  TempDir root;
+  auto files = GetParam().files;
+  files["build/GameConfig.json"] = kTestGameConfig;
+  std::string log;
+  EXPECT_EQ(buildContent(root, files, &log), 1);
+  EXPECT_NE(log.find(GetParam().message), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(root / "out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PackBuilderRefuses,
+    ::testing::Values(
+        Broken{{{"A.template.json", R"({"children": [{"template": "Gone"}]})"}}, "includes \"Gone\", which is not a template"},
+        Broken{{{"A.template.json", R"({"children": [{"template": "B"}]})"}, {"B.template.json", R"({"children": [{"template": "A"}]})"}},
+               "include each other in a loop"},
+        Broken{{{"A.template.json", R"({"children": [{"position": 3}]})"}}, "a child node needs a \"name\""},
+        Broken{{{"Data.json", "{not json"}}, "not valid JSON"},
+        Broken{{{"UI/Page.template.json", "{}"}, {"ui/page.template.json", "{}"}}, "both make the pack \"ui/page.ab\""}));
+
+}  // namespace

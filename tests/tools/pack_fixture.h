@@ -1,0 +1,72 @@
+#pragma once
+// Test content built by the real pack builder: write source files into a temporary folder, run inkway-pack on it,
+// and read the trees it wrote. INKWAY_PACK_EXE is the builder's path (a compile definition of the test targets).
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace inkway::testing {
+
+/// A temporary folder, removed with everything in it when the object goes away.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "inkway-test-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    m_path = made ? made : "";
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return m_path; }
+  std::string operator/(const std::string& rel) const { return m_path + "/" + rel; }
+
+ private:
+  std::string m_path;
+};
+
+inline void writeText(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+inline std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+/// Runs inkway-pack with `args` (already quoted where needed); returns its exit status, its output in `output`.
+inline int runPackBuilder(const std::string& args, std::string* output = nullptr) {
+  TempDir logDir;
+  std::string log = logDir / "out.txt";
+  int rc = std::system((std::string("'") + INKWAY_PACK_EXE + "' " + args + " >'" + log + "' 2>&1").c_str());
+  if (output) *output = readText(log);
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+/// The standard settings of test content: key "testkey", Android, version 1.0.1.
+inline const char* kTestGameConfig =
+    R"({"version": "1.0.1", "gameKey": "testkey", "plat": "Android", "useHotPath": true})";
+
+/// Writes `files` (path relative to the content folder -> text) under root/content and builds them into root/out.
+/// Returns the builder's exit status.
+inline int buildContent(const TempDir& root, const std::map<std::string, std::string>& files, std::string* output = nullptr) {
+  for (auto& [rel, text] : files) writeText(root / ("content/" + rel), text);
+  return runPackBuilder("'" + (root / "content") + "' '" + (root / "out") + "'", output);
+}
+
+/// The object-storage folder of the test content's packs.
+inline std::string packFolder(const TempDir& root) { return root / "out/cdn/gmvrt_kiln/testkey/Fire/Android/1.0.1"; }
+
+}  // namespace inkway::testing
