@@ -5,6 +5,10 @@
 #include "host/core/engine.h"
 #include "host/core/log.h"
 #include "host/input/frontend.h"
+#include "host/tween/tween.h"
+#include "host/ui/schemas.h"
+#include "host/ui/showcase.h"
+#include "host/ui/ui_bridge.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Inkway: draw one stroke, get the car to the flag."};
@@ -20,6 +24,8 @@ int main(int argc, char** argv) {
   app.add_option("--script", front.script, "Play scripted input from FILE (see docs/script.md)");
   std::string cdn;
   app.add_option("--cdn", cdn, "Object-storage endpoint URL (default: the file:// URL of the cdn/ tree beside inkway)");
+  bool showcase = false;
+  app.add_flag("--showcase", showcase, "Show the UI showcase page (every control) instead of the game");
   CLI11_PARSE(app, argc, argv);
 
   if (!logFile.empty()) host::setLogFile(logFile);
@@ -31,6 +37,11 @@ int main(int argc, char** argv) {
   settings.headless = !frontend->windowed();
   host::Engine engine(settings);
   frontend->attach(engine, frames);
+  host::ui::registerSchemas();
+  host::ui::UiSystem ui(engine);  // UI events in frame step 3, canvases painted by the renderer
+  host::ui::UiBridge uiBridge(ui, frontend->renderer());
+  host::tween::Tweens tweens(engine);
+  if (showcase && !host::ui::openShowcase()) return 2;
   host::logInfo("inkway started");
   return engine.run(frames);
 }

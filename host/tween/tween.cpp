@@ -237,13 +237,13 @@ Sequence& Sequence::appendCallback(std::function<void()> fn) {
 
 // ---- system -------------------------------------------------------------------------------------------------
 
-Tweens::Tweens(Engine& engine) : m_engine(engine) {
+Tweens::Tweens(Engine& engine) : m_engine(&engine) {
   engine.addSystem(this);
   g_tweens = this;
 }
 
 Tweens::~Tweens() {
-  if (Engine::current() == &m_engine) m_engine.removeSystem(this);
+  if (m_engine) m_engine->removeSystem(this);
   if (g_tweens == this) g_tweens = nullptr;
 }
 
@@ -286,7 +286,8 @@ size_t Tweens::runningCount() const {
 }
 
 void Tweens::onLateUpdate() {
-  const Time& t = m_engine.time();
+  if (!m_engine) return;
+  const Time& t = m_engine->time();
   const size_t n = m_running.size();  // tweens made by callbacks below start next frame
   for (size_t i = 0; i < n; ++i) {
     std::shared_ptr<TweenState> s = m_running[i];

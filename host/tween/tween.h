@@ -106,6 +106,7 @@ class Tweens final : public System {
   static Tweens& current();
 
   void onLateUpdate() override;
+  void onEngineDestroyed() override { m_engine = nullptr; }
 
   /// Kills every running tween of `target`; returns how many.
   int killAll(const Object* target, bool complete = false);
@@ -117,7 +118,7 @@ class Tweens final : public System {
   void adopt(detail::TweenState* child);
 
  private:
-  Engine& m_engine;
+  Engine* m_engine;  // nullptr once the engine is gone
   std::vector<std::shared_ptr<detail::TweenState>> m_running;
 };
 

@@ -85,13 +85,13 @@ Node* findHandler(Node* start, unsigned kind) {
   return nullptr;
 }
 
-UiSystem::UiSystem(Engine& engine) : m_engine(engine) {
+UiSystem::UiSystem(Engine& engine) : m_engine(&engine) {
   engine.addSystem(this);
   g_ui = this;
 }
 
 UiSystem::~UiSystem() {
-  if (Engine::current() == &m_engine) m_engine.removeSystem(this);
+  if (m_engine) m_engine->removeSystem(this);
   if (g_ui == this) g_ui = nullptr;
   if (m_textures) {
     for (render::TextureHandle t : m_atlasTextures)

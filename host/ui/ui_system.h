@@ -92,6 +92,7 @@ class UiSystem final : public System {
   void applyLayouts();
 
   void onUiEvents() override;
+  void onEngineDestroyed() override { m_engine = nullptr; }
   /// Draws every canvas into `batch`.
   void paint(render::UiBatch& batch);
 
@@ -105,7 +106,7 @@ class UiSystem final : public System {
   void collectTargets();
   void send(Node* target, unsigned kind, PointerEvent& e);
 
-  Engine& m_engine;
+  Engine* m_engine;  // nullptr once the engine is gone
   std::function<PointerInput()> m_source;
   UiTextures* m_textures = nullptr;
   PointerInput m_input;
