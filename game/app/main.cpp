@@ -1,7 +1,10 @@
 // inkway: the game's executable.
 #include <CLI/CLI.hpp>
 
+#include "game/audio/MusicName.h"
+#include "game/audio/SoundMgr.h"
 #include "game/resources/GameConfig.h"
+#include "host/audio/audio.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
 #include "host/input/frontend.h"
@@ -24,6 +27,8 @@ int main(int argc, char** argv) {
   app.add_option("--script", front.script, "Play scripted input from FILE (see docs/script.md)");
   std::string cdn;
   app.add_option("--cdn", cdn, "Object-storage endpoint URL (default: the file:// URL of the cdn/ tree beside inkway)");
+  std::string playSound;
+  app.add_option("--play-sound", playSound, "Play the game's sound NAME at start (bgm loops), to listen to it");
   bool showcase = false;
   app.add_flag("--showcase", showcase, "Show the UI showcase page (every control) instead of the game");
   CLI11_PARSE(app, argc, argv);
@@ -36,6 +41,9 @@ int main(int argc, char** argv) {
   host::EngineSettings settings;
   settings.headless = !frontend->windowed();
   host::Engine engine(settings);
+  host::audio::registerAudio();
+  registerSoundSchemas();
+  host::audio::AudioSystem audio(host::audio::AudioSystem::openBackend(settings.headless));
   frontend->attach(engine, frames);
   host::ui::registerSchemas();
   host::ui::UiSystem ui(engine);  // UI events in frame step 3, canvases painted by the renderer
@@ -43,5 +51,17 @@ int main(int argc, char** argv) {
   host::tween::Tweens tweens(engine);
   if (showcase && !host::ui::openShowcase()) return 2;
   host::logInfo("inkway started");
+  if (!playSound.empty()) {
+    SoundMgr* sounds = SoundMgr::Instance();
+    if (!sounds) {
+      host::Node* node = engine.createNode("SoundMgr");
+      engine.markPersistent(node);
+      sounds = createSoundMgr(node);
+    }
+    if (playSound == MusicName::bgm)
+      sounds->PlayMusic(playSound, true);
+    else
+      sounds->PlaySound(playSound, 1);
+  }
   return engine.run(frames);
 }

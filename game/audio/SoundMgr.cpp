@@ -5,6 +5,7 @@
 #include "host/content/schema.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
+#include "host/core/node.h"
 
 namespace {
 
@@ -142,6 +143,16 @@ void SoundMgr::LoadMusic(const std::string& mName, std::function<void(ClipPtr)> 
     if (callback) callback(clip);
   };
   (loader ? loader : AssetLoader(loadRenderedSound))(path, std::move(arrived));
+}
+
+SoundMgr* createSoundMgr(host::Node* node) {
+  auto* music = node->createChild("Music")->addComponent<host::audio::AudioSource>();
+  music->setLoop(true);
+  auto* sound = node->createChild("Sound")->addComponent<host::audio::AudioSource>();
+  auto* mgr = node->addComponent<SoundMgr>();
+  mgr->musicAudio = music;
+  mgr->soundAudio = sound;
+  return SoundMgr::Instance();
 }
 
 void registerSoundSchemas() {

@@ -87,5 +87,9 @@ class SoundMgr : public ComponentSingleton<SoundMgr> {
   uint64_t m_musicRequest = 0;              // serial of the latest PlayMusic
 };
 
+/// Gives `node` a sound manager with its two sources on the children "Music" (looping) and "Sound", for boot code
+/// and tools that have no scene content for it. Returns the registered manager.
+SoundMgr* createSoundMgr(host::Node* node);
+
 /// Lets templates carry "SoundMgr" with its "musicAudio" and "soundAudio" sources (paths of their nodes).
 void registerSoundSchemas();
