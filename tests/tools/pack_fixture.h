@@ -1,6 +1,7 @@
 #pragma once
 // Test content built by the real pack builder: write source files into a temporary folder, run inkway-pack on it,
-// and read the trees it wrote. INKWAY_PACK_EXE is the builder's path (a compile definition of the test targets).
+// and read the trees it wrote. INKWAY_PACK_EXE is the builder's path (a compile definition of the test targets that
+// run it); without it only the temporary-folder helpers are here.
 
 #include <unistd.h>
 
@@ -46,6 +47,7 @@ inline std::string readText(const std::string& path) {
   return s.str();
 }
 
+#ifdef INKWAY_PACK_EXE
 /// Runs inkway-pack with `args` (already quoted where needed); returns its exit status, its output in `output`.
 inline int runPackBuilder(const std::string& args, std::string* output = nullptr) {
   TempDir logDir;
@@ -68,5 +70,6 @@ inline int buildContent(const TempDir& root, const std::map<std::string, std::st
 
 /// The object-storage folder of the test content's packs.
 inline std::string packFolder(const TempDir& root) { return root / "out/cdn/gmvrt_kiln/testkey/Fire/Android/1.0.1"; }
+#endif
 
 }  // namespace inkway::testing

@@ -1,0 +1,182 @@
+// Pack files: reading them whole or not at all, on the main thread or off it, and scene loads from scene packs.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
+
+#include "host/content/library.h"
+#include "host/content/pack.h"
+#include "host/content/scene_loader.h"
+#include "host/content/template.h"
+#include "host/core/engine.h"
+#include "host/core/log.h"
+#include "tests/tools/pack_fixture.h"
+
+namespace {
+using namespace host;
+using namespace host::content;
+using inkway::testing::TempDir;
+using inkway::testing::writeText;
+
+// Runs frames until `done` (the worker threads need real time; every frame yields to them).
+template <class Pred>
+bool runUntil(Engine& e, Pred done, int maxFrames = 20000) {
+  for (int i = 0; i < maxFrames && !done(); ++i) {
+    e.runFrame();
+    std::this_thread::yield();
+  }
+  return done();
+}
+
+std::string compiledScene(const std::string& source) {
+  CompiledTemplate c;
+  std::string error;
+  EXPECT_TRUE(compileTemplateSource(source, AssetKind::Scene, c, error)) << error;
+  return c.payload;
+}
+
+TEST(PackFile, WrittenPackReadsBackWithItsAsset) {
+  TempDir dir;
+  writeText(dir / "json/constant.ab", encodePack(AssetKind::Text, "constant", "Json/constant", R"([{"Id": "a"}])"));
+  std::string error;
+  auto pack = readPack(dir / "json/constant.ab", &error);
+  ASSERT_TRUE(pack) << error;
+  EXPECT_EQ(pack->kind(), AssetKind::Text);
+  EXPECT_EQ(pack->assetName(), "constant");
+  EXPECT_EQ(pack->assetPath(), "Json/constant");
+  ASSERT_TRUE(pack->assetAs<TextAsset>());
+  EXPECT_EQ(pack->assetAs<TextAsset>()->text(), R"([{"Id": "a"}])");
+  EXPECT_EQ(pack->loadAsset("Other"), nullptr);
+  EXPECT_EQ(pack->asset(), pack->asset());  // decoded once, kept
+}
+
+TEST(PackFile, MissingPackIsAFailedReadWithAReason) {
+  std::string error;
+  EXPECT_FALSE(readPack("/nonexistent/inkway/pack.ab", &error));
+  EXPECT_FALSE(error.empty());
+}
+
+// Every truncation and a few thousand random bit flips and byte overwrites of a real pack: each one is refused, and
+// none crashes or trips the sanitizers.
+TEST(PackFile, EveryTruncatedOrCorruptedPackIsRefused) {
+  const std::string good = encodePack(AssetKind::Template, "Car", "Levels/Prefab/Car",
+                                      compiledScene(R"({"roots": [{"name": "A", "children": [{"name": "B"}]}]})"));
+  ASSERT_TRUE(decodePack(good, "good"));
+  for (size_t n = 0; n < good.size(); ++n) {
+    std::string error;
+    EXPECT_FALSE(decodePack(good.substr(0, n), "cut", &error)) << "cut at " << n;
+    EXPECT_FALSE(error.empty());
+  }
+  EXPECT_FALSE(decodePack(good + "x", "padded"));
+  std::mt19937 rng(20240611);
+  for (int i = 0; i < 4000; ++i) {
+    std::string bad = good;
+    const int edits = 1 + static_cast<int>(rng() % 3);
+    for (int k = 0; k < edits; ++k) {
+      size_t at = rng() % bad.size();
+      if (rng() % 2)
+        bad[at] = static_cast<char>(bad[at] ^ (1 << (rng() % 8)));
+      else
+        bad[at] = static_cast<char>(rng());
+    }
+    if (bad == good) continue;
+    EXPECT_FALSE(decodePack(bad, "flipped")) << "case " << i;
+  }
+}
+
+TEST(PackFile, AsynchronousReadCompletesOnTheMainThreadInAFrame) {
+  Engine engine;
+  TempDir dir;
+  writeText(dir / "a.ab", encodePack(AssetKind::Text, "a", "A", "alpha"));
+  writeText(dir / "bad.ab", "INKP but nothing else");
+  auto good = readPackAsync(dir / "a.ab");
+  auto bad = readPackAsync(dir / "bad.ab");
+  auto missing = readPackAsync(dir / "missing.ab");
+  const std::thread::id main = std::this_thread::get_id();
+  std::thread::id completedOn;
+  Node* n = engine.createNode("Loader");
+  struct Host : Component {};
+  auto* host = n->addComponent<Host>();
+  host->startRoutine([](std::shared_ptr<PackRead> r, std::thread::id* where) -> Routine {
+    co_await r->op;
+    *where = std::this_thread::get_id();
+  }(good, &completedOn));
+  EXPECT_FALSE(good->op->done());  // never before the read has had a frame
+  ASSERT_TRUE(runUntil(engine, [&] { return good->op->done() && bad->op->done() && missing->op->done(); }));
+  engine.runFrame();  // the routine resumes in the routine step after the completion
+  EXPECT_EQ(completedOn, main);
+  ASSERT_TRUE(good->pack);
+  EXPECT_EQ(good->pack->assetAs<TextAsset>()->text(), "alpha");
+  EXPECT_FALSE(bad->pack);
+  EXPECT_NE(bad->error.find("too short"), std::string::npos) << bad->error;
+  EXPECT_FALSE(missing->pack);
+  EXPECT_FALSE(missing->error.empty());
+  EXPECT_EQ(pendingPackReads(), 0u);
+}
+
+class SceneLoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    packLibrary().clear();
+    setResourcesRoot(dir / "resources");
+    writeText(dir / "resources/scenes/boot.ab",
+              encodePack(AssetKind::Scene, "Boot", "Scenes/Boot", compiledScene(R"({"roots": [{"name": "BootNode"}]})")));
+    packLibrary().add("scenes/level.ab",
+                      decodePack(encodePack(AssetKind::Scene, "Level", "Scenes/Level",
+                                            compiledScene(R"({"roots": [{"name": "Camera"}, {"name": "Car"}]})")),
+                                 "level"));
+  }
+  void TearDown() override {
+    setResourcesRoot("");
+    packLibrary().clear();
+  }
+  TempDir dir;
+  Engine engine;
+};
+
+TEST_F(SceneLoadTest, LoadReplacesOpenScenesButKeepsPersistentNodes) {
+  Node* keep = engine.createNode("Keeper");
+  engine.markPersistent(keep);
+  Node* old = engine.createNode("OldRoot");
+  Weak<Node> oldRef(old);
+  auto load = loadSceneAsync("Level");
+  EXPECT_FALSE(load->isDone());
+  ASSERT_TRUE(runUntil(engine, [&] { return load->isDone(); }));
+  EXPECT_FALSE(load->failed());
+  Scene* s = activeScene();
+  ASSERT_EQ(s, load->scene());
+  EXPECT_EQ(s->name(), "Level");
+  std::vector<std::string> names;
+  for (Node* r : rootNodes(*s)) names.push_back(r->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Camera", "Car"}));
+  EXPECT_FALSE(oldRef);
+  EXPECT_TRUE(engine.persistentScene().findRoot("Keeper"));
+}
+
+TEST_F(SceneLoadTest, HeldLoadWaitsUntilActivationIsAllowed) {
+  auto load = loadSceneAsync("Boot", false);  // built in
+  for (int i = 0; i < 5; ++i) engine.runFrame();
+  EXPECT_FALSE(load->isDone());
+  EXPECT_FLOAT_EQ(load->progress(), 0.9f);
+  EXPECT_NE(activeScene()->name(), "Boot");
+  load->setAllowSceneActivation(true);
+  engine.runFrame();
+  EXPECT_TRUE(load->isDone());
+  EXPECT_EQ(activeScene()->name(), "Boot");
+  EXPECT_TRUE(activeScene()->findRoot("BootNode"));
+}
+
+TEST_F(SceneLoadTest, UnknownSceneIsAFailedLoadThatReplacesNothing) {
+  LogCapture log;
+  setLogToStderr(false);
+  Node* old = engine.createNode("Stays");
+  auto load = loadSceneAsync("Nowhere");
+  engine.runFrame();
+  setLogToStderr(true);
+  EXPECT_TRUE(load->isDone());
+  EXPECT_TRUE(load->failed());
+  EXPECT_TRUE(log.contains("\"Nowhere\""));
+  EXPECT_EQ(old->scene(), activeScene());
+}
+
+}  // namespace
