@@ -86,11 +86,9 @@ TEST(MaterialLibrary, AMissingNameDrawsWithTheDefaultAndIsLoggedOnce) {
 }
 
 TEST(MaterialLibrary, TheGamesOwnMaterialsLoadCleanly) {
-  const char* src = std::getenv("INKWAY_SOURCE_DIR");
-  ASSERT_NE(src, nullptr);
   MaterialLibrary lib;
   LogCapture log;
-  EXPECT_GT(lib.loadFile(std::string(src) + "/content/materials/materials.json"), 10);
+  EXPECT_GT(lib.loadFile(INKWAY_MATERIALS_FILE), 10);
   EXPECT_TRUE(log.entries().empty());
   for (const char* name : {"Ink", "Ground", "Car", "Tyre", "Flag", "Glass"}) EXPECT_NE(lib.find(name), nullptr) << name;
 }
