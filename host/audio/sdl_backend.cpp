@@ -35,6 +35,9 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::open(std::string* error) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
+  // SDL_mixer marks a paused channel with the tick count of the pause, so a pause in SDL's first millisecond would
+  // not hold: let the clock leave zero first.
+  while (SDL_GetTicks64() == 0) SDL_Delay(1);
   std::unique_ptr<SdlMixerBackend> backend(new SdlMixerBackend());
   backend->m_channelOwner.assign(static_cast<size_t>(Mix_AllocateChannels(kInitialChannels)), 0);
   return backend;

@@ -49,18 +49,19 @@ struct DiskDevice : ::testing::Test {
   }
 };
 
-/// Peak level (0..1) and zero-crossing frequency (Hz) of the last `seconds` of a capture.
+/// Peak level (0..1) and zero-crossing frequency (Hz) of `seconds` of a capture from `from` seconds in. (The very
+/// end of a capture is not used: closing the device may leave a last buffer of silence there.)
 struct Analysis {
   double peak = 0;
   double hz = 0;
   double maxStep = 0;  // largest sample-to-sample jump (0..2); a click shows as a jump
 };
-Analysis analyse(const Capture& c, double seconds) {
+Analysis analyse(const Capture& c, double from, double seconds) {
   Analysis a;
-  const size_t n = static_cast<size_t>(seconds * 44100);
-  if (c.left.size() < n + 1) return a;
+  const size_t begin = static_cast<size_t>(from * 44100) + 1, n = static_cast<size_t>(seconds * 44100);
+  if (c.left.size() < begin + n) return a;
   int crossings = 0;
-  for (size_t i = c.left.size() - n; i < c.left.size(); ++i) {
+  for (size_t i = begin; i < begin + n; ++i) {
     const double v = c.left[i] / 32768.0, prev = c.left[i - 1] / 32768.0;
     a.peak = std::max(a.peak, std::abs(v));
     a.maxStep = std::max(a.maxStep, std::abs(v - prev));
@@ -95,8 +96,8 @@ TEST_F(DiskDevice, VoicesReachTheDeviceAtTheirPitchAndVolume) {
     const VoiceId v = backend->start(tone, c.settings, {"Music", false});
     ASSERT_NE(v, 0u);
     EXPECT_EQ(backend->state(v), VoiceState::Playing);
-    // Three seconds of output: the looping tone went round its loop point at least twice.
-    const Analysis a = analyse(listen(backend, 3.0), 2.5);
+    // Three and a half seconds of output, of which 2.5 s are judged: the tone goes round its loop point twice.
+    const Analysis a = analyse(listen(backend, 3.5), 0.5, 2.5);
     EXPECT_NEAR(a.peak, c.peak, 0.02);
     EXPECT_NEAR(a.hz, c.hz, 3);
     EXPECT_LT(a.maxStep, 0.1) << "a click in the looping tone";  // the 882 Hz sine moves < 0.063 a sample
