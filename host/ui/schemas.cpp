@@ -20,6 +20,10 @@ V T::*member(V B::*m) {
 }  // namespace
 
 void registerSchemas() {
+  // Once per process: templates already loaded keep the field schemas they were checked with.
+  static bool done = false;
+  if (done) return;
+  done = true;
   using content::registerEnum;
   using content::schemas;
   registerEnum<ImageShape>({{"Rectangle", ImageShape::Rectangle},

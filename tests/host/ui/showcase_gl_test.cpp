@@ -1,0 +1,112 @@
+// The showcase drawn by the OpenGL renderer in a real window (CTest runs this under xvfb-run): Chinese glyphs are
+// drawn (real ink, and different characters look different, so no missing-glyph boxes) and every text sits inside
+// its rectangle.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "host/core/engine.h"
+#include "host/render/gl_renderer.h"
+#include "host/render/png_io.h"
+#include "host/render/window.h"
+#include "host/tween/tween.h"
+#include "host/ui/showcase.h"
+#include "host/ui/text.h"
+#include "host/ui/ui_bridge.h"
+
+namespace {
+
+using host::Vec2;
+
+class ShowcaseGl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(host::render::Window::displayAvailable()) << "run under xvfb-run";
+    window = host::render::Window::open({750, 1334, "showcase test", false, false});
+    ASSERT_NE(window, nullptr);
+    renderer = std::make_unique<host::render::GlRenderer>(*window);
+    engine = std::make_unique<host::Engine>();
+    engine->addSystem(renderer.get());
+    ui = std::make_unique<host::ui::UiSystem>(*engine);
+    bridge = std::make_unique<host::ui::UiBridge>(*ui, *renderer);
+    page = host::ui::openShowcase();
+    ASSERT_NE(page, nullptr);
+    for (int i = 0; i < 3; ++i) engine->runFrame();
+    image = renderer->readPixels();
+    if (const char* out = std::getenv("INKWAY_SHOWCASE_PNG")) host::render::writePng(out, image);
+  }
+  void TearDown() override {
+    bridge.reset();
+    ui.reset();
+    engine.reset();
+    renderer.reset();
+    window.reset();
+  }
+  // The pixel at a screen point (bottom-left origin).
+  host::Color at(int x, int y) const { return image.pixel(x, image.height - 1 - y); }
+
+  std::unique_ptr<host::render::Window> window;
+  std::unique_ptr<host::render::GlRenderer> renderer;
+  std::unique_ptr<host::Engine> engine;
+  std::unique_ptr<host::ui::UiSystem> ui;
+  std::unique_ptr<host::ui::UiBridge> bridge;
+  host::Node* page = nullptr;
+  host::render::Image image;
+};
+
+TEST_F(ShowcaseGl, ChineseGlyphsAreDrawnAsDistinctCharacters) {
+  ASSERT_EQ(image.width, 750);
+  auto* text = page->find("TextCard/Body/Chinese")->getComponent<host::ui::Text>();
+  const host::ui::TextLayout& layout = text->layout();
+  EXPECT_EQ(layout.missingGlyphs, 0);
+  const host::ui::Box box = host::ui::rectOf(*text->node()).screenBox();
+  // Each glyph's patch of the screenshot, as dark-ink bits; the text is dark on white.
+  std::map<char32_t, std::vector<bool>> patches;
+  for (const auto& g : layout.glyphs) {
+    if (g.character < 0x4E00 || patches.count(g.character)) continue;
+    std::vector<bool> bits;
+    int ink = 0;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 24; ++x) {
+        const host::Color c = at(int(box.x + g.box.x + x * g.box.w / 24), int(box.y + g.box.y + y * g.box.h / 24));
+        const bool dark = c.r + c.g + c.b < 1.5f;
+        bits.push_back(dark);
+        ink += dark;
+      }
+    EXPECT_GT(ink, 24) << "glyph U+" << std::hex << uint32_t(g.character) << " left no ink";
+    patches[g.character] = bits;
+  }
+  ASSERT_GE(patches.size(), 8u);
+  // Missing-glyph boxes would all look the same; real characters differ.
+  for (auto a = patches.begin(); a != patches.end(); ++a)
+    for (auto b = std::next(a); b != patches.end(); ++b) {
+      int differ = 0;
+      for (size_t i = 0; i < a->second.size(); ++i) differ += a->second[i] != b->second[i];
+      EXPECT_GT(differ, 20) << std::hex << uint32_t(a->first) << " and " << uint32_t(b->first) << " look alike";
+    }
+}
+
+TEST_F(ShowcaseGl, EveryTextSitsInsideItsRectangle) {
+  std::vector<host::ui::Text*> texts;
+  page->getComponentsInChildren(texts);
+  ASSERT_GT(texts.size(), 20u);
+  int checked = 0;
+  for (host::ui::Text* t : texts) {
+    if (t->text().empty()) continue;
+    const host::ui::TextLayout& l = t->layout();
+    EXPECT_EQ(l.missingGlyphs, 0) << t->node()->name() << ": " << t->text();
+    const host::ui::Box box = host::ui::rectOf(*t->node()).screenBox();
+    for (const auto& g : l.glyphs) {
+      EXPECT_GE(g.box.x, -1.0f) << t->text();
+      EXPECT_LE(g.box.x + g.box.w, box.w + 1.0f) << t->node()->name() << ": " << t->text();
+      EXPECT_GE(g.box.y, -1.0f) << t->node()->name() << ": " << t->text();
+      EXPECT_LE(g.box.y + g.box.h, box.h + 1.0f) << t->node()->name() << ": " << t->text();
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 20);
+}
+
+}  // namespace
