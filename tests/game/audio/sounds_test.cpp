@@ -7,6 +7,10 @@
 
 #include "game/audio/MusicName.h"
 #include "host/audio/clip.h"
+#include "host/content/pack.h"
+
+#include <cstdlib>
+#include <filesystem>
 
 // The sounds the build rendered from content/sound, checked the way a listener would judge them.
 namespace {
@@ -110,4 +114,28 @@ TEST(GameSounds, MusicIsATwentySecondLoopThatJoinsWithoutAClick) {
   // Quieter than the effects, well above silence.
   EXPECT_LT(rmsDb(x), -14);
   EXPECT_GT(rmsDb(x), -30);
+}
+
+TEST(GameSounds, EverySoundIsPackedAsItsOwnAudioAsset) {
+  host::audio::registerAudio();
+  const char* runtime = std::getenv("INKWAY_RUNTIME_DIR");
+  ASSERT_TRUE(runtime);
+  std::vector<std::string> names = kEffects;
+  names.push_back(MusicName::bgm);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    // "Sound/<name>" is the pack sound/<name>.ab in the object-storage tree the pack builder wrote.
+    std::string file;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(runtime) + "/cdn"))
+      if (entry.path().filename() == name + ".ab" && entry.path().parent_path().filename() == "sound")
+        file = entry.path().string();
+    ASSERT_FALSE(file.empty());
+    std::string error;
+    auto pack = host::content::readPack(file, &error);
+    ASSERT_TRUE(pack) << error;
+    EXPECT_EQ(pack->assetPath(), "Sound/" + name);
+    auto clip = pack->assetAs<host::audio::AudioClip>();
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->bytes(), rendered(name)->bytes());
+  }
 }
