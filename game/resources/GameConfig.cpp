@@ -10,8 +10,15 @@
 #include "host/core/log.h"
 
 namespace {
-std::mutex g_endpointMutex;
-std::string g_endpoint;
+// Function-local, so that records made during static initialisation can read it.
+struct EndpointSetting {
+  std::mutex mutex;
+  std::string url;
+};
+EndpointSetting& endpoint() {
+  static EndpointSetting e;
+  return e;
+}
 
 std::string fileUrl(const std::string& path) {
   static const char* hex = "0123456789ABCDEF";
@@ -83,15 +90,15 @@ std::string GameConfig::DefaultEndpoint() {
 
 std::string GameConfig::Endpoint() {
   {
-    std::lock_guard lock(g_endpointMutex);
-    if (!g_endpoint.empty()) return g_endpoint;
+    std::lock_guard lock(endpoint().mutex);
+    if (!endpoint().url.empty()) return endpoint().url;
   }
   return DefaultEndpoint();
 }
 
 void GameConfig::SetEndpoint(std::string baseUrl) {
-  std::lock_guard lock(g_endpointMutex);
-  g_endpoint = baseUrl.empty() ? std::string() : withSlash(std::move(baseUrl));
+  std::lock_guard lock(endpoint().mutex);
+  endpoint().url = baseUrl.empty() ? std::string() : withSlash(std::move(baseUrl));
 }
 
 std::optional<GameConfig> GameConfig::FromJson(std::string_view text, std::string* error) {
@@ -105,8 +112,8 @@ std::optional<GameConfig> GameConfig::FromJson(std::string_view text, std::strin
   GameConfig c;
   bool endpointSet;
   {
-    std::lock_guard lock(g_endpointMutex);
-    endpointSet = !g_endpoint.empty();
+    std::lock_guard lock(endpoint().mutex);
+    endpointSet = !endpoint().url.empty();
   }
   if (j.contains("cdn")) {
     if (!j["cdn"].is_string()) return fail("\"cdn\" must be a URL text");

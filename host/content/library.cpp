@@ -64,10 +64,17 @@ std::shared_ptr<const Template> findLoadedTemplate(std::string_view assetPath) {
 // ---- the runtime folder ----------------------------------------------------------------------------------------
 
 namespace {
-std::mutex g_dirMutex;
-std::string g_runtimeDir;
-std::string g_resourcesRoot;
-std::unique_ptr<Resources> g_resources;
+// Function-local, so that records made during static initialisation (default settings) can ask for them.
+struct Dirs {
+  std::mutex mutex;
+  std::string runtimeDir;
+  std::string resourcesRoot;
+  std::unique_ptr<Resources> resources;
+};
+Dirs& dirs() {
+  static Dirs d;
+  return d;
+}
 
 std::string defaultRuntimeDir() {
   if (const char* env = std::getenv("INKWAY_RUNTIME_DIR"); env && *env) return env;
@@ -79,15 +86,17 @@ std::string defaultRuntimeDir() {
 }  // namespace
 
 const std::string& runtimeDir() {
-  std::lock_guard lock(g_dirMutex);
-  if (g_runtimeDir.empty()) g_runtimeDir = defaultRuntimeDir();
-  return g_runtimeDir;
+  Dirs& d = dirs();
+  std::lock_guard lock(d.mutex);
+  if (d.runtimeDir.empty()) d.runtimeDir = defaultRuntimeDir();
+  return d.runtimeDir;
 }
 
 void setRuntimeDir(std::string dir) {
-  std::lock_guard lock(g_dirMutex);
-  g_runtimeDir = std::move(dir);
-  g_resources.reset();
+  Dirs& d = dirs();
+  std::lock_guard lock(d.mutex);
+  d.runtimeDir = std::move(dir);
+  d.resources.reset();
 }
 
 // ---- Resources ---------------------------------------------------------------------------------------------------
@@ -137,22 +146,24 @@ std::shared_ptr<PackRead> Resources::loadAsync(std::string_view assetPath) const
 }
 
 Resources& resources() {
+  Dirs& d = dirs();
   std::string root;
   {
-    std::lock_guard lock(g_dirMutex);
-    if (g_resources) return *g_resources;
-    root = g_resourcesRoot;
+    std::lock_guard lock(d.mutex);
+    if (d.resources) return *d.resources;
+    root = d.resourcesRoot;
   }
   if (root.empty()) root = runtimeDir() + "/resources";
-  std::lock_guard lock(g_dirMutex);
-  if (!g_resources) g_resources = std::make_unique<Resources>(root);
-  return *g_resources;
+  std::lock_guard lock(d.mutex);
+  if (!d.resources) d.resources = std::make_unique<Resources>(root);
+  return *d.resources;
 }
 
 void setResourcesRoot(std::string root) {
-  std::lock_guard lock(g_dirMutex);
-  g_resourcesRoot = std::move(root);
-  g_resources.reset();
+  Dirs& d = dirs();
+  std::lock_guard lock(d.mutex);
+  d.resourcesRoot = std::move(root);
+  d.resources.reset();
 }
 
 }  // namespace host::content

@@ -92,6 +92,8 @@ struct Broken {
   const char* message;
 };
 
+void PrintTo(const Broken& b, std::ostream* os) { *os << b.message; }
+
 class PackBuilderRefuses : public ::testing::TestWithParam<Broken> {};
 
 TEST_P(PackBuilderRefuses, BrokenContentAndWritesNothing) {

@@ -189,6 +189,8 @@ struct BadCase {
   const char* message;  // a part of the error
 };
 
+void PrintTo(const BadCase& b, std::ostream* os) { *os << b.message; }
+
 class TemplateErrorTest : public TemplateTest, public ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(TemplateErrorTest, BadTemplateDoesNotLoadAndTheErrorNamesThePlace) {
