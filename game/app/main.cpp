@@ -8,6 +8,8 @@
 #include "host/core/engine.h"
 #include "host/core/log.h"
 #include "host/input/frontend.h"
+#include "host/render/schemas.h"
+#include "host/render/showcase.h"
 #include "host/tween/tween.h"
 #include "host/ui/schemas.h"
 #include "host/ui/showcase.h"
@@ -31,6 +33,8 @@ int main(int argc, char** argv) {
   app.add_option("--play-sound", playSound, "Play the game's sound NAME at start (bgm loops), to listen to it");
   bool showcase = false;
   app.add_flag("--showcase", showcase, "Show the UI showcase page (every control) instead of the game");
+  bool renderShowcase = false;
+  app.add_flag("--render-showcase", renderShowcase, "Show the level-like scene of the game's look instead of the game");
   CLI11_PARSE(app, argc, argv);
 
   if (!logFile.empty()) host::setLogFile(logFile);
@@ -45,6 +49,8 @@ int main(int argc, char** argv) {
   registerSoundSchemas();
   host::audio::AudioSystem audio(host::audio::AudioSystem::openBackend(settings.headless));
   frontend->attach(engine, frames);
+  host::render::registerSchemas();
+  if (renderShowcase) host::render::buildShowcase(engine);
   host::ui::registerSchemas();
   host::ui::UiSystem ui(engine);  // UI events in frame step 3, canvases painted by the renderer
   host::ui::UiBridge uiBridge(ui, frontend->renderer());
