@@ -130,7 +130,7 @@ void ScrollArea::onInitializeDrag(PointerEvent&) { m_velocity = Vec2(0); }
 
 void ScrollArea::onBeginDrag(PointerEvent& e) {
   if (!activeAndEnabled() || !content) return;
-  m_pointerStart = localPointer(e.position);
+  m_pointerStart = localPointer(e.pressPosition);  // the content follows the finger from where it went down
   m_contentStart = content->anchoredPosition();
   m_dragging = true;
 }

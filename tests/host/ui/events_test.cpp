@@ -162,7 +162,7 @@ TEST_F(EventsTest, DraggingAListThatStartedOnAButtonScrollsInsteadOfClicking) {
   moveTo({375, 900});  // past the drag threshold: the scroll area takes over
   EXPECT_TRUE(scroll->dragging());
   EXPECT_FALSE(button->pressed());
-  EXPECT_NEAR(content->getComponent<host::ui::Rect>()->anchoredPosition().y, 83.0f - 13.0f, 0.5f);
+  EXPECT_NEAR(content->getComponent<host::ui::Rect>()->anchoredPosition().y, 83.0f, 0.5f);
   release({375, 900});
   EXPECT_EQ(clicks, 0);
   EXPECT_GT(changes, 0);

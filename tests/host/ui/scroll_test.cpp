@@ -71,7 +71,7 @@ TEST_F(ScrollTest, DragFollowsThePointerAndResistsPastTheEdge) {
   press({375, 600});
   moveTo({375, 620});
   moveTo({375, 700});
-  EXPECT_NEAR(y(), 80, 0.01f);
+  EXPECT_NEAR(y(), 100, 0.01f);
   moveTo({375, 300});  // 400 units down from the start of the drag: 320 past the top edge, pulled with resistance
   EXPECT_LT(y(), 0);
   EXPECT_GT(y(), -320);

@@ -99,11 +99,15 @@ TEST_F(ShowcaseTest, HundredRowListScrollsWithADragAndSettles) {
   auto* scroll = page->find("LevelList/Body/List")->getComponent<host::ui::ScrollArea>();
   const Vec2 from = centreOf("LevelList/Body/List");
   input.pressPointer(from);
-  for (int i = 1; i <= 6; ++i) input.movePointer(from + Vec2(0, 40.0f * i));
+  frames(1);
+  for (int i = 1; i <= 6; ++i) {  // a quick flick upwards, 40 pixels a frame
+    input.movePointer(from + Vec2(0, 40.0f * i));
+    frames(1);
+  }
   input.releasePointer();
   frames(10);
   const float moved = host::ui::rectOf(*content).anchoredPosition().y;
-  EXPECT_GT(moved, 100);  // dragged up by about 240 units, then gliding
+  EXPECT_GT(moved, 240);  // dragged up by 240 units, then gliding on
   frames(300);
   EXPECT_EQ(scroll->velocity(), Vec2(0));
   EXPECT_GT(host::ui::rectOf(*content).anchoredPosition().y, moved);
