@@ -226,13 +226,15 @@ class SerializationHelper {
     return out;
   }
 
-  /// Reads `json` into `out` member by member: a member that is missing or of the wrong kind keeps the value it
-  /// had, and its name is added to `missing` or `wrongType`. Throws SerializationError only when the text is not
-  /// JSON at all.
+  /// Reads `json` into the record `out` member by member: a member that is missing or of the wrong kind keeps the
+  /// value it had, and its name is added to `missing` or `wrongType`. Throws SerializationError only when the text
+  /// is not JSON or not a JSON object.
   template <class T>
   static void FromJsonLenient(std::string_view json, T& out, std::vector<std::string>& wrongType,
                               std::vector<std::string>& missing) {
-    serialization_detail::Read(serialization_detail::Parse(json), out, {&wrongType, &missing}, "");
+    const serialization_detail::Json j = serialization_detail::Parse(json);
+    if (!j.is_object()) throw SerializationError("not a JSON object");
+    serialization_detail::Read(j, out, {&wrongType, &missing}, "");
   }
 
   /// Reads an XML document into a T: child elements of the root are matched to members by name; a record member

@@ -1,0 +1,31 @@
+#pragma once
+// The constants of the `constant` table: stamina, ads, level count and compliance switches. Each is read from the
+// table row whose Id is the field's name; they hold 0 until the table is loaded.
+
+#include <cstdint>
+#include <string>
+
+#include "game/core/DataSingleton.h"
+#include "game/resources/ConstantData.h"
+
+class ConstantDataMgr : public DataSingleton<ConstantDataMgr, ConstantData, std::string> {
+ public:
+  /// Stamina given to a new player.
+  static int32_t palyEnergyCs;
+  /// Stamina cap of the refill and of a full refill.
+  static int32_t palyEnergyMax;
+  /// Time for one stamina point to refill; 0 stops the refill.
+  static int32_t tlRecover;
+  /// Non-zero: real-name verification is asked at boot.
+  static int32_t realName;
+  /// Rewarded videos to watch for a period of unlimited stamina.
+  static int32_t infiniteEnergyVideo;
+  /// Ad at the end of a level: 2 full-screen video, 1 rewarded video, other values none.
+  static int32_t endAdv;
+  /// Least time between two interstitials.
+  static float insertAdvCd;
+  /// Number of levels: caps progress and the level list.
+  static int32_t MaxLeave;
+  /// Not read from the table and not used.
+  static float curTimeinsertAdvTime;
+};
