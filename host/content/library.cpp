@@ -107,7 +107,12 @@ std::shared_ptr<Pack> Resources::pack(std::string_view assetPath, std::string* e
   std::lock_guard lock(m_mutex);
   if (auto it = m_cache.find(assetPath); it != m_cache.end()) return it->second;
   if (!validAssetPath(assetPath)) {
-    if (error) *error = "\"" + std::string(assetPath) + "\" is not an asset path";
+    if (error) {
+      // (built up by append: GCC 12 misreads the chained operator+ here as an overlapping copy)
+      error->assign(1, '"');
+      error->append(assetPath);
+      error->append("\" is not an asset path");
+    }
     return nullptr;
   }
   std::shared_ptr<Pack> p = readPack(fileFor(assetPath), error);

@@ -89,16 +89,33 @@ std::string FieldInput::brief() const {
 
 // ---- references ------------------------------------------------------------------------------------------------
 
-Node* RefContext::node(std::string_view path) const {
-  if (m_scene) {
-    size_t slash = path.find('/');
-    Node* root = m_scene->findRoot(std::string(path.substr(0, slash)));
-    if (!root || slash == std::string_view::npos) return root;
-    return root->find(path.substr(slash + 1));
+namespace {
+// Indexes the subtree below `n` the way Node::find walks it: the first child of a name wins, and nothing below a
+// later child of the same name is reachable.
+void indexBelow(Node* n, const std::string& prefix, std::unordered_map<std::string, Node*>& out) {
+  for (auto& c : n->children()) {
+    if (c->destroyRequested()) continue;
+    std::string path = prefix.empty() ? c->name() : prefix + "/" + c->name();
+    if (out.emplace(path, c.get()).second) indexBelow(c.get(), path, out);
   }
-  if (!m_root) return nullptr;
-  if (path == "." || path.empty()) return m_root;
-  return m_root->find(path);
+}
+}  // namespace
+
+void RefContext::index() const {
+  m_indexed = true;
+  if (m_scene) {
+    for (auto& r : m_scene->roots())
+      if (!r->destroyRequested() && m_paths.emplace(r->name(), r.get()).second) indexBelow(r.get(), r->name(), m_paths);
+  } else if (m_root) {
+    indexBelow(m_root, "", m_paths);
+  }
+}
+
+Node* RefContext::node(std::string_view path) const {
+  if (!m_scene && (path == "." || path.empty())) return m_root;
+  if (!m_indexed) index();
+  auto it = m_paths.find(std::string(path));
+  return it == m_paths.end() ? nullptr : it->second;
 }
 
 // ---- value decoding --------------------------------------------------------------------------------------------

@@ -49,6 +49,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -96,18 +97,23 @@ class FieldInput {
 };
 
 /// Resolves reference paths inside one copy of a template.
+/// The first lookup indexes the copy by path (so a copy with many references resolves each in constant time); the
+/// copy must not change while the context is used.
 class RefContext {
  public:
   /// Paths relative to the root of a template's copy.
   explicit RefContext(Node* root) : m_root(root) {}
   /// Paths of a scene's copy: they start with a root's name.
   explicit RefContext(const Scene* scene) : m_scene(scene) {}
-  /// The node at `path` ("." is the template's root), or nullptr.
+  /// The node at `path` ("." is the template's root), or nullptr. Same answer as Node::find.
   Node* node(std::string_view path) const;
 
  private:
+  void index() const;
   Node* m_root = nullptr;
   const Scene* m_scene = nullptr;
+  mutable bool m_indexed = false;
+  mutable std::unordered_map<std::string, Node*> m_paths;
 };
 
 // ---- value traits -----------------------------------------------------------------------------------------------
