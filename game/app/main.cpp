@@ -1,13 +1,20 @@
 // inkway: the game's executable.
 #include <CLI/CLI.hpp>
 
+#include <fstream>
+#include <sstream>
+
 #include "game/audio/MusicName.h"
 #include "game/audio/SoundMgr.h"
 #include "game/resources/GameConfig.h"
+#include "game/ui/PageSchemas.h"
+#include "game/ui/PageScriptSteps.h"
 #include "host/audio/audio.h"
+#include "host/content/template.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
 #include "host/input/frontend.h"
+#include "host/io/data_dir.h"
 #include "host/render/schemas.h"
 #include "host/render/showcase.h"
 #include "host/tween/tween.h"
@@ -29,17 +36,23 @@ int main(int argc, char** argv) {
   app.add_option("--script", front.script, "Play scripted input from FILE (see docs/script.md)");
   std::string cdn;
   app.add_option("--cdn", cdn, "Object-storage endpoint URL (default: the file:// URL of the cdn/ tree beside inkway)");
+  std::string dataDir;
+  app.add_option("--data-dir", dataDir, "App data directory: preferences, save, packs (default: $XDG_DATA_HOME/inkway)");
   std::string playSound;
   app.add_option("--play-sound", playSound, "Play the game's sound NAME at start (bgm loops), to listen to it");
   bool showcase = false;
   app.add_flag("--showcase", showcase, "Show the UI showcase page (every control) instead of the game");
   bool renderShowcase = false;
   app.add_flag("--render-showcase", renderShowcase, "Show the level-like scene of the game's look instead of the game");
+  std::string bootScene;
+  app.add_option("--boot-scene", bootScene, "Start from the scene source FILE (.scene.json) instead of the boot scene");
   CLI11_PARSE(app, argc, argv);
 
   if (!logFile.empty()) host::setLogFile(logFile);
   if (!cdn.empty()) GameConfig::SetEndpoint(cdn);
+  host::io::setDataDir(dataDir);
   front.headless = headless;
+  RegisterPageScriptSteps();  // before the script loads
   auto frontend = host::input::Frontend::open(front);  // window (when a display is there), renderer, input
   if (!frontend) return 2;
   host::EngineSettings settings;
@@ -52,10 +65,24 @@ int main(int argc, char** argv) {
   host::render::registerSchemas();
   if (renderShowcase) host::render::buildShowcase(engine);
   host::ui::registerSchemas();
+  RegisterPageSchemas();
   host::ui::UiSystem ui(engine);  // UI events in frame step 3, canvases painted by the renderer
   host::ui::UiBridge uiBridge(ui, frontend->renderer());
   host::tween::Tweens tweens(engine);
   if (showcase && !host::ui::openShowcase()) return 2;
+  if (!bootScene.empty()) {
+    std::string error;
+    std::ifstream in(bootScene, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto scene = in ? host::content::Template::fromSource(text.str(), bootScene, host::content::AssetKind::Scene, error)
+                    : nullptr;
+    if (!scene) {
+      host::logError("--boot-scene " + bootScene + ": " + (in ? error : "cannot be read"));
+      return 2;
+    }
+    engine.replaceScenes(scene->buildScene(scene->name()));
+  }
   host::logInfo("inkway started");
   if (!playSound.empty()) {
     SoundMgr* sounds = SoundMgr::Instance();
