@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "host/core/log.h"
 #include "host/input/script.h"
@@ -32,8 +34,15 @@ std::unique_ptr<Frontend> Frontend::open(const FrontendOptions& options) {
     return nullptr;
   }
   if (!options.script.empty()) {
-    f->m_script = ScriptRunner::fromFile(options.script);
-    if (!f->m_script) return nullptr;
+    std::ifstream in(options.script, std::ios::binary);
+    if (!in) {
+      logError("script " + options.script + ": cannot read the file");
+      return nullptr;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    f->m_scriptText = ss.str();
+    f->m_scriptPending = true;
   }
   const std::filesystem::path materials = std::filesystem::path(runtimeDir()) / "materials" / "materials.json";
   std::error_code ec;
@@ -68,14 +77,26 @@ void Frontend::attach(Engine& engine, int64_t frames) {
   m_engine = &engine;
   m_frames = frames;
   m_input = std::make_unique<InputSystem>(m_window != nullptr);
-  if (m_script) m_input->setScript(std::move(m_script));
   if (m_window)
     m_renderer = std::make_unique<render::GlRenderer>(*m_window);
   else
     m_renderer = std::make_unique<render::NullRenderer>();
-  engine.addSystem(m_input.get());
+  // This frontend first, so its first onInput hands the script over before the input system runs it.
   engine.addSystem(this);
+  engine.addSystem(m_input.get());
   engine.addSystem(m_renderer.get());
+}
+
+void Frontend::onInput() {
+  if (!m_scriptPending) return;
+  m_scriptPending = false;
+  auto script = ScriptRunner::fromJson(m_scriptText, m_options.script);
+  m_scriptText.clear();
+  if (!script) {
+    if (m_engine) m_engine->quit(2);
+    return;
+  }
+  m_input->setScript(std::move(script));
 }
 
 void Frontend::onRender() {

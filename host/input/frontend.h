@@ -8,6 +8,9 @@
 //   Engine engine(settings);
 //   front->attach(engine, frames);             // frames: --frames, or -1
 //
+// The script file is read by open() and checked in the run's first frame, once every part of the game has
+// registered its step kinds; a script that does not check out ends the run with exit code 2 before any of it plays.
+//
 // A window opens unless --headless, when a display is named (DISPLAY / WAYLAND_DISPLAY) and SDL video and
 // OpenGL 3.3 start; otherwise the run is headless with the null renderer. The materials beside the executable
 // (materials/materials.json) are loaded into the material library.
@@ -40,7 +43,7 @@ struct FrontendOptions {
 class Frontend : public System {
  public:
   /// Checks the options, opens the window when there is to be one and loads the materials. Answers nullptr after
-  /// logging when an option is unusable (a malformed --screen, a script that does not load).
+  /// logging when an option is unusable (a malformed --screen, a script file that cannot be read).
   static std::unique_ptr<Frontend> open(const FrontendOptions& options);
   ~Frontend() override;
 
@@ -52,13 +55,15 @@ class Frontend : public System {
   InputSystem& input() { return *m_input; }
   render::Window* window() { return m_window.get(); }
 
+  void onInput() override;
   void onRender() override;
   void onEngineDestroyed() override { m_engine = nullptr; }
 
  private:
   Frontend() = default;
   FrontendOptions m_options;
-  std::unique_ptr<ScriptRunner> m_script;
+  std::string m_scriptText;  // read at open, parsed in the first frame
+  bool m_scriptPending = false;
   std::unique_ptr<render::Window> m_window;
   std::unique_ptr<InputSystem> m_input;
   std::unique_ptr<render::Renderer> m_renderer;

@@ -185,6 +185,26 @@ TEST(Frontend, HeadlessRunPlaysItsScriptAndReportsTheScreenshotItCannotTake) {
   render::Screen::setSize(render::kReferenceWidth, render::kReferenceHeight);
 }
 
+TEST(Frontend, ABrokenScriptEndsTheRunWithCodeTwoBeforeAnyOfItPlays) {
+  const auto file = std::filesystem::temp_directory_path() / ("inkway_bad_" + std::to_string(::getpid()) + ".json");
+  std::ofstream(file) << R"([{"press": [1, 1]}, {"teleport": true}])";
+  FrontendOptions opts;
+  opts.headless = true;
+  opts.script = file.string();
+  setLogToStderr(false);
+  LogCapture log;
+  auto front = Frontend::open(opts);
+  ASSERT_NE(front, nullptr);
+  Engine engine;
+  front->attach(engine, -1);
+  EXPECT_EQ(engine.run(50), 2);
+  setLogToStderr(true);
+  EXPECT_EQ(engine.time().frameCount, 1);
+  EXPECT_FALSE(front->input().pointerHeld());
+  EXPECT_TRUE(log.contains("step 2: no known kind of step"));
+  std::filesystem::remove(file);
+}
+
 TEST(Frontend, UnusableOptionsAreRefused) {
   setLogToStderr(false);
   LogCapture log;
