@@ -158,7 +158,11 @@ void UiSystem::onUiEvents() {
   }
   applyLayouts();
   const Vec2 pos = m_input.position;
-  Node* hit = raycast(pos);
+  // The canvases are walked for a hit only while the pointer is pressed, moving or released.
+  const bool active = m_input.wentDown || m_input.wentUp || m_input.held || pos != m_lastHover;
+  m_lastHover = pos;
+  Node* hit = active ? raycast(pos) : m_hoverHit.get();
+  m_hoverHit = hit;
   m_over = hit != nullptr;
 
   if (m_input.wentDown) {

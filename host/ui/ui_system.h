@@ -121,6 +121,8 @@ class UiSystem final : public System {
   Weak<Node> m_pressTarget, m_clickTarget, m_dragTarget;
   PointerEvent m_press;
   Vec2 m_lastPosition{0};
+  Vec2 m_lastHover{-1};
+  Weak<Node> m_hoverHit;
 
   std::vector<RaycastTarget> m_targets;
   std::vector<render::TextureHandle> m_atlasTextures;
