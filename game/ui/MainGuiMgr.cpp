@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <memory>
 
+#include "game/flow/PlayerDataMgr.h"
 #include "game/ui/PageTemplates.h"
 #include "host/core/log.h"
 #include "host/ui/rect.h"
 
 namespace {
-// Every page closing writes the player's record.
-void SavePlayerRecord() {}
+// Every page closing writes the player's record (nothing before the record has been read at boot).
+void SavePlayerRecord() { PlayerDataMgr::Instance()->Save(); }
 }  // namespace
 
 MainGuiMgr* MainGuiMgr::Ins() {

@@ -1,6 +1,7 @@
 #include "game/ui/PageSchemas.h"
 
 #include "game/ui/MainGuiMgr.h"
+#include "game/ui/MessageBoxProbe.h"
 #include "game/ui/PageAction.h"
 #include "game/ui/PageBase.h"
 #include "game/ui/PageWanted.h"
@@ -40,5 +41,10 @@ void RegisterPageSchemas() {
       .field("error", &TipView::error)
       .field("log", &TipView::log)
       .field("wanted", &TipView::wanted);
+  schemas()
+      .add<MessageBoxProbe>("MessageBoxProbe")
+      .field("pages", &MessageBoxProbe::pages)
+      .field("title", &MessageBoxProbe::title)
+      .field("message", &MessageBoxProbe::message);
   schemas().add<PageAction>("PageAction").field("page", &PageAction::page).field("action", &PageAction::action);
 }

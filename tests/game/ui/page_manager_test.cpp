@@ -1,146 +1,100 @@
-// The page manager with pages placed under its node (no template loading): hook order, drawing order, the top bar,
-// the cache, closing everything, and the failure messages.
+// The page manager on real page templates from the pack builder: hook order, openings while a template loads, the
+// drawing order, the top bar, the cache, closing everything, and the failure messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "game/ui/MainGuiMgr.h"
-#include "host/core/engine.h"
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "game/flow/PlayerDataMgr.h"
 #include "host/core/log.h"
-#include "host/ui/rect.h"
+#include "host/io/data_dir.h"
+#include "host/io/files.h"
+#include "page_packs.h"
 
 namespace {
 
-std::vector<std::string> journal;
+using Journal = std::vector<std::string>;
 
-// A page that writes every hook it receives into the journal as "<page>.<hook>".
-class RecordingPage : public PageBase {
- public:
-  void PageInit() override { note("PageInit"); }
-  void PagePreload(CallBack cb) override {
-    note("PagePreload");
-    PageBase::PagePreload(std::move(cb));
-  }
-  void AddListenner() override { note("AddListenner"); }
-  void RemoveListenner() override { note("RemoveListenner"); }
-  void PageOpen(const PageParams& params) override {
-    PageBase::PageOpen(params);
-    note("PageOpen");
-    lastParams = params;
-  }
-  void DelayOpen(CallBack cb) override {
-    note("DelayOpen");
-    PageBase::DelayOpen(std::move(cb));
-  }
-  void PageOpenTweenOver(const PageParams& params) override {
-    note("PageOpenTweenOver");
-    PageBase::PageOpenTweenOver(params);
-  }
-  void DelayClose(CallBack cb) override {
-    note("DelayClose");
-    PageBase::DelayClose(std::move(cb));
-  }
-  void HightPageOpen(UIType type) override { note("HightPageOpen:" + ToString(type)); }
-  void HightPageClose(UIType type) override { note("HightPageClose:" + ToString(type)); }
-  void PageClose() override {
-    note("PageClose");
-    PageBase::PageClose();
-  }
-  void PageDes() override {
-    note("PageDes");
-    PageBase::PageDes();
-  }
-
-  PageParams lastParams;
-
- private:
-  void note(const std::string& hook) { journal.push_back(node()->name() + "." + hook); }
-};
-
-class PageManager : public ::testing::Test {
+class PageManager : public ::testing::Test, public PagePacks {
  protected:
-  PageManager() {
-    journal.clear();
-    host::Node* root = engine.createNode("PageRoot");
-    host::ui::rectOf(*root).setSize({750, 1334});
-    mgr = root->addComponent<MainGuiMgr>();
-    mgr->Init();
-    mask = root->createChild("maskPanel");
-    mgr->maskPanel = host::Weak<host::Node>(mask);
+  int instancesOf(const std::string& name) const {
+    int n = 0;
+    for (const auto& c : mgr->node()->children()) n += c->name() == name && !c->destroyRequested();
+    return n;
   }
-
-  // Places a page of `type` under the manager's node, as the boot scene does.
-  RecordingPage* place(UIType type, PopType pop = PopType::Normal, bool showTop = false, bool part = false) {
-    host::Node* n = mgr->node()->createChild(ToString(type));
-    auto* page = n->addComponent<RecordingPage>();
-    page->popType = pop;
-    page->showTop = showTop;
-    page->isPartPage = part;
-    n->setActive(false);
-    return page;
-  }
-
-  // Names of the open pages' nodes in drawing order (the manager's active children, bottom first).
-  std::vector<std::string> drawn() const {
-    std::vector<std::string> out;
-    for (const auto& child : mgr->node()->children())
-      if (child->activeSelf() && child.get() != mask) out.push_back(child->name());
-    return out;
-  }
-
-  host::Engine engine;
-  MainGuiMgr* mgr = nullptr;
-  host::Node* mask = nullptr;
 };
 
-TEST_F(PageManager, OpensAPagePlacedUnderItsNodeAndRunsEveryHookInOrder) {
-  RecordingPage* ready = place(UIType::PageReady);
-  RecordingPage* setting = place(UIType::PageSetting);
+TEST_F(PageManager, OpensAPageFromItsTemplateAndRunsEveryHookInOrder) {
+  open(UIType::PageGame);
+  journal().clear();
   int opened = 0;
-  mgr->OpenUI(UIType::PageReady, [&] { ++opened; });
-  journal.clear();
-
   mgr->OpenUI(UIType::PageSetting, [&] { ++opened; }, {std::string("hello"), 7});
-  EXPECT_EQ(journal, (std::vector<std::string>{"PageSetting.PageInit", "PageSetting.PagePreload",
-                                                "PageReady.HightPageOpen:PageSetting", "PageSetting.AddListenner",
-                                                "PageSetting.PageOpen", "PageSetting.DelayOpen",
-                                                "PageSetting.PageOpenTweenOver"}));
-  EXPECT_EQ(opened, 2);
+  EXPECT_TRUE(mask->activeSelf());  // up while the template loads
+  EXPECT_EQ(opened, 0);
+  settle(UIType::PageSetting);
+  EXPECT_EQ(journal(), (Journal{"PageSetting.PageInit", "PageSetting.PagePreload", "PageGame.HightPageOpen:PageSetting",
+                                "PageSetting.AddListenner", "PageSetting.PageOpen", "PageSetting.DelayOpen",
+                                "PageSetting.PageOpenTweenOver"}));
+  EXPECT_EQ(opened, 1);
+  EXPECT_FALSE(mask->activeSelf());
+  RecordingPage* setting = page(UIType::PageSetting);
+  EXPECT_EQ(setting->pageName, UIType::PageSetting);
   EXPECT_EQ(ParamAt<std::string>(setting->lastParams, 0), "hello");
   EXPECT_EQ(ParamAt<int>(setting->lastParams, 1), 7);
-  EXPECT_TRUE(mgr->PageIsOpen(UIType::PageSetting));
   EXPECT_EQ(mgr->GetEndActivePage(), setting);
-  EXPECT_FALSE(mask->activeSelf());
 
-  // Closing: DelayClose, then the page below hears of it, then PageClose unsubscribes.
-  journal.clear();
+  journal().clear();
   mgr->CloseUI(UIType::PageSetting);
-  EXPECT_EQ(journal, (std::vector<std::string>{"PageSetting.DelayClose", "PageReady.HightPageClose:PageSetting",
-                                                "PageSetting.PageClose", "PageSetting.RemoveListenner"}));
+  EXPECT_EQ(journal(), (Journal{"PageSetting.DelayClose", "PageGame.HightPageClose:PageSetting",
+                                "PageSetting.PageClose", "PageSetting.RemoveListenner"}));
   EXPECT_FALSE(setting->node()->activeSelf());
-  EXPECT_EQ(mgr->GetEndActivePage(), ready);
 
-  // A later opening skips PageInit and PagePreload and subscribes again.
-  journal.clear();
+  // A cached page opens within the call, from HightPageOpen on, and its listeners subscribe again.
+  journal().clear();
   mgr->OpenUI(UIType::PageSetting);
-  EXPECT_EQ(journal.front(), "PageReady.HightPageOpen:PageSetting");
+  EXPECT_EQ(journal().front(), "PageGame.HightPageOpen:PageSetting");
+  EXPECT_TRUE(mgr->PageIsOpen(UIType::PageSetting));
+  EXPECT_EQ(std::count(journal().begin(), journal().end(), "PageSetting.AddListenner"), 1);
   EXPECT_EQ(setting->openTimes, 2);
   EXPECT_TRUE(setting->lastParams.empty());
 }
 
-TEST_F(PageManager, ReopeningAnOpenPageMovesItUpWithoutSubscribingTwice) {
-  place(UIType::PageReady);
-  RecordingPage* setting = place(UIType::PageSetting);
+TEST_F(PageManager, TwoOpeningsBeforeTheTemplateArrivesLoadItOnceWithTheFirstParameters) {
+  host::LogCapture log;
+  std::vector<int> order;
+  mgr->OpenUI(UIType::PageSetting, [&] { order.push_back(1); }, {1});
+  mgr->OpenUI(UIType::PageSetting, [&] { order.push_back(2); }, {2});
+  EXPECT_TRUE(log.contains("界面正在创建:PageSetting"));
+  settle(UIType::PageSetting);
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  EXPECT_EQ(instancesOf("PageSetting"), 1);
+  EXPECT_EQ(ParamAt<int>(page(UIType::PageSetting)->lastParams, 0), 1);
+  EXPECT_EQ(page(UIType::PageSetting)->openTimes, 1);
+}
+
+TEST_F(PageManager, ClosingWhileTheTemplateLoadsDoesNothingAndThePageStillOpens) {
   mgr->OpenUI(UIType::PageSetting);
-  mgr->OpenUI(UIType::PageReady);
-  journal.clear();
+  mgr->CloseUI(UIType::PageSetting);
+  settle(UIType::PageSetting);
+  EXPECT_TRUE(mgr->PageIsOpen(UIType::PageSetting));
+  EXPECT_EQ(std::count(journal().begin(), journal().end(), "PageSetting.PageClose"), 0);
+}
+
+TEST_F(PageManager, ReopeningAnOpenPageMovesItUpWithoutSubscribingTwice) {
+  open(UIType::PageSetting);
+  open(UIType::PageTools);
+  journal().clear();
   mgr->OpenUI(UIType::PageSetting, {}, {1});
-  EXPECT_EQ(journal.front(), "PageReady.HightPageOpen:PageSetting");
-  EXPECT_EQ(std::count(journal.begin(), journal.end(), "PageSetting.AddListenner"), 0);
-  EXPECT_EQ(setting->openTimes, 2);
-  EXPECT_EQ(ParamAt<int>(setting->lastParams, 0), 1);
-  EXPECT_EQ(drawn(), (std::vector<std::string>{"PageReady", "PageSetting"}));
+  EXPECT_EQ(journal().front(), "PageTools.HightPageOpen:PageSetting");
+  EXPECT_EQ(std::count(journal().begin(), journal().end(), "PageSetting.AddListenner"), 0);
+  EXPECT_EQ(page(UIType::PageSetting)->openTimes, 2);
+  EXPECT_EQ(ParamAt<int>(page(UIType::PageSetting)->lastParams, 0), 1);
+  EXPECT_EQ(drawn(), (std::vector<std::string>{"PageTools", "PageSetting"}));
 }
 
 TEST_F(PageManager, PopPagesDrawAboveNormalPagesInOpeningOrder) {
@@ -148,131 +102,115 @@ TEST_F(PageManager, PopPagesDrawAboveNormalPagesInOpeningOrder) {
     std::vector<UIType> opens;
     std::vector<std::string> drawn;
   };
-  place(UIType::PageReady);
-  place(UIType::PageSetting);
-  place(UIType::PageWanted, PopType::Pop);
-  place(UIType::PagePause, PopType::Pop);
   const std::vector<Case> cases = {
-      {{UIType::PageReady, UIType::PageWanted, UIType::PageSetting}, {"PageReady", "PageSetting", "PageWanted"}},
+      {{UIType::PageTools, UIType::PageWanted, UIType::PageSetting}, {"PageTools", "PageSetting", "PageWanted"}},
       // Reopening a Normal page brings it above the other Normal pages, still under the Pop page.
-      {{UIType::PageReady}, {"PageSetting", "PageReady", "PageWanted"}},
-      {{UIType::PagePause}, {"PageSetting", "PageReady", "PageWanted", "PagePause"}},
-      {{UIType::PageWanted}, {"PageSetting", "PageReady", "PagePause", "PageWanted"}},
+      {{UIType::PageTools}, {"PageSetting", "PageTools", "PageWanted"}},
+      {{UIType::PagePause}, {"PageSetting", "PageTools", "PageWanted", "PagePause"}},
+      {{UIType::PageWanted}, {"PageSetting", "PageTools", "PagePause", "PageWanted"}},
   };
   for (const Case& c : cases) {
-    for (UIType t : c.opens) mgr->OpenUI(t);
+    for (UIType t : c.opens) open(t);
     EXPECT_EQ(drawn(), c.drawn);
   }
 }
 
 TEST_F(PageManager, TopBarFollowsThePageOnTop) {
-  place(UIType::PageTop, PopType::Normal, false, /*part=*/true);
-  place(UIType::PageReady, PopType::Normal, /*showTop=*/true);
-  place(UIType::PageSetting, PopType::Normal, /*showTop=*/false);
-  RecordingPage* strength = place(UIType::PageStrength, PopType::Normal, /*showTop=*/false);
-  strength->dealTop = false;
-
   struct Step {
     bool open;
     UIType type;
     bool topBarOpen;
   };
   const std::vector<Step> steps = {
-      {true, UIType::PageReady, true},      // showTop opens the bar
-      {true, UIType::PageSetting, false},   // a page without it closes the bar
-      {true, UIType::PageStrength, false},  // dealTop false leaves the bar as it is (closed)
-      {false, UIType::PageStrength, false}, // PageSetting on top again: still no bar
-      {false, UIType::PageSetting, true},   // PageReady on top again: the bar comes back
-      {true, UIType::PageStrength, true},   // dealTop false leaves it open
+      {true, UIType::PageReady, true},       // showTop opens the bar
+      {true, UIType::PageSetting, false},    // a page without it closes the bar
+      {true, UIType::PageStrength, false},   // dealTop false leaves the bar as it is (closed)
+      {false, UIType::PageStrength, false},  // PageSetting on top again: still no bar
+      {false, UIType::PageSetting, true},    // PageReady on top again, told so, and the bar comes back
+      {true, UIType::PageStrength, true},    // dealTop false leaves it open
   };
   for (const Step& s : steps) {
+    journal().clear();
     if (s.open)
-      mgr->OpenUI(s.type);
+      open(s.type);
     else
       mgr->CloseUI(s.type);
-    EXPECT_EQ(mgr->PageIsOpen(UIType::PageTop), s.topBarOpen)
-        << (s.open ? "open " : "close ") << ToString(s.type);
+    settle(UIType::PageTop);
+    EXPECT_EQ(mgr->PageIsOpen(UIType::PageTop), s.topBarOpen) << (s.open ? "open " : "close ") << ToString(s.type);
   }
+  EXPECT_EQ(std::count(journal().begin(), journal().end(), "PageReady.HightPageClose:PageSetting"), 0);
   // The bar is a part page: it is never the top page.
-  EXPECT_EQ(mgr->GetEndActivePage()->pageName, UIType::PageStrength);
+  EXPECT_EQ(mgr->GetEndActivePage(), page(UIType::PageStrength));
 }
 
 TEST_F(PageManager, SixthDistinctPageEvictsTheMostOpenedClosedPage) {
-  const std::vector<UIType> types = {UIType::PageReady, UIType::PageSetting, UIType::PageTools,
-                                     UIType::PageSelectLevel, UIType::PageStrength};
-  for (UIType t : types) place(t);
-  place(UIType::PageTop, PopType::Normal, false, /*part=*/true);
-  RecordingPage* tips = place(UIType::PageTips);
-  mgr->OpenUI(UIType::PageTop);
-  // PageTools is opened three times and PageSetting twice; all but PageReady are closed again.
-  for (UIType t : types) mgr->OpenUI(t);
-  for (int i = 0; i < 2; ++i) mgr->OpenUI(UIType::PageTools);
-  mgr->OpenUI(UIType::PageSetting);
+  const std::vector<UIType> types = {UIType::PageGame, UIType::PageSetting, UIType::PageTools, UIType::PageSelectLevel,
+                                     UIType::PageStrength};
+  open(UIType::PageTop);
+  for (UIType t : types) open(t);
+  open(UIType::PageTools);
+  open(UIType::PageTools);
+  open(UIType::PageSetting);
   for (UIType t : types)
-    if (t != UIType::PageReady) mgr->CloseUI(t);
-  ASSERT_EQ(mgr->allPages.size(), 6u);
+    if (t != UIType::PageGame) mgr->CloseUI(t);
+  ASSERT_EQ(mgr->allPages.size(), 6u);  // the part page, the open PageGame and four closed pages
 
-  journal.clear();
-  mgr->OpenUI(UIType::PageTips);  // seven created pages: two beyond the cache size
+  journal().clear();
+  open(UIType::PageTips);  // seven created pages, two beyond the cache size: the two most opened closed ones go
   EXPECT_EQ(mgr->allPages.size(), 5u);
-  EXPECT_EQ(mgr->GetPageByName(UIType::PageTools), nullptr);
-  EXPECT_EQ(mgr->GetPageByName(UIType::PageSetting), nullptr);
-  EXPECT_FALSE(mgr->PageIsOpen(UIType::PageTools));
-  EXPECT_EQ(std::count(journal.begin(), journal.end(), "PageTools.PageDes"), 1);
-  // Open pages and the part page stay.
-  EXPECT_NE(mgr->GetPageByName(UIType::PageReady), nullptr);
-  EXPECT_NE(mgr->GetPageByName(UIType::PageTop), nullptr);
-  EXPECT_EQ(mgr->GetPageByName(UIType::PageTips), tips);
+  EXPECT_EQ(journal().back(), "PageSetting.PageDes");
+  EXPECT_EQ(std::count(journal().begin(), journal().end(), "PageTools.PageDes"), 1);
+  for (UIType gone : {UIType::PageTools, UIType::PageSetting}) {
+    EXPECT_EQ(mgr->GetPageByName(gone), nullptr);
+    EXPECT_FALSE(mgr->PageIsOpen(gone));
+  }
+  for (UIType kept : {UIType::PageTop, UIType::PageGame, UIType::PageTips, UIType::PageStrength})
+    EXPECT_NE(mgr->GetPageByName(kept), nullptr) << ToString(kept);
   engine.runFrame();
-  EXPECT_EQ(mgr->node()->find("PageTools"), nullptr);  // the node is gone at the end of the frame
+  EXPECT_EQ(instancesOf("PageTools"), 0);
+
+  // An evicted page comes back from its template.
+  journal().clear();
+  open(UIType::PageTools);
+  EXPECT_EQ(journal().front(), "PageTools.PageInit");
+  EXPECT_EQ(page(UIType::PageTools)->openTimes, 1);
 }
 
 TEST_F(PageManager, CacheMayStayAboveItsSizeWhenNothingCanBeEvicted) {
   mgr->maxPageCount = 2;
-  for (UIType t : {UIType::PageReady, UIType::PageSetting, UIType::PageTools}) {
-    place(t);
-    mgr->OpenUI(t);
-  }
+  for (UIType t : {UIType::PageGame, UIType::PageSetting, UIType::PageTools}) open(t);
   EXPECT_EQ(mgr->allPages.size(), 3u);
   mgr->maxPageCount = 0;  // no limit
   mgr->CloseAllPage();
-  mgr->OpenUI(UIType::PageReady);
+  open(UIType::PageGame);
   EXPECT_EQ(mgr->allPages.size(), 3u);
 }
 
 TEST_F(PageManager, CloseAllPageClosesOldestFirstAndSparesTheKeepList) {
-  place(UIType::PageTop, PopType::Normal, false, true);
-  place(UIType::PageReady, PopType::Normal, /*showTop=*/true);
-  // Pages that leave the bar alone, so it stays open under them.
-  place(UIType::PageSetting)->dealTop = false;
-  place(UIType::PageGame)->dealTop = false;
-  for (UIType t : {UIType::PageReady, UIType::PageSetting, UIType::PageGame}) mgr->OpenUI(t);
+  for (UIType t : {UIType::PageReady, UIType::PageStrength, UIType::PageGame}) open(t);
   ASSERT_TRUE(mgr->PageIsOpen(UIType::PageTop));
 
   mgr->CloseAllPage({UIType::PageGame, UIType::PageTop});
   EXPECT_TRUE(mgr->PageIsOpen(UIType::PageGame));
   EXPECT_TRUE(mgr->PageIsOpen(UIType::PageTop));
   EXPECT_FALSE(mgr->PageIsOpen(UIType::PageReady));
-  EXPECT_FALSE(mgr->PageIsOpen(UIType::PageSetting));
+  EXPECT_FALSE(mgr->PageIsOpen(UIType::PageStrength));
 
-  journal.clear();
-  mgr->OpenUI(UIType::PageReady);
+  open(UIType::PageReady);
+  journal().clear();
   mgr->CloseAllPage();
-  std::vector<std::string> closes;
-  for (const auto& line : journal)
+  Journal closes;
+  for (const auto& line : journal())
     if (line.ends_with(".PageClose")) closes.push_back(line);
-  EXPECT_EQ(closes, (std::vector<std::string>{"PageGame.PageClose", "PageReady.PageClose", "PageTop.PageClose"}));
+  EXPECT_EQ(closes, (Journal{"PageGame.PageClose", "PageReady.PageClose", "PageTop.PageClose"}));
   EXPECT_TRUE(mgr->activePages.empty());
 }
 
 TEST_F(PageManager, OpeningCallbackThatClosesEveryPageLeavesTheNewPageOpen) {
-  place(UIType::PageGameOver);
-  place(UIType::PagePause);
-  place(UIType::PageGame);
-  mgr->OpenUI(UIType::PageGameOver);
-  mgr->OpenUI(UIType::PagePause);
+  open(UIType::PageGameOver);
+  open(UIType::PagePause);
   bool ran = false;
-  mgr->OpenUI(UIType::PageGame, [&] {
+  open(UIType::PageGame, [&] {
     ran = true;
     mgr->CloseUI(UIType::PagePause);
     mgr->CloseAllPage();
@@ -285,28 +223,38 @@ TEST_F(PageManager, OpeningCallbackThatClosesEveryPageLeavesTheNewPageOpen) {
 }
 
 TEST_F(PageManager, OpeningFromAQueuedCallbackRunsInTheSamePass) {
-  place(UIType::PageReady);
   std::vector<int> order;
-  mgr->OpenUI(UIType::PageReady, [&] {
+  open(UIType::PageSetting, [&] {
     order.push_back(1);
-    mgr->OpenUI(UIType::PageReady, [&] { order.push_back(2); });  // still in transition: queued, run now
+    mgr->OpenUI(UIType::PageSetting, [&] { order.push_back(2); });  // still in transition: queued, run now
   });
   EXPECT_EQ(order, (std::vector<int>{1, 2}));
-  EXPECT_FALSE(mgr->HasInOpen(UIType::PageReady));
+  EXPECT_FALSE(mgr->HasInOpen(UIType::PageSetting));
 }
 
-TEST_F(PageManager, MaskIsUpExactlyWhileAPageIsInTransitionAndDrawnOnTop) {
-  place(UIType::PageReady);
-  mgr->AddInOpen(UIType::PageLoading, {});
-  EXPECT_TRUE(mask->activeSelf());
-  mgr->OpenUI(UIType::PageReady);
-  EXPECT_TRUE(mask->activeSelf());
-  EXPECT_EQ(mask->siblingIndex(), static_cast<int>(mgr->node()->childCount()) - 1);
-  mgr->RemoveInOpen(UIType::PageLoading);
-  EXPECT_FALSE(mask->activeSelf());
+TEST_F(PageManager, EveryClosingSavesThePlayersRecordButClosingAClosedPageDoesNot) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("inkway-pages-save-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  host::io::setDataDir(dir.string());
+  PlayerDataMgr::Instance()->Init();
+  const std::string file = (dir / "playerData.json").string();
+  auto saved = [&] { return host::io::readFile(file).value_or(""); };
+
+  open(UIType::PageSetting);
+  PlayerDataMgr::Instance()->playerData->curLvId = 9;
+  mgr->CloseUI(UIType::PageSetting);
+  EXPECT_NE(saved().find("\"curLvId\":9,"), std::string::npos) << saved();
+
+  PlayerDataMgr::Instance()->playerData->curLvId = 10;
+  mgr->CloseUI(UIType::PageSetting);  // already closed
+  EXPECT_NE(saved().find("\"curLvId\":9,"), std::string::npos) << saved();
+  PlayerDataMgr::Instance()->playerData.reset();  // later tests save nothing
+  host::io::setDataDir("");
+  std::filesystem::remove_all(dir);
 }
 
-TEST_F(PageManager, FailuresAreLoggedAndChangeNothing) {
+TEST_F(PageManager, FailuresAreLoggedAndLeaveNothingInTransition) {
   host::LogCapture log;
   host::setLogToStderr(false);
   mgr->CloseUI(UIType::PageSetting);
@@ -316,18 +264,27 @@ TEST_F(PageManager, FailuresAreLoggedAndChangeNothing) {
   EXPECT_TRUE(log.contains("界面类型不存在!"));
   EXPECT_TRUE(mgr->activePages.empty());
 
-  mgr->node()->createChild("PageTools");  // a page node without a page component
-  mgr->OpenUI(UIType::PageTools);
-  EXPECT_TRUE(log.contains("未添加界面脚本:PageTools"));
-  EXPECT_TRUE(mgr->inOpenPageArray.empty());
-  EXPECT_FALSE(mask->activeSelf());
+  struct Case {
+    UIType type;
+    const char* message;
+  };
+  for (const Case& c : {Case{UIType::PageAge, "未添加界面脚本:PageAge"},         // no page component
+                        Case{UIType::PageWebView, "界面加载失败:UI/PageWebView"}}) {  // no such template
+    bool called = false;
+    mgr->OpenUI(c.type, [&] { called = true; });
+    settle(c.type);
+    EXPECT_TRUE(log.contains(c.message)) << c.message;
+    EXPECT_FALSE(mgr->HasInOpen(c.type));
+    EXPECT_FALSE(mask->activeSelf());
+    EXPECT_FALSE(called);
+    EXPECT_EQ(mgr->GetPageByName(c.type), nullptr);
+  }
 
   // Closing a closed page does nothing, not even a message.
-  place(UIType::PageReady);
-  mgr->OpenUI(UIType::PageReady);
-  mgr->CloseUI(UIType::PageReady);
+  open(UIType::PageSetting);
+  mgr->CloseUI(UIType::PageSetting);
   log.clear();
-  mgr->CloseUI(UIType::PageReady);
+  mgr->CloseUI(UIType::PageSetting);
   EXPECT_TRUE(log.entries().empty());
 
   mgr->node()->destroy();
