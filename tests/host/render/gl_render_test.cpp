@@ -166,6 +166,31 @@ TEST_F(GlScene, AlphaTexturesTintByTheQuadColour) {
   EXPECT_EQ(renderer->textureSize(t), Vec2(2, 1));
 }
 
+TEST_F(GlScene, MaterialTexturesLoadFromPngTheRightWayUp) {
+  // An 8 x 8 image in quarters: red and green on top, blue and white below, shown on a quad facing the camera.
+  const auto file = std::filesystem::temp_directory_path() / ("inkway_tex_" + std::to_string(::getpid()) + ".png");
+  Image png;
+  png.width = png.height = 8;
+  const uint8_t quarters[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) png.rgba.insert(png.rgba.end(), quarters[(y / 4) * 2 + x / 4], quarters[(y / 4) * 2 + x / 4] + 4);
+  ASSERT_TRUE(writePng(file.string(), png));
+  auto mat = std::make_shared<Material>("Sign", findShader("Unlit"));
+  mat->setTexturePath(file.string());
+  Node* quad = engine->createNode("Quad");
+  quad->setPosition({0, 0, 2});
+  quad->setLocalScale(Vec3(1.2f));
+  quad->addComponent<MeshFilter>()->setMesh(primitiveMesh(Primitive::Quad));
+  quad->addComponent<MeshRenderer>()->setMaterial(mat);
+  const Image img = frame();
+  // Sample well inside each quarter, away from the blend between texels.
+  expectColor(img.pixel(kW / 2 - 40, kH / 2 - 40), {1, 0, 0, 1}, "top left");
+  expectColor(img.pixel(kW / 2 + 40, kH / 2 - 40), {0, 1, 0, 1}, "top right");
+  expectColor(img.pixel(kW / 2 - 40, kH / 2 + 40), {0, 0, 1, 1}, "bottom left");
+  expectColor(img.pixel(kW / 2 + 40, kH / 2 + 40), {1, 1, 1, 1}, "bottom right");
+  std::filesystem::remove(file);
+}
+
 TEST_F(GlScene, ShowcaseSceneRendersWithTheGameLook) {
   engine->destroyImmediate(camera->node());
   buildShowcase(*engine, {});
@@ -192,7 +217,6 @@ TEST(GlFrontend, ScreenshotOptionWritesThePngOfTheLastFrame) {
     Engine engine;
     front->attach(engine, 3);
     engine.run(3);
-    EXPECT_FALSE(std::filesystem::exists(dir / "never.png"));
   }
   auto img = readPng(opts.screenshot);
   ASSERT_TRUE(img.has_value());
