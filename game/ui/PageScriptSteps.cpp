@@ -60,7 +60,7 @@ StepResult waitPage(StepContext& c) {
   const std::string name = c.step["wait_page"].get<std::string>();
   const UIType type = *UITypeFromName(name);
   const bool wantOpen = c.step.value("open", true);
-  const int limit = c.step.value("frames", kDefaultWaitFrames);
+  const int limit = c.step.value("timeout", kDefaultWaitFrames);
   MainGuiMgr* mgr = MainGuiMgr::Find();
   const bool open = mgr && mgr->PageIsOpen(type) && !mgr->HasInOpen(type);
   const bool closed = !mgr || (!mgr->PageIsOpen(type) && !mgr->HasInOpen(type));
@@ -76,8 +76,8 @@ std::string checkWaitPage(const Json& s) {
   if (!s["wait_page"].is_string() || !UITypeFromName(s["wait_page"].get<std::string>()))
     return "\"wait_page\" needs a page name, such as \"PageWanted\"";
   if (s.contains("open") && !s["open"].is_boolean()) return "\"open\" must be true or false";
-  if (s.contains("frames") && !(s["frames"].is_number_integer() && s["frames"].get<int>() > 0))
-    return "\"frames\" must be a whole number of frames above 0";
+  if (s.contains("timeout") && !(s["timeout"].is_number_integer() && s["timeout"].get<int>() > 0))
+    return "\"timeout\" must be a whole number of frames above 0";
   return "";
 }
 

@@ -4,7 +4,8 @@
 //   {"click": "PageWanted/m_ok"}            presses and releases the pointer at the centre of that control's screen
 //                                           rectangle, as a finger would
 //   {"wait_page": "PageWanted"}             waits until the page is open (opening finished); "open": false waits
-//                                           until it is closed; "frames": N (default 600) fails the run after N frames
+//                                           until it is closed; "timeout": N (frames, default 600) fails the run
+//                                           when it has waited that long
 //   {"expect_text": {"node": "PageWanted/m_title", "equals": "提示"}}
 //                                           fails the run unless the text shown there is exactly that
 //
