@@ -1,6 +1,9 @@
 #include "host/io/http.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -275,4 +278,48 @@ TEST_F(HttpTest, TransfersEndWhenTheEngineGoesAway) {
   EXPECT_EQ(req->result().outcome, HttpOutcome::Cancelled);
   EXPECT_FALSE(called);
   EXPECT_EQ(client.running(), 0u);
+}
+
+namespace {
+// Writes a self-signed certificate for 127.0.0.1 and its key as PEM files.
+void writeSelfSignedCertificate(const std::string& certFile, const std::string& keyFile) {
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  X509* cert = X509_new();
+  X509_set_version(cert, 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+  X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+  X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+  X509_set_pubkey(cert, key);
+  X509_NAME* name = X509_get_subject_name(cert);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+  X509_set_issuer_name(cert, name);
+  X509_sign(cert, key, EVP_sha256());
+  FILE* f = std::fopen(certFile.c_str(), "w");
+  PEM_write_X509(f, cert);
+  std::fclose(f);
+  f = std::fopen(keyFile.c_str(), "w");
+  PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
+  std::fclose(f);
+  X509_free(cert);
+  EVP_PKEY_free(key);
+}
+}  // namespace
+
+TEST(HttpsTest, ServerWithAnUntrustedCertificateIsRefused) {
+  const std::string dir = testing::TempDir();
+  writeSelfSignedCertificate(dir + "/inkway_cert.pem", dir + "/inkway_key.pem");
+  LocalHttpServer tls(dir + "/inkway_cert.pem", dir + "/inkway_key.pem");
+  bool served = false;
+  tls.server.Get("/tqnzr/login", [&](const httplib::Request&, httplib::Response& res) {
+    served = true;
+    res.set_content("{}", "application/json");
+  });
+  tls.start();
+  Engine engine;
+  HttpClient client;
+  HttpRef req = client.post(tls.url("/tqnzr/login"), "{}", {{"Content-Type", "application/json"}}, 5);
+  ASSERT_TRUE(runFramesUntil(engine, client, [&] { return req->done(); }));
+  EXPECT_TRUE(req->result().isNetworkError());
+  EXPECT_NE(req->result().error.find("certificate"), std::string::npos) << req->result().error;
+  EXPECT_FALSE(served);
 }

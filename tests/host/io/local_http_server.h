@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <httplib.h>
 #include <string>
 #include <thread>
@@ -20,7 +21,13 @@ namespace inkway_test {
 /// the first request; the listening thread starts in the constructor (connections wait in the backlog until then).
 class LocalHttpServer {
  public:
-  explicit LocalHttpServer(size_t threads = 64) {
+  explicit LocalHttpServer(size_t threads = 64) : LocalHttpServer(std::make_unique<httplib::Server>(), threads) {}
+  /// An HTTPS server with the given PEM certificate and key files.
+  LocalHttpServer(const std::string& certFile, const std::string& keyFile, size_t threads = 8)
+      : LocalHttpServer(std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str()), threads) {
+    m_scheme = "https";
+  }
+  LocalHttpServer(std::unique_ptr<httplib::Server> owned, size_t threads) : m_owned(std::move(owned)), server(*m_owned) {
     server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server.set_socket_options([this](int fd) {
       int yes = 1;
@@ -50,7 +57,9 @@ class LocalHttpServer {
   }
 
   int port() const { return m_port; }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+  std::string url(const std::string& path) const {
+    return m_scheme + "://127.0.0.1:" + std::to_string(m_port) + path;
+  }
 
   /// Sleeps up to `seconds` in small steps, returning early once the server stops (for stalling handlers).
   void stall(double seconds) const {
@@ -59,10 +68,15 @@ class LocalHttpServer {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 
-  httplib::Server server;
+ private:
+  std::unique_ptr<httplib::Server> m_owned;
+
+ public:
+  httplib::Server& server;
   std::atomic<bool> stopping{false};
 
  private:
+  std::string m_scheme = "http";
   int m_port = 0;
   int m_listenFd = -1;
   std::thread m_thread;
