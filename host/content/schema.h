@@ -335,7 +335,8 @@ template <class T, class V, class Assign>
 class TypedValue final : public FieldValue {
  public:
   using Traits = FieldTraits<V>;
-  TypedValue(typename Traits::Stored stored, const Assign* assign) : m_stored(std::move(stored)), m_assign(assign) {}
+  TypedValue(typename Traits::Stored stored, std::shared_ptr<const Assign> assign)
+      : m_stored(std::move(stored)), m_assign(std::move(assign)) {}
   void apply(Component& component, const RefContext& ctx) const override {
     (*m_assign)(static_cast<T&>(component), Traits::produce(m_stored, ctx));
   }
@@ -344,21 +345,23 @@ class TypedValue final : public FieldValue {
 
  private:
   typename Traits::Stored m_stored;
-  const Assign* m_assign;  // owned by the schema, which outlives every loaded template
+  // Shared with the schema: a loaded template keeps its setters even when its type registers again.
+  std::shared_ptr<const Assign> m_assign;
 };
 
 template <class T, class V, class Assign>
 class TypedField final : public FieldSchema {
  public:
-  TypedField(std::string name, Assign assign) : FieldSchema(std::move(name), FieldTraits<V>::kind), m_assign(std::move(assign)) {}
+  TypedField(std::string name, Assign assign)
+      : FieldSchema(std::move(name), FieldTraits<V>::kind), m_assign(std::make_shared<const Assign>(std::move(assign))) {}
   std::unique_ptr<FieldValue> load(const FieldInput& in, std::string& error) const override {
     typename FieldTraits<V>::Stored stored{};
     if (!FieldTraits<V>::decode(in, stored, error)) return nullptr;
-    return std::make_unique<TypedValue<T, V, Assign>>(std::move(stored), &m_assign);
+    return std::make_unique<TypedValue<T, V, Assign>>(std::move(stored), m_assign);
   }
 
  private:
-  Assign m_assign;
+  std::shared_ptr<const Assign> m_assign;
 };
 
 template <class M>

@@ -118,6 +118,16 @@ TEST_F(TemplateTest, CopyCarriesEverySettingAndRunsCreatedHooksAfterReferencesRe
   EXPECT_FALSE(body->getComponent<Probe>()->enabled());
 }
 
+TEST_F(TemplateTest, LoadedTemplateStillCopiesAfterItsTypeRegistersAgain) {
+  auto t = load(R"({"name": "Root", "components": [{"type": "Probe", "mass": 7.5, "size": [1, 2, 3]}]})");
+  registerProbes();  // a facility's init function running a second time replaces the fields
+  Node* copy = t->instantiate(nullptr);
+  auto* p = copy->getComponent<Probe>();
+  ASSERT_NE(p, nullptr);
+  EXPECT_FLOAT_EQ(p->mass, 7.5f);
+  EXPECT_EQ(p->size, Vec3(1, 2, 3));
+}
+
 TEST_F(TemplateTest, EachCopyReferencesItsOwnNodes) {
   auto t = load(R"({"components": [{"type": "Probe", "target": "Arm"}], "children": [{"name": "Arm"}]})");
   Node* parent = engine.createNode("Parent");
