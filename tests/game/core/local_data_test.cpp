@@ -1,6 +1,7 @@
 #include "game/core/LocalData.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <vector>
@@ -25,7 +26,7 @@ struct BestRun {
 class LocalDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = (fs::path(testing::TempDir()) / ("inkway_localdata_" + std::string(::testing::UnitTest::GetInstance()
+    dir = (fs::path(testing::TempDir()) / ("inkway_localdata_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()
                                                                                ->current_test_info()
                                                                                ->name())))
               .string();

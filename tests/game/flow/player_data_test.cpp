@@ -28,7 +28,7 @@ class PlayerDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = (fs::path(testing::TempDir()) /
-           ("inkway_player_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
+           ("inkway_player_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
               .string();
     fs::remove_all(dir);
     host::io::setDataDir(dir);
@@ -203,6 +203,9 @@ TEST_F(PlayerDataTest, SwitchesAnswerTheStoredValuesAndNotifyListeners) {
 // record that was written (each record's members agree with each other).
 TEST_F(PlayerDataTest, SaveKilledAtAnyMomentLeavesOneWholeRecord) {
   mgr().Init();
+  mgr().playerData->curLvId = 0;  // record 0, which agrees with itself like every record the children write
+  mgr().playerData->gold = 0;
+  ASSERT_TRUE(mgr().Save());
   std::mt19937 rng(20240611);
   std::uniform_int_distribution<int> delayUs(0, 3000);
   int lastSeen = -1;

@@ -1,6 +1,7 @@
 #include "host/io/files.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -15,7 +16,8 @@ namespace {
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = testing::TempDir() + "/inkway_files_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir = testing::TempDir() + "/inkway_files_" + std::to_string(::getpid()) + "_" +
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -73,7 +75,7 @@ TEST_F(FilesTest, FoldersExistenceAndDeletion) {
 }
 
 TEST(DataDir, DefaultFollowsXdgDataHomeAndIsCreatedOnFirstUse) {
-  const std::string root = (fs::path(testing::TempDir()) / "inkway_xdg").lexically_normal().string();
+  const std::string root = (fs::path(testing::TempDir()) / ("inkway_xdg_" + std::to_string(::getpid()))).lexically_normal().string();
   fs::remove_all(root);
   const char* oldHome = std::getenv("HOME");
   const std::string home = oldHome ? oldHome : "";

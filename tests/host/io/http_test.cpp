@@ -1,6 +1,7 @@
 #include "host/io/http.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -190,7 +191,7 @@ TEST_F(HttpTest, ResetsTimeoutsAndRefusalsAreNetworkErrors) {
 }
 
 TEST_F(HttpTest, FileUrlsAreAnsweredLikeGets) {
-  const std::string dir = testing::TempDir() + "/inkway_http_file";
+  const std::string dir = testing::TempDir() + "/inkway_http_file_" + std::to_string(::getpid());
   std::filesystem::create_directories(dir);
   const std::string bytes = patternBytes(70000);
   std::ofstream(dir + "/version.txt", std::ios::binary) << bytes;
@@ -203,6 +204,7 @@ TEST_F(HttpTest, FileUrlsAreAnsweredLikeGets) {
   EXPECT_EQ(missing->result().outcome, HttpOutcome::Response);
   EXPECT_EQ(missing->result().status, 404);
   EXPECT_EQ(missing->result().describe(), "HTTP status 404");
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(HttpTest, PostSendsItsBodyAndHeaders) {
@@ -239,13 +241,14 @@ struct Downloader : Component {
 }  // namespace
 
 TEST_F(HttpTest, RoutineAwaitsARequestOfTheGameClient) {
-  const std::string path = testing::TempDir() + "/inkway_http_routine.txt";
+  const std::string path = testing::TempDir() + "/inkway_http_routine_" + std::to_string(::getpid()) + ".txt";
   std::ofstream(path) << "1.0.3";
   auto* d = engine.createNode("Loader")->addComponent<Downloader>();
   d->url = "file://" + path;
   ASSERT_TRUE(runFramesUntil(engine, http(), [&] { return d->finished; }));
   EXPECT_TRUE(d->result.ok());
   EXPECT_EQ(d->result.text(), "1.0.3");
+  std::filesystem::remove(path);
 }
 
 TEST_F(HttpTest, TransferWhoseOwnerHasGoneIsCancelled) {
@@ -306,7 +309,8 @@ void writeSelfSignedCertificate(const std::string& certFile, const std::string& 
 }  // namespace
 
 TEST(HttpsTest, ServerWithAnUntrustedCertificateIsRefused) {
-  const std::string dir = testing::TempDir();
+  const std::string dir = testing::TempDir() + "/inkway_https_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
   writeSelfSignedCertificate(dir + "/inkway_cert.pem", dir + "/inkway_key.pem");
   LocalHttpServer tls(dir + "/inkway_cert.pem", dir + "/inkway_key.pem");
   bool served = false;
@@ -322,4 +326,5 @@ TEST(HttpsTest, ServerWithAnUntrustedCertificateIsRefused) {
   EXPECT_TRUE(req->result().isNetworkError());
   EXPECT_NE(req->result().error.find("certificate"), std::string::npos) << req->result().error;
   EXPECT_FALSE(served);
+  std::filesystem::remove_all(dir);
 }

@@ -1,6 +1,7 @@
 #include "host/io/prefs.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -18,7 +19,8 @@ namespace {
 class PrefsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = testing::TempDir() + "/inkway_prefs_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir = testing::TempDir() + "/inkway_prefs_" + std::to_string(::getpid()) + "_" +
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir);
     fs::create_directories(dir);
     path = dir + "/prefs.json";
