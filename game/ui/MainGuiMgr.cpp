@@ -64,6 +64,7 @@ void MainGuiMgr::ContinueOpen(UIType type, host::Node* node, PageParams params) 
   PageBase* page = node->getComponent<PageBase>();
   if (!page) {
     host::logError("未添加界面脚本:" + ToString(type));
+    node->setActive(false);  // kept under its name, so a later opening reports the same without loading again
     AbandonOpening(type);
     return;
   }

@@ -1,9 +1,9 @@
 #include "game/ui/PageSchemas.h"
 
 #include "game/ui/MainGuiMgr.h"
-#include "game/ui/MessageBoxProbe.h"
 #include "game/ui/PageAction.h"
 #include "game/ui/PageBase.h"
+#include "game/ui/PageProbe.h"
 #include "game/ui/PageWanted.h"
 #include "game/ui/TipView.h"
 #include "host/content/schema.h"
@@ -42,9 +42,12 @@ void RegisterPageSchemas() {
       .field("log", &TipView::log)
       .field("wanted", &TipView::wanted);
   schemas()
-      .add<MessageBoxProbe>("MessageBoxProbe")
-      .field("pages", &MessageBoxProbe::pages)
-      .field("title", &MessageBoxProbe::title)
-      .field("message", &MessageBoxProbe::message);
+      .add<PageProbe>("PageProbe")
+      .field("pages", &PageProbe::pages)
+      .field("title", &PageProbe::title)
+      .field("message", &PageProbe::message)
+      .field("tip", &PageProbe::tip)
+      .field("tipType", &PageProbe::tipType)
+      .field("tipY", &PageProbe::tipY);
   schemas().add<PageAction>("PageAction").field("page", &PageAction::page).field("action", &PageAction::action);
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -29,10 +28,9 @@ const std::string& packedPages() {
     host::ui::registerSchemas();
     RegisterPageSchemas();
     host::content::schemas().add<RecordingPage>("RecordingPage").inherit("PageBase");
-    const char* src = std::getenv("INKWAY_SOURCE_DIR");
     std::string dir = (std::filesystem::temp_directory_path() / ("inkway-pages-" + std::to_string(getpid()))).string();
     inkway::pack::BuildOptions o;
-    o.contentDir = std::string(src ? src : ".") + "/tests/game/ui/pages";
+    o.contentDir = INKWAY_TEST_PAGES;
     o.outDir = dir;
     o.plat = "Android";
     o.version = kVersion;
