@@ -48,7 +48,7 @@ void WheelCollider::worldPose(Vec3& position, Quat& rotation) const {
   const btTransform& t = b->object->getWorldTransform();
   const detail::WheelState& s = m_impl->wheel.state;
   const float hang = suspensionDistance - (s.grounded ? s.compression : 0.0f);
-  const btVector3 up = t.getBasis().getColumn(1);
+  const btVector3 up = b->nodeFrame().getBasis().getColumn(1);
   position = toHost(t * m_impl->wheel.mount - up * hang);
   rotation = b->node->rotation() * glm::angleAxis(s.spin, Vec3(1, 0, 0));
 }

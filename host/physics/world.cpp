@@ -109,6 +109,36 @@ uint64_t chainVersion(const Node* n, const Node* stop) {
   return v;
 }
 
+void Compound::buildTree() {
+  if (m_dynamicAabbTree) return;
+  void* mem = btAlignedAlloc(sizeof(btDbvt), 16);
+  m_dynamicAabbTree = new (mem) btDbvt();
+  // Children go in by bit-reversed index, so a stroke's neighbouring blocks do not pile up down one branch.
+  const unsigned n = static_cast<unsigned>(m_children.size());
+  unsigned bits = 0;
+  while ((1u << bits) < n) ++bits;
+  for (unsigned i = 0; i < (1u << bits); ++i) {
+    unsigned r = 0;
+    for (unsigned b = 0; b < bits; ++b) r |= ((i >> b) & 1u) << (bits - 1 - b);
+    if (r >= n) continue;
+    btCompoundShapeChild& child = m_children[static_cast<int>(r)];
+    btVector3 lo, hi;
+    child.m_childShape->getAabb(child.m_transform, lo, hi);
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
+    size_t index = r;
+    child.m_node = m_dynamicAabbTree->insert(bounds, reinterpret_cast<void*>(index));
+  }
+  m_dynamicAabbTree->optimizeTopDown();
+}
+
+void Compound::dropTree() {
+  if (!m_dynamicAabbTree) return;
+  m_dynamicAabbTree->~btDbvt();
+  btAlignedFree(m_dynamicAabbTree);
+  m_dynamicAabbTree = nullptr;
+  for (int i = 0; i < m_children.size(); ++i) m_children[i].m_node = nullptr;
+}
+
 btTransform Body::nodeWorld() const { return btTransform(toBt(node->rotation()), toBt(node->position())); }
 
 namespace {
@@ -206,7 +236,7 @@ Body* WorldImpl::createBody(Node* node, RigidBody* rigid) {
   b->node = node;
   b->rigid = rigid;
   if (rigid) {
-    b->compound = std::make_unique<btCompoundShape>(true, 0);
+    b->compound = std::make_unique<Compound>();
     btRigidBody::btRigidBodyConstructionInfo ci(std::max(rigid->mass(), 1e-3f), nullptr, b->compound.get());
     b->object = std::make_unique<btRigidBody>(ci);
     b->object->setUserPointer(b.get());
@@ -290,7 +320,10 @@ void WorldImpl::bind(ColliderImpl& c) {
     if (!b->inWorld) {
       addToWorld(*b);
     } else {
-      refreshFilter(*b);
+      // Growing the body's filter needs only the new block's layer (a stroke grows block by block).
+      const int group = b->group | static_cast<int>(1u << c.layer);
+      const int mask = b->mask | static_cast<int>(layers.collisionMask(c.layer));
+      if (group != b->group || mask != b->mask) refreshFilter(*b);
       world.updateSingleAabb(b->object.get());
     }
     return;
@@ -405,7 +438,8 @@ void WorldImpl::updateWheels(float dt) {
     }
     wheels.clear();
     for (WheelImpl* w : b.wheels) wheels.push_back(&w->wheel);
-    stepWheels(world, o, wheels.data(), wheels.size(), dt, b.rigid->useGravity() ? g : kZero, probeGroup);
+    stepWheels(world, o, b.nodeFrame().getBasis(), wheels.data(), wheels.size(), dt, b.rigid->useGravity() ? g : kZero,
+               probeGroup);
     for (WheelImpl* w : b.wheels) {
       ColliderImpl* c = w->wheel.state.grounded ? colliderOf(w->wheel.state.ground, w->wheel.state.groundChild) : nullptr;
       w->groundNode = c ? c->self->node() : nullptr;
@@ -456,6 +490,12 @@ void WorldImpl::addToWorld(Body& b) {
   if (b.inWorld || !b.object || b.solids.empty()) return;
   btRigidBody& o = *b.object;
   int flags = o.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+  if (b.rigid) {
+    if (b.dynamic())
+      b.compound->buildTree();
+    else
+      b.compound->dropTree();
+  }
   if (b.dynamic()) {
     updateMass(b);
   } else {

@@ -48,11 +48,21 @@ struct WheelImpl {
   Weak<Node> groundNode;
 };
 
+/// A compound that grows without an AABB tree while it stands still (a stroke being drawn: blocks laid along a line
+/// would make Bullet's tree as deep as the stroke is long, so every add would cost more than the last) and gets a
+/// balanced tree once it moves.
+struct Compound final : btCompoundShape {
+  Compound() : btCompoundShape(/*enableDynamicAabbTree=*/false, 0) {}
+  bool hasTree() const { return m_dynamicAabbTree != nullptr; }
+  void buildTree();
+  void dropTree();
+};
+
 struct Body {
   Node* node = nullptr;
   RigidBody* rigid = nullptr;  // nullptr: the static body of one standalone collider
   std::unique_ptr<btRigidBody> object;
-  std::unique_ptr<btCompoundShape> compound;  // rigid bodies only
+  std::unique_ptr<Compound> compound;  // rigid bodies only
   std::vector<ColliderImpl*> solids;          // in compound child order
   std::vector<ColliderImpl*> triggers;
   std::vector<WheelImpl*> wheels;

@@ -65,12 +65,12 @@ void resetWheel(WheelState& s) {
   s.normalImpulse = s.driveImpulse = s.brakeImpulse = s.sideImpulse = 0;
 }
 
-void stepWheels(btCollisionWorld& world, btRigidBody& chassis, Wheel* const* wheels, size_t count, float dt,
-                const btVector3& gravity, int probeGroup) {
+void stepWheels(btCollisionWorld& world, btRigidBody& chassis, const btMatrix3x3& axes, Wheel* const* wheels,
+                size_t count, float dt, const btVector3& gravity, int probeGroup) {
   if (dt <= 0) return;
   const btTransform& t = chassis.getCenterOfMassTransform();
-  const btVector3 up = t.getBasis().getColumn(1);
-  const btVector3 ahead = t.getBasis().getColumn(2);
+  const btVector3 up = axes.getColumn(1);
+  const btVector3 ahead = axes.getColumn(2);
   const btVector3 com = t.getOrigin();
 
   // 1. find the ground, push on the springs
@@ -121,7 +121,7 @@ void stepWheels(btCollisionWorld& world, btRigidBody& chassis, Wheel* const* whe
 
     // The contact frame: rolling direction in the ground plane, and across it.
     btVector3 fwd = ahead - s.normal * s.normal.dot(ahead);
-    if (fwd.fuzzyZero()) fwd = s.normal.cross(t.getBasis().getColumn(0));
+    if (fwd.fuzzyZero()) fwd = s.normal.cross(axes.getColumn(0));
     s.forward = fwd.normalized();
     s.side = s.normal.cross(s.forward).normalized();
     // Friction pushes at the contact with its height above the centre of mass scaled down (roll influence).

@@ -55,9 +55,10 @@ struct Wheel {
 /// Forgets contact and spin (kinematic chassis, teleports).
 void resetWheel(WheelState& state);
 
-/// One step of `dt` seconds for the wheels of `chassis`. `probeGroup` is the filter group of the sweeps; `gravity`
-/// is what the chassis falls with (zero when it does not use gravity).
-void stepWheels(btCollisionWorld& world, btRigidBody& chassis, Wheel* const* wheels, size_t count, float dt,
-                const btVector3& gravity, int probeGroup);
+/// One step of `dt` seconds for the wheels of `chassis`. `axes` holds the car's right, up and forward as columns
+/// (world space; the body's own frame is its principal frame, which may be turned against them). `probeGroup` is
+/// the filter group of the sweeps; `gravity` is what the chassis falls with (zero when it does not use gravity).
+void stepWheels(btCollisionWorld& world, btRigidBody& chassis, const btMatrix3x3& axes, Wheel* const* wheels,
+                size_t count, float dt, const btVector3& gravity, int probeGroup);
 
 }  // namespace host::physics::detail
