@@ -2,6 +2,7 @@
 
 #include "game/core/EventManager.h"
 #include "game/core/TimerHost.h"
+#include "game/flow/PlayerDataMgr.h"
 #include "host/core/engine.h"
 
 void GamingManager::onCreated() {
@@ -25,4 +26,13 @@ void GamingManager::ScenesLoadEnd() {
     if (root->name() == "CreateLinePlace") CreateLinePlace = root.get();
     if (root->name() == "LeaveCreatePlace") LeaveCreatePlace = root.get();
   }
+}
+
+void GamingManager::LoadLevelPrefab(std::function<void()> action, int selectleave) {
+  // The level being played becomes the player's current level (saved with the next save). Building the level's
+  // template, opening the in-game page and running `action` come with the level itself.
+  (void)action;
+  PlayerData* player = PlayerDataMgr::Instance()->playerData.get();
+  if (!player) return;
+  player->curLvId = selectleave > 0 ? selectleave : player->allLevel;
 }

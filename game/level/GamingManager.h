@@ -2,6 +2,8 @@
 // The level controller. It also hosts every timer of the game (see timecounter), so it lives on the persistent
 // boot node for the whole process.
 
+#include <functional>
+
 #include "game/core/EventCallBack.h"
 #include "host/core/component.h"
 #include "host/core/node.h"
@@ -19,6 +21,9 @@ class GamingManager : public host::Component {
   void ScenesLoadEnd();
   /// The level is in place (nothing to do here; the drawing component and in-game page answer it).
   void LeaveLoadEnd() {}
+  /// Builds level `selectleave` (0 or less: the highest level reached) and runs `action` once the level is in
+  /// place. Called by GameMgr::GameStart once the gaming scene has loaded.
+  void LoadLevelPrefab(std::function<void()> action, int selectleave);
 
   host::Weak<host::Node> LeaveCreatePlace;
   host::Weak<host::Node> CreateLinePlace;

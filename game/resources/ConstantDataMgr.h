@@ -3,6 +3,7 @@
 // table row whose Id is the field's name; they hold 0 until the table is loaded.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "game/core/DataSingleton.h"
@@ -28,4 +29,11 @@ class ConstantDataMgr : public DataSingleton<ConstantDataMgr, ConstantData, std:
   static int32_t MaxLeave;
   /// Not read from the table and not used.
   static float curTimeinsertAdvTime;
+
+  /// Reads the rows, then the eight constants from the rows named after them. A row that is missing or whose value
+  /// is not a number is logged and the constant keeps the value of the build's own table ("Json/constant").
+  void InitJson(const nlohmann::json& jsonData) override;
+  /// The end-of-level video by endAdv (2 full-screen, 1 rewarded for EndForceAD, else none); `action` runs after
+  /// it, whether it was watched or failed, and at once when there is none.
+  void ShowEndAdv(std::function<void()> action);
 };

@@ -1,0 +1,33 @@
+#pragma once
+// The boot component. When the boot scene starts it readies the page manager, opens the loading page and pins its
+// node across scene loads; the loading page then asks it (LoadingEnd) to load the configuration tables and the
+// player's save, and later asks GameMgr for the menu scene.
+//
+// While the game has no loading page (no "PageLoading" page type is registered), the boot goes on by itself:
+// LoadingEnd and then GameMgr::ToMenuScene, logging "进入菜单场景:" with the scene's name once it is open.
+//
+//   RegisterFlowSchemas();   // with the other schemas, at start
+//   BootGame();              // opens the built-in boot scene "GameStart"
+
+#include <functional>
+
+#include "game/core/Singleton.h"
+#include "host/core/object.h"
+
+class MainGuiMgr;
+
+class GameEnter : public ComponentSingleton<GameEnter> {
+ public:
+  using Action = std::function<void()>;
+
+  /// The page manager of the boot scene (set with the scene content).
+  host::Weak<MainGuiMgr> mainGuiMgr;
+
+  void start() override;
+  /// Loads the configuration tables, then the player's save (read or created), then runs `action`.
+  void LoadingEnd(Action action);
+};
+
+/// Opens the built-in boot scene "Scenes/GameStart" in place of every open scene. False (logged) when the build
+/// has no boot scene.
+bool BootGame();

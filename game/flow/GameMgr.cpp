@@ -1,0 +1,131 @@
+#include "game/flow/GameMgr.h"
+
+#include "game/audio/MusicName.h"
+#include "game/audio/SoundMgr.h"
+#include "game/core/DelegateMgr.h"
+#include "game/core/EventManager.h"
+#include "game/core/Tools.h"
+#include "game/flow/PlayerDataMgr.h"
+#include "game/flow/timeaxismanager.h"
+#include "game/level/GamingManager.h"
+#include "game/resources/ResourceHost.h"
+#include "game/resources/SceneMgr.h"
+#include "game/ui/MainGuiMgr.h"
+#include "host/core/log.h"
+
+namespace {
+
+void closeAllPages() {
+  if (MainGuiMgr* gui = MainGuiMgr::Ins()) gui->CloseAllPage();
+}
+
+void playSound(const std::string& name) {
+  if (SoundMgr* sound = SoundMgr::Instance()) sound->PlaySound(name, 1);
+}
+
+}  // namespace
+
+void GameMgr::onCreated() {
+  ComponentSingleton<GameMgr>::onCreated();
+  if (Instance() != this) return;  // a duplicate changes nothing
+  gameConfig = GameConfig::LoadBuilt();
+  UseGameConfig();
+  host::setLogEnabled(gameConfig.enableDebug);
+}
+
+void GameMgr::UseGameConfig() {
+  ResourceHost::config = gameConfig;
+  ResourceHost::routines = host::Weak<host::Component>(this);
+}
+
+void GameMgr::ToMenuScene(Action action) {
+  SceneMgr::Instance()->LoadScene(gameConfig.menuScene, [action] { Tools::HandleFun(action); }, true);
+}
+
+void GameMgr::ToGame(int lvId, Action action) {
+  (void)lvId;
+  if (isToStart) {
+    host::logError("游戏已经开始!");
+    return;
+  }
+  SetGameState(GameState::None);
+  isToStart = true;
+  curFbData = FBData{};
+  GameReady(curFbData, std::move(action));
+}
+
+void GameMgr::GameReady(FBData fBData, Action action) {
+  (void)fBData;
+  host::Weak<GameMgr> self(this);
+  SceneMgr::Instance()->LoadScene(
+      std::string("GameScene"),
+      [self, action] {
+        if (GameMgr* game = self.get()) {
+          game->isToStart = false;
+          game->GameLoadEnd();
+        }
+        Tools::HandleFun(action);
+      },
+      true);
+}
+
+void GameMgr::GameLoadEnd() { SetGameState(GameState::Ready); }
+
+void GameMgr::GameStart(Action action, int selectleave) {
+  closeAllPages();
+  SceneMgr::Instance()->LoadScene(
+      std::string("GamingScene"),
+      [action, selectleave] {
+        EventManager::BroadCast(EventType::ScenesLoadEnd);
+        if (GamingManager* level = GamingManager::ins.get()) level->LoadLevelPrefab(action, selectleave);
+      },
+      true);
+}
+
+bool GameMgr::checkStrength() {
+  timeaxismanager* stamina = timeaxismanager::ins.get();
+  if (stamina && stamina->isinfinite()) {
+    PlayerDataMgr::Instance()->Save();
+    return true;
+  }
+  if (stamina && stamina->iscanusestrength(1)) {
+    stamina->usestrength(1, true);
+    return true;
+  }
+  if (MainGuiMgr* gui = MainGuiMgr::Ins()) gui->OpenUI(UIType::PageStrength, {}, {});
+  return false;
+}
+
+void GameMgr::SetGameState(GameState state) {
+  gameState = state;
+  DelegateMgr::gameStateChange.Raise(state);
+}
+
+void GameMgr::GameSucc(int id) {
+  if (IsGameOver()) return;
+  succId = id;
+  playSound(MusicName::success);
+  SetGameState(GameState::Succ);
+  PlayerDataMgr::Instance()->ToNextLevel();
+  closeAllPages();
+  host::logInfo("游戏成功");
+  OpenResultLater(true);
+}
+
+void GameMgr::GameFail(int id) {
+  if (IsGameOver()) return;
+  playSound(MusicName::fail);
+  succId = id;
+  SetGameState(GameState::Fail);
+  closeAllPages();
+  host::logInfo("游戏失败");
+  OpenResultLater(false);
+}
+
+void GameMgr::OpenResultLater(bool won) {
+  startRoutine(Tools::DelayDeal(2.0f, [won] {
+    if (MainGuiMgr* gui = MainGuiMgr::Ins()) gui->OpenUI(UIType::PageGameOver, {}, {won});
+  }));
+}
+
+void GameMgr::GameClear(Action action) { ToGame(PlayerDataMgr::Instance()->GetCurLv(), std::move(action)); }

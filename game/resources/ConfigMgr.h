@@ -1,0 +1,71 @@
+#pragma once
+// The configuration tables: which tables exist, where they come from, and loading them once at boot.
+//
+//   ConfigMgr::Instance()->Init();                       // paths and the table list (the first Instance runs it too)
+//   ConfigMgr::Instance()->LoadConfig([] { ...tables are in... });
+//
+// On the Win platform a table is the built-in text asset "Json/<name>". Every other platform fetches
+// <configTable with {0} gameKey, {1} the lower-case platform, {2} the version><name>.json over HTTP. At most
+// maxCol tables load at once. A failed download (network error or HTTP error status) logs "网络请求失败:" with the
+// error and the URL and opens the message box PageWanted ("提示", "网络问题,请检查网络!"): OK queues the table
+// again, Cancel quits the game; until the player chooses, the loader keeps its slot. Each loaded document goes to
+// its owner's reader. Loaders are routines on the game flow controller (GameMgr, through ResourceHost::routines),
+// which lives for the process; the build settings are ResourceHost::config.
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/core/Singleton.h"
+#include "game/resources/ConfigTableData.h"
+#include "host/core/routine.h"
+
+class ConfigMgr : public Singleton<ConfigMgr> {
+ public:
+  using Action = std::function<void()>;
+  using TableRef = std::shared_ptr<ConfigTableData>;
+
+  /// Path pattern of tables stored in the build.
+  static inline const std::string jsonPath = "Json/{0}";
+  /// The pattern in use; {0} is the table name.
+  static inline std::string configPlatPath;
+  /// Set by the first LoadConfig.
+  static inline bool isLoad = false;
+
+  bool isInit = false;
+  /// Every table, in loading order.
+  std::vector<TableRef> configTableDatas;
+  /// Tables still to load.
+  std::deque<TableRef> curConfigTableDatas;
+  /// Loaders running now.
+  int curCol = 0;
+  /// The most loaders at once.
+  int maxCol = 10;
+
+  /// First call: computes the path pattern and lists the tables; later calls do nothing.
+  void Init() override;
+  /// Computes configPlatPath from the build settings and logs "配置路径:" with it.
+  void SetConfigPath();
+  /// Appends the table list (constant).
+  void ConfigMap();
+  /// First call: loads every table and then runs `action`. Later calls run `action` at once.
+  void LoadConfig(Action action);
+  /// Starts loaders for queued tables while fewer than maxCol run.
+  void ToLoadConfig(Action action);
+  /// Parses `text` into table.data and hands it to the table's reader. Text that is not JSON is logged and read as
+  /// an empty table, so the owner keeps its own defaults.
+  void SerConfig(ConfigTableData& table, const std::string& text);
+
+  /// The URL (or built-in path) of a table.
+  std::string TablePath(const std::string& tName) const;
+
+  /// Forgets a finished load so a test can load again in the same process (the game loads once).
+  static void ResetForTests();
+
+ private:
+  host::Routine Loader(Action action);
+  void LoaderDone(Action action);
+  void AskRetry(TableRef table, Action action, const std::string& error, const std::string& url);
+};

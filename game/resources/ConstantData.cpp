@@ -1,0 +1,70 @@
+// Reading the constants table into ConstantDataMgr, and the end-of-level video it configures.
+#include <optional>
+
+#include "game/ads/AdMgr.h"
+#include "game/resources/ConstantDataMgr.h"
+#include "host/content/library.h"
+#include "host/core/log.h"
+
+namespace {
+
+/// The build's own constants table (the built-in "Json/constant"), read once; empty when the build has none.
+const std::vector<ConstantData>& builtInRows() {
+  static const std::vector<ConstantData> rows = [] {
+    std::optional<std::string> text = host::content::resources().text("Json/constant");
+    nlohmann::json doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json::array();
+    return doc.is_discarded() ? std::vector<ConstantData>{} : Tools::SerializeData<ConstantData>(doc);
+  }();
+  return rows;
+}
+
+std::optional<std::string> builtInValue(const std::string& id) {
+  for (const ConstantData& row : builtInRows())
+    if (row.Id == id) return row.value;
+  return std::nullopt;
+}
+
+/// Sets `field` from the row `id`. A missing row or a value that is not a number is logged and the build's own
+/// value is kept, so the game starts with sound settings rather than stopping at boot.
+template <class T, class Parse>
+void readConstant(const ConstantDataMgr& mgr, const char* id, T& field, Parse parse) {
+  const ConstantData* row = mgr.GetDataById(id);
+  if (row) {
+    if (std::optional<T> v = parse(row->value)) {
+      field = *v;
+      return;
+    }
+  }
+  std::optional<std::string> fallback = builtInValue(id);
+  std::optional<T> v = fallback ? parse(*fallback) : std::nullopt;
+  if (v) field = *v;
+  host::logError(std::string("常量表数据不合法:") + id + "-->val:" + (row ? row->value : std::string("(缺少)")) +
+                 " 使用内置值:" + (v ? *fallback : std::to_string(field)));
+}
+
+}  // namespace
+
+void ConstantDataMgr::InitJson(const nlohmann::json& jsonData) {
+  DataSingleton::InitJson(jsonData);
+  readConstant(*this, "palyEnergyCs", palyEnergyCs, table_text::ParseInt);
+  readConstant(*this, "palyEnergyMax", palyEnergyMax, table_text::ParseInt);
+  readConstant(*this, "tlRecover", tlRecover, table_text::ParseInt);
+  readConstant(*this, "realName", realName, table_text::ParseInt);
+  readConstant(*this, "infiniteEnergyVideo", infiniteEnergyVideo, table_text::ParseInt);
+  readConstant(*this, "endAdv", endAdv, table_text::ParseInt);
+  readConstant(*this, "insertAdvCd", insertAdvCd, table_text::ParseFloat);
+  readConstant(*this, "MaxLeave", MaxLeave, table_text::ParseInt);
+}
+
+void ConstantDataMgr::ShowEndAdv(std::function<void()> action) {
+  auto done = [action] {
+    if (action) action();
+  };
+  if (endAdv == 2)
+    AdMgr::instance().ShowFullscreenAd([done](bool) { done(); }, done);
+  else if (endAdv == 1)
+    AdMgr::instance().ShowRewardAd([done](bool) { done(); }, [done](int, std::string) { done(); },
+                                   VideoADType::EndForceAD);
+  else
+    done();
+}

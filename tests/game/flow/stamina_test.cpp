@@ -1,0 +1,160 @@
+// Stamina: refills worked out from the saved file times, the once-a-second tick and its countdown text, spending,
+// buying and unlimited periods. The wall clock is the engine's injected clock; the save is a real file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "game/core/DelegateMgr.h"
+#include "game/flow/PlayerDataMgr.h"
+#include "game/flow/timeaxismanager.h"
+#include "game/level/GamingManager.h"
+#include "game/resources/ConstantDataMgr.h"
+#include "host/core/engine.h"
+#include "host/io/data_dir.h"
+#include "host/io/files.h"
+
+namespace {
+
+constexpr int64_t kSecond = host::kFileTimePerSecond;
+constexpr host::FileTime kNow = 133500000000000000LL;  // a fixed moment in 2024
+
+class StaminaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("inkway-stamina-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    host::io::setDataDir(dir.string());
+    auto c = std::make_unique<host::SimulatedClock>(1.0);  // one second of real time per frame
+    clock = c.get();
+    engine = std::make_unique<host::Engine>(host::EngineSettings{}, std::move(c));
+    clock->setFileTime(kNow);
+
+    ConstantDataMgr& k = *ConstantDataMgr::Instance();
+    k.palyEnergyCs = 5;
+    k.palyEnergyMax = 5;
+    k.tlRecover = 300;
+    k.infiniteEnergyVideo = 3;
+    PlayerDataMgr::Instance()->Init();  // a new player, saved at once
+
+    host::Node* boot = engine->createNode("Boot");
+    boot->addComponent<GamingManager>();  // the timers' host
+    stamina = boot->addComponent<timeaxismanager>();
+  }
+  void TearDown() override {
+    engine.reset();
+    host::io::setDataDir("");
+    std::filesystem::remove_all(dir);
+  }
+
+  strengthdata& record() { return PlayerDataMgr::Instance()->playerData->strengthdata; }
+  /// Sets the record as a test case needs it and makes the wall clock read `secondsSinceLast` after it.
+  void given(int nowstrength, double secondsSinceLast) {
+    record().nowstrength = nowstrength;
+    record().lastrecovetime = kNow - 1000 * kSecond;
+    clock->setFileTime(record().lastrecovetime + static_cast<int64_t>(secondsSinceLast * kSecond));
+  }
+  std::string savedText() { return host::io::readFile(dir.string() + "/playerData.json").value_or(""); }
+
+  std::filesystem::path dir;
+  host::SimulatedClock* clock = nullptr;
+  std::unique_ptr<host::Engine> engine;
+  timeaxismanager* stamina = nullptr;
+};
+
+struct RefillCase {
+  int nowstrength;
+  double secondsSinceLast;
+  int expectStrength;
+  double expectLastBeforeNow;  // seconds between the new lastrecovetime and now
+  const char* expectCountdown;
+};
+
+class StaminaRefill : public StaminaTest, public ::testing::WithParamInterface<RefillCase> {};
+
+TEST_P(StaminaRefill, TickAddsWholeIntervalsUpToTheCapAndCarriesThePartOver) {
+  const RefillCase& c = GetParam();
+  given(c.nowstrength, c.secondsSinceLast);
+  stamina->counttili();
+  EXPECT_EQ(record().nowstrength, c.expectStrength);
+  EXPECT_EQ(host::fileTimeNow() - record().lastrecovetime, static_cast<int64_t>(c.expectLastBeforeNow * kSecond));
+  EXPECT_EQ(stamina->nextrecovetime, c.expectCountdown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, StaminaRefill,
+    ::testing::Values(RefillCase{2, 1000, 5, 100, "3:20"},   // three intervals, three points
+                      RefillCase{4, 1000, 5, 100, "3:20"},   // three intervals, one point: the rest is lost
+                      RefillCase{3, 250, 3, 250, "0:50"},    // no interval yet
+                      RefillCase{3, 53, 3, 53, "4:7"},       // minutes and seconds without leading zeros
+                      RefillCase{0, 300, 1, 0, "5:0"},       // exactly one interval
+                      RefillCase{3, -100, 3, -100, "6:40"}));  // clock set back: nothing until it passes again
+
+TEST_F(StaminaTest, SpendingFromTheCapStartsTheRefillAndTheTickRestoresIt) {
+  int changes = 0;
+  auto listener = DelegateMgr::strengthchange += [&] { ++changes; };
+  engine->runFrame();  // the tick starts with the component; at the cap it does nothing
+  EXPECT_EQ(stamina->nextrecovetime, "");
+
+  stamina->usestrength(1, true);
+  EXPECT_EQ(record().nowstrength, 4);
+  EXPECT_EQ(record().lastrecovetime, host::fileTimeNow());
+  EXPECT_NE(savedText().find("\"nowstrength\":4"), std::string::npos);
+
+  engine->run(150);  // 150 s of real time, one tick a second
+  EXPECT_EQ(record().nowstrength, 4);
+  EXPECT_EQ(stamina->nextrecovetime, "2:30");
+  engine->run(150);
+  EXPECT_EQ(record().nowstrength, 5);
+  EXPECT_NE(savedText().find("\"nowstrength\":5"), std::string::npos);
+  const std::string last = stamina->nextrecovetime;
+  engine->run(10);
+  EXPECT_EQ(stamina->nextrecovetime, last);  // at the cap the countdown is left alone
+  EXPECT_EQ(changes, 2);                     // the spend and the refill
+  DelegateMgr::strengthchange -= listener;
+}
+
+TEST_F(StaminaTest, TickKeepsRunningWhileGameTimeIsFrozen) {
+  given(3, 0);
+  host::time().timeScale = 0;
+  engine->run(301);
+  EXPECT_EQ(record().nowstrength, 4);
+}
+
+TEST_F(StaminaTest, NoRefillIntervalMeansNoRefillAndNoCountdown) {
+  ConstantDataMgr::Instance()->tlRecover = 0;
+  given(1, 100000);
+  engine->run(5);
+  EXPECT_EQ(record().nowstrength, 1);
+  EXPECT_EQ(stamina->nextrecovetime, "");
+  ConstantDataMgr::Instance()->tlRecover = 300;
+}
+
+TEST_F(StaminaTest, BoughtStaminaGoesPastTheCap) {
+  given(3, 0);
+  stamina->changestrength(ConstantDataMgr::Instance()->palyEnergyMax, true);
+  EXPECT_EQ(record().nowstrength, 8);
+  EXPECT_TRUE(stamina->iscanusestrength(8));
+  EXPECT_FALSE(stamina->iscanusestrength(9));
+}
+
+TEST_F(StaminaTest, ThirdVideoStartsADayOfUnlimitedStamina) {
+  EXPECT_FALSE(stamina->isinfinite());  // never started
+  stamina->addinfinitvideotime(true);
+  stamina->addinfinitvideotime(true);
+  EXPECT_EQ(record().infinitevideotime, 2);
+  EXPECT_FALSE(stamina->isinfinite());
+  stamina->addinfinitvideotime(true);
+  EXPECT_EQ(record().infinitevideotime, 0);
+  EXPECT_EQ(record().infinitestrengthstarttime, host::fileTimeNow());
+  EXPECT_TRUE(stamina->isinfinite());
+  EXPECT_NE(savedText().find("\"infinitevideotime\":0"), std::string::npos);
+
+  clock->setFileTime(host::fileTimeNow() + 24 * 3600 * kSecond - 1);
+  EXPECT_TRUE(stamina->isinfinite());
+  clock->setFileTime(host::fileTimeNow() + 1);
+  EXPECT_FALSE(stamina->isinfinite());
+}
+
+}  // namespace
