@@ -1,0 +1,128 @@
+#include "game/level/CarTriggers.h"
+
+#include "game/audio/MusicName.h"
+#include "game/level/DrawLine.h"
+#include "game/level/GamingManager.h"
+#include "game/level/LevelCommon.h"
+#include "game/level/TyreMove.h"
+#include "host/core/log.h"
+#include "host/physics/layers.h"
+
+namespace {
+bool onLayer(const host::Node* n, const char* name) { return n && n->layer() == host::physics::nameToLayer(name); }
+
+// Whether the level's drawing component exists and allows drawing; absent counts as not allowed.
+bool drawingAllowed() {
+  GamingManager* gm = GamingManager::ins.get();
+  DrawLine* d = gm ? gm->_DrawLine.get() : nullptr;
+  return d && d->iscanDraw;
+}
+
+// The stall check shared by the cars: answers true when `checks` reached the limit (and restarts it).
+bool stalled(host::physics::RigidBody* body, host::Vec3& lastpos, int& chatime) {
+  const host::Vec3 now = body->node()->localPosition();
+  bool reached = false;
+  if (glm::distance(lastpos, now) < kStallDistance) {
+    if (++chatime >= kStallChecks) {
+      chatime = 0;
+      reached = true;
+    }
+  } else {
+    chatime = 0;
+  }
+  lastpos = now;
+  return reached;
+}
+}  // namespace
+
+void CarDieTrigger::onTriggerEnter(host::Component& other) {
+  host::Node* own = node();
+  host::Node* otherNode = other.node();
+  GamingManager* gm = GamingManager::ins.get();
+  const bool harmless = onLayer(otherNode, "WinFlage") || onLayer(otherNode, "StopWall") ||
+                        onLayer(otherNode, "FlageBlue") || onLayer(otherNode, "Line");
+  if (!harmless) {
+    host::logInfo("死了！");
+    if (onLayer(own, "Player")) {
+      if (gm && !gm->isend) {
+        deathEffect();
+        gm->Faill(false);
+      }
+    } else if (onLayer(own, "BlackCar")) {
+      if (BlackCarMove* b = Carcontro.get()) b->Die();
+      deathEffect();
+    } else if (onLayer(own, "BlueCar")) {
+      if (!istriggerfinishi) {
+        istriggerfinishi = true;
+        if (gm) gm->Faill(true);
+      }
+      deathEffect();
+    }
+  }
+  if (onLayer(otherNode, "WinFlage") && onLayer(own, "Player")) {
+    if (gm) gm->win(otherNode, false);
+    return;
+  }
+  if (onLayer(otherNode, "FlageBlue") && onLayer(own, "BlueCar") && !istriggerfinishi) {
+    istriggerfinishi = true;
+    if (gm) gm->win(otherNode, true);
+  }
+}
+
+void CarDieTrigger::deathEffect() {
+  if (host::Node* body = node()->parent()) {
+    if (auto* rb = body->getComponent<host::physics::RigidBody>()) rb->setKinematic(true);
+    body->setActive(false);
+  }
+  if (GamingManager* gm = GamingManager::ins.get()) gm->dieExplo(node()->position());
+}
+
+void HostageTrigger::onTriggerEnter(host::Component&) {
+  if (GamingManager* gm = GamingManager::ins.get()) gm->Faill(false);
+  die();
+}
+
+void HostageTrigger::die() {
+  if (istrigger) return;
+  istrigger = true;
+  level::playSound(MusicName::die);
+  if (host::Animator* a = anim.get()) a->Play("hm3d_die");
+  host::Weak<HostageTrigger> self(this);
+  level::afterRealSeconds(0.85f, [self] {
+    HostageTrigger* h = self.get();
+    if (!h) return;
+    h->node()->setActive(false);
+    if (GamingManager* gm = GamingManager::ins.get()) gm->dieExplo(h->node()->position() + host::Vec3(0, 1, 0));
+  });
+}
+
+void BlueCarMove::fixedUpdate() {
+  GamingManager* gm = GamingManager::ins.get();
+  if (gm && gm->_DrawLine) vertical = gm->_DrawLine->iscanDraw ? 0.0f : 1.0f;
+  move();
+}
+
+void BlueCarMove::move() {
+  for (size_t i = 0; i < wheelCollider.size() && i < 4; ++i) {
+    if (auto* w = wheelCollider[i].get()) w->motorTorque = vertical * maxMotor;
+    if (vertical >= 1) checkislose();
+  }
+}
+
+void BlueCarMove::checkislose() {
+  auto* body = myrg.get();
+  if (!body || !stalled(body, lastpos, chatime)) return;
+  if (istrigger) return;
+  istrigger = true;
+  if (GamingManager* gm = GamingManager::ins.get()) gm->Faill(true);
+}
+
+void BlueCarMove::Die() { node()->setActive(false); }
+
+void BlackCarMove::fixedUpdate() {
+  vertical = drawingAllowed() ? 0.0f : 1.0f;
+  for (size_t i = 0; i < wheelCollider.size() && i < 4; ++i)
+    if (auto* w = wheelCollider[i].get()) w->motorTorque = vertical * maxMotor;
+}
+
+void BlackCarMove::Die() { node()->setActive(false); }

@@ -1,0 +1,76 @@
+#pragma once
+// The level's outcome deciders and the cars the player does not drive: a car's death-and-finish trigger, the
+// hostage, the second car and the obstacle car. All of them report to the level controller.
+//
+// Layers compared (names from the project settings): "WinFlage" (the player car's flag), "FlageBlue" (the second
+// car's flag), "StopWall" (walls and ground that stop a car without harm), "Line" (the stroke), "Player",
+// "BlackCar" and "BlueCar". The stroke, stop walls and flags never kill a car; anything else does.
+
+#include <vector>
+
+#include "host/core/animator.h"
+#include "host/core/component.h"
+#include "host/core/object.h"
+#include "host/physics/rigid_body.h"
+#include "host/physics/wheel_collider.h"
+
+class BlackCarMove;
+
+/// On a trigger collider that is a direct child of a car's body: hazards kill the car, flags finish it.
+class CarDieTrigger : public host::Component {
+ public:
+  void onTriggerEnter(host::Component& other) override;
+  void playertrigger() {}
+
+  /// The obstacle car this trigger belongs to; empty on other cars.
+  host::Weak<BlackCarMove> Carcontro;
+  /// The second car has already died or finished; guards its single report.
+  bool istriggerfinishi = false;
+
+ private:
+  /// The car body (the trigger's parent) stops and disappears in an explosion.
+  void deathEffect();
+};
+
+/// On a hostage's trigger: anything touching it loses the level.
+class HostageTrigger : public host::Component {
+ public:
+  void onTriggerEnter(host::Component& other) override;
+  /// Plays the death once: sound, the "hm3d_die" state, then 0.85 s later the hostage goes in an explosion.
+  void die();
+
+  host::Weak<host::Animator> anim;
+  bool istrigger = false;
+};
+
+/// Drives the second car of a two-car level once drawing has ended; reports its stall once.
+class BlueCarMove : public host::Component {
+ public:
+  void fixedUpdate() override;
+  void move();
+  void checkislose();
+  void Die();
+
+  host::Weak<host::physics::RigidBody> myrg;
+  std::vector<host::Weak<host::physics::WheelCollider>> wheelCollider;
+  float vertical = 0;
+  float maxMotor = 300;
+  host::Vec3 lastpos{0};
+  int chatime = 0;
+  bool istrigger = false;
+};
+
+/// Drives an obstacle car once drawing has ended.
+class BlackCarMove : public host::Component {
+ public:
+  void fixedUpdate() override;
+  void Die();
+
+  host::Weak<host::physics::RigidBody> myrg;
+  std::vector<host::Weak<host::physics::WheelCollider>> wheelCollider;
+  float vertical = 0;
+  float maxMotor = 300;
+};
+
+/// A marker component with no behaviour.
+class CarTrigger : public host::Component {};

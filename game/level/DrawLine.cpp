@@ -1,0 +1,269 @@
+#include "game/level/DrawLine.h"
+
+#include <algorithm>
+
+#include "game/core/EventManager.h"
+#include "game/level/GamingManager.h"
+#include "game/level/LevelCommon.h"
+#include "game/level/TyreMove.h"
+#include "game/resources/LoadMgr.h"
+#include "game/ui/MainGuiMgr.h"
+#include "game/ui/PageGame.h"
+#include "host/core/engine.h"
+#include "host/core/log.h"
+#include "host/input/input.h"
+#include "host/physics/layers.h"
+#include "host/physics/rigid_body.h"
+#include "host/render/camera.h"
+#include "host/render/mesh.h"
+#include "host/render/mesh_renderer.h"
+#include "host/render/screen.h"
+#include "host/ui/ui_system.h"
+
+using host::Vec3;
+
+namespace {
+const char* const kBlockTemplate = "Levels/Prefab/GamingObj/meshcube";
+const char* const kStrokeTemplate = "Levels/Prefab/GamingObj/Line";
+
+bool drawableLayer(int layer) {
+  return layer == host::physics::nameToLayer("createwall") || layer == host::physics::nameToLayer("WinFlage") ||
+         layer == host::physics::nameToLayer("FlageBlue");
+}
+
+// A yaw (Euler y, degrees) of exactly a half turn; the host reports angles in [0, 360).
+bool halfTurn(float yaw) { return yaw == 180.0f || yaw == -180.0f; }
+}  // namespace
+
+float DrawLine::FittedFieldOfView(float fieldOfView, float w, float h) {
+  float x = 1334;
+  if (w * 1334 < h * 750) x = h * 750 / w;
+  return fieldOfView * x / 1334;
+}
+
+void DrawLine::onCreated() {
+  host::Weak<DrawLine> self(this);
+  LoadMgr::Instance()->LoadAsset(
+      kBlockTemplate,
+      [self](LoadMgr::AssetRef a) {
+        if (DrawLine* d = self.get()) d->meshbox = std::dynamic_pointer_cast<const host::content::Template>(a);
+      },
+      true);
+  LoadMgr::Instance()->LoadAsset(
+      kStrokeTemplate,
+      [self](LoadMgr::AssetRef a) {
+        if (DrawLine* d = self.get()) d->Line = std::dynamic_pointer_cast<const host::content::Template>(a);
+      },
+      true);
+  m_onLeaveLoadEnd =
+      EventManager::AddListen(EventType::LeaveLoadEnd, EventCallBack<>::Bind(this, &DrawLine::LeaveLoadend));
+  // The component sits on the main camera: fit that camera to the screen's shape.
+  if (auto* cam = node()->getComponent<host::render::Camera>()) {
+    const host::Vec2 s = host::render::screenSize();
+    if (s.x > 0 && s.y > 0) cam->setFieldOfView(FittedFieldOfView(cam->fieldOfView(), s.x, s.y));
+  }
+}
+
+void DrawLine::onDestroyed() {
+  // The drawing component of an unloaded gaming scene must not hear the next level's broadcast.
+  if (EventManager::ListenerCount(EventType::LeaveLoadEnd))
+    EventManager::RemoveListen(EventType::LeaveLoadEnd, m_onLeaveLoadEnd);
+}
+
+void DrawLine::LeaveLoadend() {
+  InitDraw();
+  iscanDraw = true;
+  if (TyreMove* car = Carcontro.get()) car->onLevelLoded();
+  if (GamingManager* gm = GamingManager::ins.get()) gm->initgamestate();
+  if (PageGame* page = level::inGamePage()) page->SetRestartInteractable(true);
+}
+
+void DrawLine::InitDraw() {
+  if (PageGame* page = level::inGamePage()) page->SetRestartInteractable(false);
+  isMousePressed = false;
+  iscanDraw = false;
+  iscreateline = true;
+  lastcreatepos = Vec3(0);
+  LineList.clear();
+  pointsList.clear();
+  if (TyreMove* car = Carcontro.get()) car->Initcar();
+}
+
+void DrawLine::Drawend() {
+  if (TyreMove* car = Carcontro.get()) car->Drawend();
+}
+
+Vec3 DrawLine::GetScreenTouchPos() {
+  const host::Vec2 p = host::input::touchPosition(0);
+  return Vec3(p.x, p.y, 0);
+}
+
+void DrawLine::update() {
+  if (!iscanDraw) return;
+  if (host::input::pointerWentDown()) {
+    m_startPos = GetScreenTouchPos();
+    isMousePressed = true;
+  } else if (host::input::pointerWentUp()) {
+    if (!LineList.empty()) {
+      if (isMousePressed) createcolliderbylist();
+      iscreateline = true;
+      m_startPos = Vec3(0);
+      m_endPos = Vec3(0);
+      iscanDraw = false;
+      if (TyreMove* car = Carcontro.get()) car->Drawend();
+    }
+    isMousePressed = false;
+    return;
+  } else if (!isMousePressed) {
+    return;
+  }
+  m_endPos = GetScreenTouchPos();
+  Raycs(m_endPos);
+}
+
+void DrawLine::Raycs(Vec3 screenpos) {
+  if (host::ui::UiSystem* ui = host::ui::UiSystem::current()) {
+    if (host::Node* selected = ui->selected()) {
+      host::logInfo(selected->name());
+      return;
+    }
+  }
+  auto* cam = host::render::Camera::main();
+  auto* world = host::physics::PhysicsWorld::current();
+  if (!cam || !world) return;
+  ray = cam->screenPointToRay({screenpos.x, screenpos.y});
+  hit = {};
+  if (!world->raycast(ray, hit)) return;
+  const host::Node* n = hit.node.get();
+  if (n && drawableLayer(n->layer())) StartDraw(hit.point, false);
+}
+
+void DrawLine::StartDraw(Vec3 createpos, bool forcecreate) {
+  if (!iscanDraw) return;
+  if (MainGuiMgr* gui = MainGuiMgr::Find();
+      gui && (gui->PageIsOpen(UIType::PagePause) || gui->PageIsOpen(UIType::PageTips)))
+    return;
+  if (iscreateline) {
+    createnewline();
+    iscreateline = false;
+  }
+  createmesh(createpos, forcecreate);
+}
+
+void DrawLine::createnewline() {
+  if (PageGame* page = level::inGamePage()) page->closeTip();
+  if (!Line) {
+    host::logError(std::string("the stroke template ") + kStrokeTemplate + " has not loaded; nothing is drawn");
+    return;
+  }
+  GamingManager* gm = GamingManager::ins.get();
+  host::Node* stroke = Line->instantiate(gm ? gm->CreateLinePlace.get() : nullptr);
+  stroke->setPosition(Vec3(0));
+  stroke->setRotation(host::Quat(1, 0, 0, 0));
+  LineList.emplace_back(stroke);
+  pointsList.emplace_back();
+}
+
+bool DrawLine::iscancreatemesh(Vec3 createpos, bool forcecreate) const {
+  if (pointsList.empty()) return false;
+  if (forcecreate) return true;
+  if (pointsList.back().empty()) return true;
+  return glm::distance(createpos, pointsList.back().back()) >= createdis;
+}
+
+void DrawLine::createmesh(Vec3 createpos, bool forcecreate) {
+  if (!isMousePressed || !iscancreatemesh(createpos, forcecreate)) return;
+  host::Node* stroke = LineList.empty() ? nullptr : LineList.back().get();
+  if (!stroke) return;
+  if (!meshbox) {
+    host::logError(std::string("the block template ") + kBlockTemplate + " has not loaded; nothing is drawn");
+    return;
+  }
+  lastcreatepos = createpos;
+  level::playHaptic(HapticPattern::LightImpact);
+  const Vec3 at(createpos.x, createpos.y, kPlaneZ);
+  host::Node* block = meshbox->instantiate(stroke);
+  block->setPosition(at);
+  block->setRotation(host::Quat(1, 0, 0, 0));
+  block->setLocalScale(boxscal);
+  pointsList.back().push_back(at);
+  conectmesh(block);
+}
+
+void DrawLine::createcolliderbylist() {
+  for (auto& w : LineList) {
+    host::Node* stroke = w.get();
+    if (!stroke) continue;
+    if (auto* rb = stroke->getComponent<host::physics::RigidBody>()) {
+      rb->setKinematic(false);
+      rb->setUseGravity(true);
+    }
+  }
+}
+
+std::vector<Vec3>& DrawLine::SortVec(std::vector<Vec3>& list) {
+  std::stable_sort(list.begin(), list.end(), [](const Vec3& a, const Vec3& b) { return a.x < b.x; });
+  if (list[0].y < list[1].y) std::swap(list[0], list[1]);
+  if (list[2].y < list[3].y) std::swap(list[2], list[3]);
+  return list;
+}
+
+void DrawLine::conectmesh(host::Node* obj) {
+  host::Node* stroke = obj->parent();
+  if (!stroke) return;
+  const size_t n = stroke->childCount();
+  if (n < 2) return;
+  host::Node* prev = stroke->child(n - 2);
+  if (prev->name() == "contant") prev = stroke->child(n - 3);
+  const Vec3 d = glm::normalize(prev->position() - obj->position());
+
+  if (n == 2) {
+    // The first block has not been turned yet: it takes the stroke's forward and points away from the second.
+    defltv3 = prev->forward();
+    prev->setForward(defltv3);
+    prev->setRight(d);
+    if (halfTurn(prev->eulerAngles().y)) {
+      host::logInfo("反过来了!!!!!!");
+      prev->setRight(-d);
+      prev->setPosition(prev->position() + Vec3(prev->localScale().x, 0, 0));
+    }
+  }
+  obj->setForward(defltv3);
+  obj->setRight(-d);
+  bool flipped = false;
+  if (halfTurn(obj->localEulerAngles().y)) {
+    host::logInfo("反过来了123123");
+    obj->setRight(d);
+    flipped = true;
+  }
+  const float dist = glm::distance(obj->position(), prev->position());
+  if (dist > obj->localScale().x) obj->setLocalScale({dist, obj->localScale().y, obj->localScale().z});
+  if (flipped) obj->setPosition(obj->position() + Vec3(obj->localScale().x, 0, 0));
+
+  auto corner = [](host::Node* block, const char* path) {
+    host::Node* m = block->find(path);
+    return m ? m->position() : block->position();
+  };
+  std::vector<Vec3> pts{corner(prev, "Cube/2"), corner(obj, "Cube/3"), corner(prev, "Cube/4"), corner(obj, "Cube/1")};
+  SortVec(pts);
+  const Vec3 o(0, 0, boxscal.z);
+  auto mesh = std::make_shared<host::render::Mesh>("contant");
+  mesh->setVertices({pts[0], pts[1], pts[2], pts[3], pts[0] + o, pts[1] + o, pts[2] + o, pts[3] + o});
+  mesh->setTriangles({0, 2, 3, 3, 1, 0, 6, 2, 0, 0, 4, 6, 5, 4, 0, 0, 1, 5,
+                      6, 4, 5, 5, 7, 6, 6, 7, 3, 3, 2, 6, 3, 7, 5, 5, 1, 3});
+  mesh->setUv(std::vector<host::Vec2>(8, host::Vec2(0, 1)));
+  mesh->recalculateNormals();
+
+  // Made at the world origin so the mesh's coordinates are today's world coordinates, then attached to the stroke
+  // keeping that placement: from then on it moves with the stroke.
+  host::Node* joint = host::engine().createNode("contant");
+  joint->setPosition(Vec3(0));
+  joint->setRotation(host::Quat(1, 0, 0, 0));
+  joint->setLocalScale(Vec3(1));
+  joint->addComponent<host::render::MeshFilter>()->setMesh(mesh);
+  auto* renderer = joint->addComponent<host::render::MeshRenderer>();
+  if (auto* source = obj->getComponentInChildren<host::render::MeshRenderer>(true))
+    renderer->setMaterial(source->material());
+  joint->setParent(prev->parent(), true);
+  joint->setLayer(stroke->layer());
+}

@@ -1,0 +1,79 @@
+#pragma once
+// Drawing: turns the player's finger stroke into a physical body. Lives on the gaming scene's main camera.
+//
+// While drawing is allowed, every frame the finger is down a ray goes from the camera through the touch point;
+// where it meets a drawable surface ("createwall", "WinFlage", "FlageBlue") a block is laid on the depth plane
+// z = 6.5, at least `createdis` from the previous one, under one stroke node per attempt, and joined to the previous
+// block by a generated mesh (conectmesh). Lifting the finger releases the stroke (it falls as one body made of its
+// blocks' colliders) and starts the car.
+//
+// States: idle (iscanDraw clear) -> armed by LeaveLoadend -> drawing (a stroke node exists) -> released by the
+// pointer going up -> idle again at InitDraw (clean-up or restart).
+
+#include <memory>
+#include <vector>
+
+#include "game/core/EventCallBack.h"
+#include "host/content/template.h"
+#include "host/core/camera_math.h"
+#include "host/core/component.h"
+#include "host/core/object.h"
+#include "host/physics/world.h"
+
+class TyreMove;
+
+class DrawLine : public host::Component {
+ public:
+  /// World z of the plane every block lies on.
+  static constexpr float kPlaneZ = 6.5f;
+
+  void onCreated() override;
+  void onDestroyed() override;
+  void update() override;
+
+  /// The level is in place: resets, arms drawing, readies the car and the level controller.
+  void LeaveLoadend();
+  /// Resets drawing for a new attempt (the stroke nodes themselves go with destroyallLineandLeave) and places the car.
+  void InitDraw();
+  /// Starts the car.
+  void Drawend();
+  /// The first touch's position in pixels (bottom-left origin), z = 0.
+  static host::Vec3 GetScreenTouchPos();
+  void StartDraw(host::Vec3 createpos, bool forcecreate);
+  void createnewline();
+  void createmesh(host::Vec3 createpos, bool forcecreate);
+  bool iscancreatemesh(host::Vec3 createpos, bool forcecreate) const;
+  void Raycs(host::Vec3 screenpos);
+  /// Releases every stroke: dynamic, with gravity.
+  void createcolliderbylist();
+  /// Joins the block just laid to the previous block of its stroke: turns both along the segment, stretches the new
+  /// one to span it and builds the eight-vertex joining mesh "contant" between them.
+  void conectmesh(host::Node* obj);
+  /// Orders four corner points in place: by x ascending (stable), then each pair with the higher point first.
+  static std::vector<host::Vec3>& SortVec(std::vector<host::Vec3>& list);
+  /// The field of view fitted to a screen of w × h pixels: widened for screens narrower than 750:1334.
+  static float FittedFieldOfView(float fieldOfView, float w, float h);
+
+  std::shared_ptr<const host::content::Template> meshbox;
+  std::shared_ptr<const host::content::Template> Line;
+  std::vector<host::Weak<host::Node>> LineList;
+  std::vector<std::vector<host::Vec3>> pointsList;
+  host::Weak<TyreMove> Carcontro;
+  bool isMousePressed = false;
+  bool iscanDraw = true;
+  bool iscreateline = true;
+  /// Local scale of each new block; z is also the depth of the joining mesh. A setting.
+  host::Vec3 boxscal{0.2f, 0.1f, 2.0f};
+  /// The forward direction shared by the blocks of a stroke.
+  host::Vec3 defltv3{0, 0, 1};
+  /// Minimum distance (world units) between consecutive blocks. A setting.
+  float createdis = 0.25f;
+  host::Vec3 lastcreatepos{0};
+  host::Vec3 m_startPos{0};
+  host::Vec3 m_endPos{0};
+  host::Ray ray;
+  host::physics::RaycastHit hit;
+
+ private:
+  EventCallBack<> m_onLeaveLoadEnd;
+};

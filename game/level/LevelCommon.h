@@ -1,0 +1,24 @@
+#pragma once
+// Small helpers shared by the level components: feedback (sound, haptics), real-time delays and the in-game page.
+
+#include <functional>
+#include <string>
+
+#include "game/audio/HapticPattern.h"
+
+class PageGame;
+
+namespace level {
+
+/// Plays a game sound once, when a sound manager is there.
+void playSound(const std::string& name);
+/// Plays a haptic pattern, when a vibration controller is there (it applies the vibration switch itself).
+void playHaptic(HapticPattern pattern);
+/// Calls `fn` once after `seconds` of real time, on the timer host (the level controller).
+void afterRealSeconds(float seconds, std::function<void()> fn);
+/// The in-game page when it has been created, else nullptr.
+PageGame* inGamePage();
+/// "True" or "False", as the game's log lines write a flag.
+inline const char* flagText(bool b) { return b ? "True" : "False"; }
+
+}  // namespace level

@@ -1,0 +1,184 @@
+#include "game/level/LevelSchemas.h"
+
+#include <optional>
+
+#include "game/level/CarTriggers.h"
+#include "game/level/DrawLine.h"
+#include "game/level/GamingManager.h"
+#include "game/level/GuidePath.h"
+#include "game/level/TyreMove.h"
+#include "game/ui/PageGame.h"
+#include "host/content/library.h"
+#include "host/ui/controls.h"
+#include "host/ui/graphic.h"
+#include "host/ui/text.h"
+#include "host/content/schema.h"
+#include "host/content/template.h"
+#include "host/core/animator.h"
+#include "host/core/log.h"
+#include "host/physics/collider.h"
+#include "host/physics/layers.h"
+#include "host/physics/rigid_body.h"
+#include "host/physics/wheel_collider.h"
+#include "host/physics/world.h"
+
+// Animator states in templates:
+//   {"type": "Animator", "states": [{"name": "hm3d_die", "loop": false,
+//     "keys": [{"time": 0}, {"time": 0.4, "euler": [0, 0, 90], "offset": [0, -0.3, 0], "scale": [1, 1, 1]}]}]}
+namespace host::content {
+template <>
+struct FieldTraits<AnimationKey> : detail::PlainTraits<AnimationKey> {
+  static constexpr FieldKind kind = FieldKind::Custom;
+  static bool decode(const FieldInput& in, AnimationKey& out, std::string& error) {
+    if (!in.isObject()) {
+      error = "a key {\"time\", \"offset\", \"euler\", \"scale\"}";
+      return false;
+    }
+    double t = 0;
+    if (!detail::decodeNumber(in.member("time"), t, error)) {
+      error = "a key whose \"time\" is " + error;
+      return false;
+    }
+    out.time = static_cast<float>(t);
+    struct Part {
+      const char* name;
+      Vec3* value;
+    } parts[] = {{"offset", &out.offset}, {"euler", &out.euler}, {"scale", &out.scale}};
+    for (const Part& p : parts) {
+      FieldInput v = in.member(p.name);
+      if (v.isNull()) continue;
+      if (!detail::decodeVector(v, &p.value->x, 3, error)) {
+        error = std::string("a key whose \"") + p.name + "\" is " + error;
+        return false;
+      }
+    }
+    return true;
+  }
+};
+
+template <>
+struct FieldTraits<AnimationState> : detail::PlainTraits<AnimationState> {
+  static constexpr FieldKind kind = FieldKind::Custom;
+  static bool decode(const FieldInput& in, AnimationState& out, std::string& error) {
+    if (!in.isObject() || !in.member("name").isString()) {
+      error = "a state {\"name\", \"keys\", \"loop\"}";
+      return false;
+    }
+    out.name = in.member("name").string();
+    out.loop = in.member("loop").isBool() && in.member("loop").boolean();
+    if (!FieldTraits<std::vector<AnimationKey>>::decode(in.member("keys"), out.keys, error)) {
+      error = "a state whose \"keys\" are " + error;
+      return false;
+    }
+    return true;
+  }
+};
+}  // namespace host::content
+
+namespace {
+void registerPhysicsComponents() {
+  using host::content::schemas;
+  using namespace host::physics;
+  // The physics facility may register its own; these are the fields level content needs.
+  if (!schemas().find("RigidBody"))
+    schemas()
+        .add<RigidBody>("RigidBody")
+        .property("mass", &RigidBody::setMass)
+        .property("isKinematic", &RigidBody::setKinematic)
+        .property("useGravity", &RigidBody::setUseGravity)
+        .property<float>("linearDamping", [](RigidBody& b, float d) { b.setDamping(d, b.angularDamping()); })
+        .property<float>("angularDamping", [](RigidBody& b, float d) { b.setDamping(b.linearDamping(), d); });
+  if (!schemas().find("BoxCollider"))
+    schemas()
+        .add<BoxCollider>("BoxCollider")
+        .property("size", &BoxCollider::setSize)
+        .property("center", &BoxCollider::setCenter)
+        .property("isTrigger", &BoxCollider::setTrigger);
+  if (!schemas().find("WheelCollider"))
+    schemas()
+        .add<WheelCollider>("WheelCollider")
+        .field("radius", &WheelCollider::radius)
+        .field("center", &WheelCollider::center)
+        .field("suspensionDistance", &WheelCollider::suspensionDistance)
+        .field("spring", &WheelCollider::spring)
+        .field("damper", &WheelCollider::damper)
+        .field("maxSuspensionForce", &WheelCollider::maxSuspensionForce)
+        .field("forwardFriction", &WheelCollider::forwardFriction)
+        .field("sidewaysFriction", &WheelCollider::sidewaysFriction)
+        .field("rollInfluence", &WheelCollider::rollInfluence)
+        .field("rollingResistance", &WheelCollider::rollingResistance)
+        .field("motorMaxSpeed", &WheelCollider::motorMaxSpeed)
+        .field("motorTorque", &WheelCollider::motorTorque)
+        .field("brakeTorque", &WheelCollider::brakeTorque)
+        .field("groundMask", &WheelCollider::groundMask);
+}
+}  // namespace
+
+void RegisterLevelSchemas() {
+  using host::content::schemas;
+  host::content::setLayerResolver([](std::string_view name) -> std::optional<int> {
+    const int layer = host::physics::nameToLayer(name);
+    return layer >= 0 ? std::optional<int>(layer) : std::nullopt;
+  });
+  registerPhysicsComponents();
+  schemas()
+      .add<host::Animator>("Animator")
+      .property<std::vector<host::AnimationState>>("states",
+                                                   [](host::Animator& a, std::vector<host::AnimationState> states) {
+                                                     for (auto& st : states) a.addState(std::move(st));
+                                                   })
+      .field("defaultState", &host::Animator::defaultState)
+      .field("speed", &host::Animator::speed);
+  schemas().add<GamingManager>("GamingManager");
+  schemas().add<DrawLine>("DrawLine").field("boxscal", &DrawLine::boxscal).field("createdis", &DrawLine::createdis);
+  schemas()
+      .add<TyreMove>("TyreMove")
+      .field("wheelCollider", &TyreMove::wheelCollider)
+      .field("maxMotor", &TyreMove::maxMotor)
+      .field("maxDigree", &TyreMove::maxDigree)
+      .field("wheelMesh", &TyreMove::wheelMesh)
+      .field("cirCollider", &TyreMove::cirCollider);
+  schemas()
+      .add<CameraFolow>("CameraFolow")
+      .field("target", &CameraFolow::target)
+      .field("fixedDistance", &CameraFolow::fixedDistance);
+  schemas().add<WheelFollow>("WheelFollow").field("wheel", &WheelFollow::wheel);
+  schemas().add<CarDieTrigger>("CarDieTrigger").field("Carcontro", &CarDieTrigger::Carcontro);
+  schemas().add<HostageTrigger>("HostageTrigger").field("anim", &HostageTrigger::anim);
+  schemas()
+      .add<BlueCarMove>("BlueCarMove")
+      .field("myrg", &BlueCarMove::myrg)
+      .field("wheelCollider", &BlueCarMove::wheelCollider)
+      .field("maxMotor", &BlueCarMove::maxMotor);
+  schemas()
+      .add<BlackCarMove>("BlackCarMove")
+      .field("myrg", &BlackCarMove::myrg)
+      .field("wheelCollider", &BlackCarMove::wheelCollider)
+      .field("maxMotor", &BlackCarMove::maxMotor);
+  schemas().add<CarTrigger>("CarTrigger");
+  schemas()
+      .add<GuidePath>("GuidePath")
+      .field("points", &GuidePath::points)
+      .field("dash", &GuidePath::dash)
+      .field("gap", &GuidePath::gap)
+      .field("width", &GuidePath::width)
+      .field("material", &GuidePath::material);
+  schemas()
+      .add<PageGame>("PageGame")
+      .inherit("PageBase")
+      .field("m_pause", &PageGame::m_pause)
+      .field("m_lv_count", &PageGame::m_lv_count)
+      .field("m_power_count", &PageGame::m_power_count)
+      .field("m_wanted", &PageGame::m_wanted)
+      .field("m_tips", &PageGame::m_tips)
+      .field("m_restart", &PageGame::m_restart);
+}
+
+std::unique_ptr<host::physics::PhysicsWorld> OpenLevelPhysics(host::Engine& engine) {
+  host::physics::PhysicsSettings settings;
+  if (auto text = host::content::resources().text("build/ProjectSettings"))
+    settings = host::physics::parsePhysicsSettings(*text, "build/ProjectSettings");
+  else
+    host::logError("the build carries no build/ProjectSettings; physics runs with its default layers");
+  return std::make_unique<host::physics::PhysicsWorld>(engine, std::move(settings));
+}

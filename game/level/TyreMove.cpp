@@ -1,0 +1,99 @@
+#include "game/level/TyreMove.h"
+
+#include "game/level/DrawLine.h"
+#include "game/level/GamingManager.h"
+#include "game/level/LevelCommon.h"
+#include "host/core/engine.h"
+#include "host/input/input.h"
+#include "host/render/camera.h"
+
+void TyreMove::onCreated() {
+  if (node()->childCount() > 0) myrg = node()->child(0)->getComponent<host::physics::RigidBody>();
+}
+
+void TyreMove::fixedUpdate() {
+  if (DrawLine* d = _DrawLine.get(); d && d->iscanDraw) vertical = host::input::axis("Vertical");
+  move();
+}
+
+void TyreMove::move() {
+  for (size_t i = 0; i < wheelCollider.size() && i < 4; ++i) {
+    if (auto* w = wheelCollider[i].get()) w->motorTorque = vertical * maxMotor;
+    if (vertical >= 1) checkislose();
+  }
+}
+
+void TyreMove::checkislose() {
+  auto* body = myrg.get();
+  if (!body) return;
+  const host::Vec3 now = body->node()->localPosition();
+  if (glm::distance(lastpos, now) < kStallDistance) {
+    if (++chatime >= kStallChecks) {
+      chatime = 0;
+      if (GamingManager* gm = GamingManager::ins.get()) gm->Faill(false);
+    }
+  } else {
+    chatime = 0;
+  }
+  lastpos = now;
+}
+
+void TyreMove::Initcar() {
+  auto* body = myrg.get();
+  if (!body || destroyRequested()) return;
+  host::Node* bodyNode = body->node();
+  bodyNode->setActive(true);
+  body->setKinematic(true);
+  body->setUseGravity(false);
+  node()->setPosition({0, 0, 0});
+  bodyNode->setEulerAngles({0, 90, 0});
+  const host::Vec3 start = GamingManager::ins ? GamingManager::ins->carinitpos : host::Vec3(0);
+  bodyNode->setLocalPosition(start);
+  lastpos = start;
+  body->setVelocity({0, 0, 0});
+  vertical = 0;
+  chatime = 0;
+  setbrakeTorque(CarBrake::Held);
+}
+
+void TyreMove::onLevelLoded() {
+  auto* body = myrg.get();
+  if (!body || destroyRequested()) return;
+  body->setKinematic(false);
+  body->setUseGravity(true);
+  vertical = 0;
+  body->setVelocity({0, 0, 0});
+  host::Weak<TyreMove> self(this);
+  level::afterRealSeconds(0.5f, [self] {
+    if (TyreMove* t = self.get()) t->setbrakeTorque(CarBrake::Released);
+  });
+}
+
+void TyreMove::setbrakeTorque(float num) {
+  for (size_t i = 0; i < wheelCollider.size() && i < 4; ++i)
+    if (auto* w = wheelCollider[i].get()) w->brakeTorque = num;
+}
+
+void CameraFolow::fixedUpdate() {
+  host::Node* t = target.get();
+  if (!t) return;
+  tempPos = t->position() + t->rotation() * fixedDistance;
+  const float k = host::time().fixedDeltaTime * 3;
+  node()->setPosition(glm::mix(node()->position(), tempPos, k));
+  const host::Vec3 look = t->position() - node()->position();
+  if (glm::length(look) > 1e-5f) node()->setForward(look);
+}
+
+void CameraFolow::SetScreen() {
+  if (auto* cam = node()->getComponent<host::render::Camera>()) cam->setAspectToScreen();
+}
+
+void WheelFollow::lateUpdate() {
+  auto* w = wheel.get();
+  if (!w) return;
+  host::Vec3 p;
+  host::Quat r;
+  w->worldPose(p, r);
+  node()->setPosition(p);
+  node()->setRotation(r);
+}

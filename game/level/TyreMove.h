@@ -1,0 +1,85 @@
+#pragma once
+// The player's toy car: stands braked while the player draws, drives on all four wheels once the stroke is
+// released, and reports a loss when it has stood still for 75 physics steps. Also CameraFolow, a camera that
+// follows a target smoothly, and WheelFollow, which keeps a wheel's mesh on its wheel collider.
+
+#include <vector>
+
+#include "host/core/component.h"
+#include "host/core/object.h"
+#include "host/physics/rigid_body.h"
+#include "host/physics/wheel_collider.h"
+#include "host/render/mesh_renderer.h"
+
+class DrawLine;
+
+/// Brake torques (N·m) the game puts on the first four wheels.
+namespace CarBrake {
+constexpr float Held = 999999;         // at placement and after a loss
+constexpr float AfterWin = 10000;
+constexpr float Restart = 1000000000;  // a restart from the in-game or pause page
+constexpr float Released = 0;
+}  // namespace CarBrake
+
+/// The stall rule of the player car and the second car: a check finds no movement when the body's local position
+/// moved less than kStallDistance since the previous check; kStallChecks such checks in a row make a loss. A car
+/// driving at full throttle runs four checks per physics step, so a stalled car is lost after 75 steps.
+constexpr float kStallDistance = 0.001f;
+constexpr int kStallChecks = 300;
+
+class TyreMove : public host::Component {
+ public:
+  /// Takes the car body (child 0 of "Car") as myrg.
+  void onCreated() override;
+  /// While drawing is allowed, the throttle follows the "Vertical" axis; then move().
+  void fixedUpdate() override;
+
+  /// Motor torque vertical × maxMotor on wheels 0..3; at full throttle a stall check after each wheel.
+  void move();
+  void checkislose();
+  /// Places the car for a new attempt at the level's start marker: kinematic, no gravity, braked.
+  void Initcar();
+  /// Readies the car once the level is armed: physics on, brakes released 0.5 s (real time) later.
+  void onLevelLoded();
+  /// The stroke was released: full throttle.
+  void Drawend() { vertical = 1; }
+  /// Brake torque (N·m) on wheels 0..3.
+  void setbrakeTorque(float num);
+
+  host::Weak<host::physics::RigidBody> myrg;
+  /// The drive wheels; exactly the first four are driven and braked.
+  std::vector<host::Weak<host::physics::WheelCollider>> wheelCollider;
+  host::Weak<DrawLine> _DrawLine;
+  /// Throttle, 0 (coasting) to 1.
+  float vertical = 0;
+  /// Motor torque per wheel at full throttle, N·m. A setting.
+  float maxMotor = 300;
+  host::Vec3 lastpos{0};
+  int chatime = 0;
+  // Kept with the scene content; no operation uses them.
+  float maxDigree = 30;
+  float horizontal = 0;
+  std::vector<host::Weak<host::render::MeshRenderer>> wheelMesh;
+  std::vector<host::Weak<host::Node>> cirCollider;
+};
+
+/// Moves its camera smoothly after a target, keeping an offset given in the target's own axes.
+class CameraFolow : public host::Component {
+ public:
+  void fixedUpdate() override;
+  /// Sets the camera's aspect ratio to the screen's width / height.
+  void SetScreen();
+
+  host::Weak<host::Node> target;
+  host::Vec3 fixedDistance{0};
+  host::Vec3 tempPos{0};
+};
+
+/// Puts its node where the wheel collider's wheel is (centre and spin) after every frame, so a tyre mesh below it
+/// turns and rides the suspension.
+class WheelFollow : public host::Component {
+ public:
+  void lateUpdate() override;
+
+  host::Weak<host::physics::WheelCollider> wheel;
+};
