@@ -13,6 +13,10 @@
 #include "host/content/template.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
+#include "host/content/library.h"
+#include "host/physics/demo/physics_demo.h"
+#include "host/physics/schemas.h"
+#include "host/physics/world.h"
 #include "host/input/frontend.h"
 #include "host/io/data_dir.h"
 #include "host/render/schemas.h"
@@ -44,6 +48,8 @@ int main(int argc, char** argv) {
   app.add_flag("--showcase", showcase, "Show the UI showcase page (every control) instead of the game");
   bool renderShowcase = false;
   app.add_flag("--render-showcase", renderShowcase, "Show the level-like scene of the game's look instead of the game");
+  bool physicsDemo = false;
+  app.add_flag("--physics-demo", physicsDemo, "Show the physics playground: the toy car crossing a gap over a dropped stroke");
   std::string bootScene;
   app.add_option("--boot-scene", bootScene, "Start from the scene source FILE (.scene.json) instead of the boot scene");
   CLI11_PARSE(app, argc, argv);
@@ -58,6 +64,10 @@ int main(int argc, char** argv) {
   host::EngineSettings settings;
   settings.headless = !frontend->windowed();
   host::Engine engine(settings);
+  // Physics before any template loads: layers by name, fixed step and gravity from the project settings.
+  host::physics::PhysicsWorld physics(
+      engine, host::physics::loadPhysicsSettings(host::content::runtimeDir() + "/resources/ProjectSettings.json"));
+  host::physics::registerSchemas(physics.layers());
   host::audio::registerAudio();
   registerSoundSchemas();
   host::audio::AudioSystem audio(host::audio::AudioSystem::openBackend(settings.headless));
@@ -83,6 +93,7 @@ int main(int argc, char** argv) {
     }
     engine.replaceScenes(scene->buildScene(scene->name()));
   }
+  if (physicsDemo) host::physics::buildPhysicsDemo(engine);
   host::logInfo("inkway started");
   if (!playSound.empty()) {
     SoundMgr* sounds = SoundMgr::Instance();
