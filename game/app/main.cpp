@@ -6,6 +6,9 @@
 
 #include "game/audio/MusicName.h"
 #include "game/audio/SoundMgr.h"
+#include "game/flow/FlowSchemas.h"
+#include "game/flow/FlowScriptSteps.h"
+#include "game/flow/GameEnter.h"
 #include "game/resources/GameConfig.h"
 #include "game/ui/PageSchemas.h"
 #include "game/ui/PageScriptSteps.h"
@@ -59,6 +62,7 @@ int main(int argc, char** argv) {
   host::io::setDataDir(dataDir);
   front.headless = headless;
   RegisterPageScriptSteps();  // before the script loads
+  RegisterFlowScriptSteps();
   auto frontend = host::input::Frontend::open(front);  // window (when a display is there), renderer, input
   if (!frontend) return 2;
   host::EngineSettings settings;
@@ -76,6 +80,7 @@ int main(int argc, char** argv) {
   if (renderShowcase) host::render::buildShowcase(engine);
   host::ui::registerSchemas();
   RegisterPageSchemas();
+  RegisterFlowSchemas();
   host::ui::UiSystem ui(engine);  // UI events in frame step 3, canvases painted by the renderer
   host::ui::UiBridge uiBridge(ui, frontend->renderer());
   host::tween::Tweens tweens(engine);
@@ -92,6 +97,8 @@ int main(int argc, char** argv) {
       return 2;
     }
     engine.replaceScenes(scene->buildScene(scene->name()));
+  } else if (!showcase && !renderShowcase && playSound.empty() && !BootGame()) {
+    return 2;
   }
   if (physicsDemo) host::physics::buildPhysicsDemo(engine);
   host::logInfo("inkway started");

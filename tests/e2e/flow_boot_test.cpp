@@ -1,0 +1,119 @@
+// End to end: the inkway executable boots against the object-storage tree the pack builder wrote, served over real
+// HTTP on 127.0.0.1. The first request for the constants table fails with status 500: the message box asks, a
+// scripted OK retries, the table loads, the new player's save is written and the menu scene opens. Pressing Cancel
+// instead quits the game with exit status 0.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/host/io/local_http_server.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+const std::string kTablePath = "/gmvrt_kiln/inkwayg_android_1.0.1/constant.json";
+
+class FlowBoot : public ::testing::Test {
+ protected:
+  FlowBoot() {
+    dir = fs::temp_directory_path() / ("inkway-e2e-boot-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    // The content packs are on the device as a finished hot update leaves them.
+    const fs::path cdn = fs::path(env("INKWAY_RUNTIME_DIR")) / "cdn";
+    fs::create_directories(dir / "data" / "Fire" / "Android");
+    fs::copy(cdn / "gmvrt_kiln" / "inkwayg" / "Fire" / "Android" / "1.0.1", dir / "data" / "Fire" / "Android" / "1.0.1",
+             fs::copy_options::recursive);
+
+    // The object storage: the built tree, except that the first request for the constants table fails.
+    server.server.set_mount_point("/", cdn.string());
+    server.server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+      if (req.path != kTablePath) return httplib::Server::HandlerResponse::Unhandled;
+      if (tableRequests++ == 0) {
+        res.status = 500;
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
+    server.start();
+  }
+  ~FlowBoot() override { fs::remove_all(dir); }
+
+  // Runs a headless inkway with `script`; answers the exit code and leaves the log in `log`.
+  int run(const std::string& script) {
+    std::ofstream(dir / "script.json") << script;
+    const std::string cmd = "'" + env("INKWAY_RUNTIME_DIR") + "/inkway' --headless --cdn '" + server.url("/") +
+                            "' --script '" + (dir / "script.json").string() + "' --data-dir '" +
+                            (dir / "data").string() + "' --log '" + (dir / "log.txt").string() +
+                            "' --frames 400000 2>/dev/null";
+    const int status = std::system(cmd.c_str());
+    log = readAll(dir / "log.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  fs::path dir;
+  inkway_test::LocalHttpServer server{4};
+  std::atomic<int> tableRequests{0};
+  std::string log;
+};
+
+// Waits span real downloads while headless frames run as fast as they can, hence the long frame timeouts.
+const char* kRetryScript = R"([
+  {"wait_page": "PageWanted", "timeout": 100000},
+  {"expect_text": {"node": "PageWanted/m_title", "equals": "提示"}},
+  {"expect_text": {"node": "PageWanted/m_tips", "equals": "网络问题,请检查网络!"}},
+  {"click": "PageWanted/m_ok"},
+  {"wait_scene": "GameScene", "timeout": 100000},
+  {"quit": 0}
+])";
+
+TEST_F(FlowBoot, FailedTableDownloadAsksOkRetriesAndTheBootReachesTheMenu) {
+  ASSERT_EQ(run(kRetryScript), 0) << log;
+  EXPECT_NE(log.find("网络请求失败:HTTP status 500/url:" + server.url(kTablePath)), std::string::npos) << log;
+  EXPECT_EQ(tableRequests, 2);
+  EXPECT_NE(log.find("进入菜单场景:GameScene"), std::string::npos) << log;
+
+  // A first boot: the new player's record, exactly as a new player's file reads, and the message saying so.
+  EXPECT_NE(log.find("新玩家!"), std::string::npos);
+  EXPECT_EQ(readAll(dir / "data" / "playerData.json"),
+            R"({"_token":"","_uuid":"","playerId":1000001,"curLvId":1,"allLevel":1,"gold":0,"power":-1,)"
+            R"("musicMute":false,"soundMute":false,"skinIds":[],"strengthdata":{"nowstrength":-1,"lastrecovetime":0,)"
+            R"("infinitestrengthstarttime":0,"infinitevideotime":0}})");
+}
+
+TEST_F(FlowBoot, CancelOnTheFailedTableQuitsWithStatusZero) {
+  // If Cancel did not quit, the last step would fail the run with status 1.
+  const char* script = R"([
+    {"wait_page": "PageWanted", "timeout": 100000},
+    {"frames": 30},
+    {"click": "PageWanted/m_cancel"},
+    {"wait_page": "PageSetting", "timeout": 600}
+  ])";
+  EXPECT_EQ(run(script), 0) << log;
+  EXPECT_EQ(tableRequests, 1);
+  EXPECT_EQ(log.find("进入菜单场景"), std::string::npos) << log;
+  EXPECT_EQ(log.find("新玩家!"), std::string::npos) << log;  // the save is read only after the tables
+}
+
+}  // namespace
