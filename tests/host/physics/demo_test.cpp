@@ -1,0 +1,34 @@
+// The physics playground, headless: the stroke falls across the gap and the car crosses it and stops beyond.
+#include <gtest/gtest.h>
+
+#include "host/core/log.h"
+#include "host/physics/demo/physics_demo.h"
+#include "host/physics/rigid_body.h"
+#include "physics_fixture.h"
+
+namespace host::physics {
+namespace {
+
+class PhysicsDemoTest : public testing::PhysicsTest {};
+
+TEST_F(PhysicsDemoTest, TheCarCrossesTheGapOverTheDroppedStrokeAndStopsBeyondIt) {
+  setLogToStderr(false);
+  LogCapture log;
+  const PhysicsDemo demo = buildPhysicsDemo(engine);
+  float lowest = 1e9f;
+  for (int i = 0; i < 400; ++i) {
+    run(1);
+    lowest = std::min(lowest, demo.car->position().y);
+  }
+  EXPECT_GT(demo.car->position().x, 9);
+  EXPECT_GT(lowest, 0.4f);  // never dropped into the gap
+  EXPECT_LT(glm::length(demo.car->getComponent<RigidBody>()->velocity()), 0.01f);
+  const Vec3 stroke = demo.stroke->getComponent<RigidBody>()->worldCenterOfMass();
+  EXPECT_NEAR(stroke.x, 0, 0.2f);  // still lying across the gap
+  EXPECT_GT(stroke.y, 0);
+  EXPECT_TRUE(log.contains("physics demo: car across, braking"));
+  setLogToStderr(true);
+}
+
+}  // namespace
+}  // namespace host::physics
