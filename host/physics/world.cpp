@@ -353,7 +353,7 @@ void WorldImpl::unbind(ColliderImpl& c) {
     b->solids[c.index] = b->solids.back();
     b->solids[c.index]->index = c.index;
     b->solids.pop_back();
-    b->compound->recalculateLocalAabb();
+    // The compound's bounds stay as they were (too large is safe): a stroke destroyed block by block stays linear.
     b->massDirty = true;
     if (b->solids.empty()) {
       removeFromWorld(*b);
