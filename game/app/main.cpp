@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     engine.replaceScenes(scene->buildScene(scene->name()));
-  } else if (!showcase && !renderShowcase && playSound.empty() && !BootGame()) {
+  } else if (!showcase && !renderShowcase && !physicsDemo && playSound.empty() && !BootGame()) {
     return 2;
   }
   if (physicsDemo) host::physics::buildPhysicsDemo(engine);
