@@ -71,6 +71,10 @@ struct RefillCase {
   const char* expectCountdown;
 };
 
+void PrintTo(const RefillCase& c, std::ostream* os) {
+  *os << c.nowstrength << " points, " << c.secondsSinceLast << " s since the last refill";
+}
+
 class StaminaRefill : public StaminaTest, public ::testing::WithParamInterface<RefillCase> {};
 
 TEST_P(StaminaRefill, TickAddsWholeIntervalsUpToTheCapAndCarriesThePartOver) {

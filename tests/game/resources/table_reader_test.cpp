@@ -53,6 +53,8 @@ struct BadNumberCase {
   const char* logged;
 };
 
+void PrintTo(const BadNumberCase& c, std::ostream* os) { *os << c.logged; }
+
 class TableReaderBadNumber : public ::testing::TestWithParam<BadNumberCase> {};
 
 TEST_P(TableReaderBadNumber, KeepsOnlyTheRowsBeforeIt) {
