@@ -22,9 +22,18 @@ namespace {
 const char* kVersion = "1.0.1";
 const char* kGameKey = "pagetst";
 
+// Removes the packed pages when the process ends.
+struct PackedDir {
+  std::string path;
+  ~PackedDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
 // Packs the test pages once per process; answers the output folder.
 const std::string& packedPages() {
-  static const std::string out = [] {
+  static const PackedDir out{[] {
     host::ui::registerSchemas();
     RegisterPageSchemas();
     host::content::schemas().add<RecordingPage>("RecordingPage").inherit("PageBase");
@@ -38,8 +47,8 @@ const std::string& packedPages() {
     inkway::pack::BuildReport report;
     EXPECT_TRUE(inkway::pack::build(o, report)) << (report.errors.empty() ? "" : report.errors.front());
     return dir;
-  }();
-  return out;
+  }()};
+  return out.path;
 }
 
 }  // namespace
