@@ -1,6 +1,8 @@
 // inkway: the game's executable.
 #include <CLI/CLI.hpp>
 
+#include "game/app/GameWiring.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -9,6 +11,7 @@
 #include "game/flow/FlowSchemas.h"
 #include "game/flow/FlowScriptSteps.h"
 #include "game/flow/GameEnter.h"
+#include "game/level/LevelSchemas.h"
 #include "game/resources/GameConfig.h"
 #include "game/ui/PageSchemas.h"
 #include "game/ui/PageScriptSteps.h"
@@ -28,6 +31,8 @@
 #include "host/ui/schemas.h"
 #include "host/ui/showcase.h"
 #include "host/ui/ui_bridge.h"
+#include "tools/levelcheck/level_check.h"
+#include "tools/levelcheck/level_play.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Inkway: draw one stroke, get the car to the flag."};
@@ -53,6 +58,12 @@ int main(int argc, char** argv) {
   app.add_flag("--render-showcase", renderShowcase, "Show the level-like scene of the game's look instead of the game");
   bool physicsDemo = false;
   app.add_flag("--physics-demo", physicsDemo, "Show the physics playground: the toy car crossing a gap over a dropped stroke");
+  int level = 0;
+  app.add_option("--level", level, "Play level N at once (the built packs are installed as a hot update would)");
+  bool autoplay = false;
+  app.add_flag("--autoplay", autoplay, "Play every level in order, drawing each guide path, and log each outcome");
+  bool checkLevels = false;
+  app.add_flag("--check-levels", checkLevels, "Play every level headless and check its guide path wins (exit 1 if not)");
   std::string bootScene;
   app.add_option("--boot-scene", bootScene, "Start from the scene source FILE (.scene.json) instead of the boot scene");
   CLI11_PARSE(app, argc, argv);
@@ -60,9 +71,10 @@ int main(int argc, char** argv) {
   if (!logFile.empty()) host::setLogFile(logFile);
   if (!cdn.empty()) GameConfig::SetEndpoint(cdn);
   host::io::setDataDir(dataDir);
-  front.headless = headless;
+  front.headless = headless || checkLevels;
   RegisterPageScriptSteps();  // before the script loads
   RegisterFlowScriptSteps();
+  levelplay::RegisterLevelScriptSteps();
   auto frontend = host::input::Frontend::open(front);  // window (when a display is there), renderer, input
   if (!frontend) return 2;
   host::EngineSettings settings;
@@ -72,6 +84,7 @@ int main(int argc, char** argv) {
   host::physics::PhysicsWorld physics(
       engine, host::physics::loadPhysicsSettings(host::content::runtimeDir() + "/resources/ProjectSettings.json"));
   host::physics::registerSchemas(physics.layers());
+  wireGameServices();
   host::audio::registerAudio();
   registerSoundSchemas();
   host::audio::AudioSystem audio(host::audio::AudioSystem::openBackend(settings.headless));
@@ -81,10 +94,12 @@ int main(int argc, char** argv) {
   host::ui::registerSchemas();
   RegisterPageSchemas();
   RegisterFlowSchemas();
+  RegisterLevelSchemas();
   host::ui::UiSystem ui(engine);  // UI events in frame step 3, canvases painted by the renderer
   host::ui::UiBridge uiBridge(ui, frontend->renderer());
   host::tween::Tweens tweens(engine);
   if (showcase && !host::ui::openShowcase()) return 2;
+  if (checkLevels) return levelplay::CheckLevels(1, levelplay::BuiltLevelCount());
   if (!bootScene.empty()) {
     std::string error;
     std::ifstream in(bootScene, std::ios::binary);
@@ -97,6 +112,14 @@ int main(int argc, char** argv) {
       return 2;
     }
     engine.replaceScenes(scene->buildScene(scene->name()));
+  } else if (level > 0 || autoplay) {
+    // Until the loading and home pages lead there: straight into a level, as GameMgr.GameStart starts one.
+    levelplay::CreateGameNodes();  // the flow controller first: it holds the build settings the pack folder comes from
+    if (!levelplay::InstallBuiltPacks()) return 2;
+    if (autoplay)
+      levelplay::StartAutoplay(level > 0 ? level : 1, levelplay::BuiltLevelCount());
+    else
+      levelplay::StartLevelPlay(level);
   } else if (!showcase && !renderShowcase && !physicsDemo && playSound.empty() && !BootGame()) {
     return 2;
   }

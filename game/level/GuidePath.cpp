@@ -45,7 +45,8 @@ void GuidePath::onCreated() {
     for (float s = 0; s < len; s += dash + gap) {
       const float l = std::min(dash, len - s);
       host::Node* d = node()->createChild("dash");
-      d->setLocalPosition(a + dir * (s + l * 0.5f));
+      // Just in front of the drawable background, so the dashes neither flicker against it nor hide a stroke.
+      d->setLocalPosition(a + dir * (s + l * 0.5f) + host::Vec3(0, 0, -0.12f));
       d->setLocalRotation(host::rotationBetween(host::Vec3(1, 0, 0), dir));
       d->setLocalScale(host::Vec3(l, width, 0.02f));
       d->addComponent<host::render::MeshFilter>()->setMesh(cube);

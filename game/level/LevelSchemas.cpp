@@ -175,10 +175,6 @@ void RegisterLevelSchemas() {
 }
 
 std::unique_ptr<host::physics::PhysicsWorld> OpenLevelPhysics(host::Engine& engine) {
-  host::physics::PhysicsSettings settings;
-  if (auto text = host::content::resources().text("build/ProjectSettings"))
-    settings = host::physics::parsePhysicsSettings(*text, "build/ProjectSettings");
-  else
-    host::logError("the build carries no build/ProjectSettings; physics runs with its default layers");
-  return std::make_unique<host::physics::PhysicsWorld>(engine, std::move(settings));
+  return std::make_unique<host::physics::PhysicsWorld>(
+      engine, host::physics::loadPhysicsSettings(host::content::runtimeDir() + "/resources/ProjectSettings.json"));
 }

@@ -16,6 +16,6 @@ class PhysicsWorld;
 
 void RegisterLevelSchemas();
 
-/// The physics world of `engine` with the project settings carried by the build ("build/ProjectSettings"); the
-/// defaults (logged) when the build carries none.
+/// The physics world of `engine` with the project settings beside the executable (resources/ProjectSettings.json);
+/// the defaults (logged) when they are missing.
 std::unique_ptr<host::physics::PhysicsWorld> OpenLevelPhysics(host::Engine& engine);

@@ -1,0 +1,212 @@
+#include "tools/levelcheck/level_play.h"
+
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "game/audio/SoundMgr.h"
+#include "game/audio/VibrationController.h"
+#include "game/flow/GameMgr.h"
+#include "game/flow/PlayerDataMgr.h"
+#include "game/flow/timeaxismanager.h"
+#include "game/level/DrawLine.h"
+#include "game/level/GamingManager.h"
+#include "game/level/GuidePath.h"
+#include "game/resources/ABMgr.h"
+#include "game/resources/ConfigMgr.h"
+#include "game/resources/ResourceHost.h"
+#include "game/ui/MainGuiMgr.h"
+#include "host/content/library.h"
+#include "host/content/template.h"
+#include "host/core/engine.h"
+#include "host/core/log.h"
+#include "host/input/frontend.h"
+#include "host/input/input.h"
+#include "host/input/script.h"
+#include "host/io/data_dir.h"
+#include "host/render/camera.h"
+
+namespace fs = std::filesystem;
+
+namespace levelplay {
+
+bool InstallBuiltPacks() {
+  ABMgr::Instance()->LoadAssetPath();
+  const std::string dest = ABMgr::Instance()->abRootPath;
+  const std::string data = host::io::dataDir();
+  if (dest.size() <= data.size() + 1 || dest.compare(0, data.size(), data) != 0) {
+    host::logError("the pack folder " + dest + " is not inside the data directory; no packs installed");
+    return false;
+  }
+  // <data dir>/Fire/<platform>/<version>/ is a copy of cdn/gmvrt_kiln/<key>/Fire/<platform>/<version>/.
+  const fs::path source = fs::path(host::input::runtimeDir()) / "cdn" / "gmvrt_kiln" / ResourceHost::config.gameKey /
+                          dest.substr(data.size() + 1);
+  std::error_code ec;
+  if (!fs::is_directory(source, ec)) {
+    host::logError("no built packs at " + source.string() + " (build the inkway_content target)");
+    return false;
+  }
+  fs::create_directories(dest, ec);
+  fs::copy(source, dest, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    host::logError("installing the built packs into " + dest + " failed: " + ec.message());
+    return false;
+  }
+  host::logInfo("built packs installed into " + dest);
+  return true;
+}
+
+host::Node* CreateGameNodes() {
+  host::Engine& engine = host::engine();
+  host::Node* boot = engine.createNode("GameEnter");
+  engine.markPersistent(boot);
+  boot->addComponent<GameMgr>();
+  boot->addComponent<GamingManager>();
+  boot->addComponent<timeaxismanager>();
+  boot->addComponent<VibrationController>();
+  if (!SoundMgr::Instance()) createSoundMgr(boot->createChild("SoundMgr"));
+  if (auto root = host::content::resources().findTemplate("UI/UIRoot")) {
+    host::Node* ui = root->instantiate(boot);
+    if (auto* gui = ui->getComponent<MainGuiMgr>()) gui->Init();
+  } else {
+    host::logError("the build carries no UI/UIRoot; pages cannot open");
+  }
+  return boot;
+}
+
+void StartLevelPlay(int level, std::function<void()> started) {
+  ConfigMgr::Instance()->Init();
+  ConfigMgr::Instance()->LoadConfig([level, started] {
+    PlayerDataMgr::Instance()->Init();
+    GameMgr* flow = GameMgr::Instance();
+    if (!flow) {
+      host::logError("no GameMgr: the level cannot start");
+      return;
+    }
+    flow->GameStart(started, level);
+  });
+}
+
+int CurrentLevel() {
+  const PlayerData* p = PlayerDataMgr::Instance()->playerData.get();
+  return p ? p->curLvId : 0;
+}
+
+std::vector<host::Vec2> GuideScreenPath(float spacing) {
+  std::vector<host::Vec2> out;
+  GamingManager* gm = GamingManager::ins.get();
+  host::Node* tips = gm ? gm->Tips.get() : nullptr;
+  GuidePath* path = tips ? tips->getComponent<GuidePath>() : nullptr;
+  host::render::Camera* cam = host::render::Camera::main();
+  if (!path || !cam) return out;
+  for (const host::Vec3& p : path->resampled(spacing)) {
+    const host::Vec3 s = cam->worldToScreenPoint(p);
+    out.emplace_back(s.x, s.y);
+  }
+  return out;
+}
+
+void PointerStroke::update() {
+  host::input::InputSystem* input = host::input::InputSystem::current();
+  if (!input) return;
+  if (m_next < points.size()) {
+    if (m_next == 0)
+      input->pressPointer(points[0]);
+    else
+      input->movePointer(points[m_next]);
+    ++m_next;
+    return;
+  }
+  input->releasePointer();
+  if (done) done();
+  destroy();
+}
+
+void RegisterLevelScriptSteps() {
+  host::input::ScriptRunner::registerStep(
+      "draw_guide",
+      [](host::input::StepContext& ctx) {
+        if (ctx.frame == 0) {
+          const std::vector<host::Vec2> pts = GuideScreenPath();
+          if (pts.empty()) {
+            ctx.fail("no level with a guide path is in place");
+            return host::input::StepResult::Done;
+          }
+          nlohmann::json list = nlohmann::json::array();
+          for (const host::Vec2& p : pts) list.push_back({p.x, p.y});
+          ctx.state["points"] = list;
+          ctx.input.pressPointer({pts[0].x, pts[0].y});
+          return host::input::StepResult::Continue;
+        }
+        const nlohmann::json& list = ctx.state["points"];
+        const size_t i = static_cast<size_t>(ctx.frame);
+        if (i < list.size()) {
+          ctx.input.movePointer({list[i][0].get<float>(), list[i][1].get<float>()});
+          return host::input::StepResult::Continue;
+        }
+        ctx.input.releasePointer();
+        return host::input::StepResult::Done;
+      },
+      [](const nlohmann::json& step) -> std::string {
+        return step["draw_guide"] == true ? "" : "\"draw_guide\" takes true";
+      });
+}
+
+namespace {
+// Plays the levels of an autoplay run one after the other, as a player who draws every guide path would.
+struct Autoplay {
+  int first = 1;
+  int level = 1;
+  int last = 1;
+  int lost = 0;
+  bool awaitingResult = false;
+};
+Autoplay g_autoplay;
+
+void drawGuideWhenArmed(int frames);
+
+void nextLevel() {
+  GamingManager* gm = GamingManager::ins.get();
+  if (!gm) return;
+  // What the result page's buttons do: clean up, then build the next level.
+  gm->destroyallLineandLeave();
+  if (DrawLine* d = gm->_DrawLine.get()) d->InitDraw();
+  gm->LoadLevelPrefab([] { drawGuideWhenArmed(0); }, g_autoplay.level);
+}
+
+void drawGuideWhenArmed(int frames) {
+  // The level arms 0.5 s (real time) after it is in place; draw once it has.
+  GamingManager* gm = GamingManager::ins.get();
+  if (!gm) return;
+  if (gm->isend && frames < 600) {
+    host::engine().atEndOfFrame([frames] { drawGuideWhenArmed(frames + 1); });
+    return;
+  }
+  host::Node* n = host::engine().createNode("AutoplayStroke");
+  auto* stroke = n->addComponent<PointerStroke>();
+  stroke->points = GuideScreenPath();
+  g_autoplay.awaitingResult = true;
+}
+}  // namespace
+
+void StartAutoplay(int first, int last) {
+  g_autoplay = {first, first, last, 0, false};
+  GamingManager::resultObserver = [](bool won) {
+    if (!g_autoplay.awaitingResult) return;
+    g_autoplay.awaitingResult = false;
+    host::logInfo("autoplay: level " + std::to_string(g_autoplay.level) + (won ? " won" : " lost"));
+    if (!won) ++g_autoplay.lost;
+    if (g_autoplay.level >= g_autoplay.last) {
+      const int played = g_autoplay.last - g_autoplay.first + 1;
+      host::logInfo("autoplay: " + std::to_string(played - g_autoplay.lost) + " of " + std::to_string(played) +
+                    " levels won");
+      host::engine().quit(g_autoplay.lost ? 1 : 0);
+      return;
+    }
+    ++g_autoplay.level;
+    nextLevel();
+  };
+  StartLevelPlay(first, [] { drawGuideWhenArmed(0); });
+}
+
+}  // namespace levelplay

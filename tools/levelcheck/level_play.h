@@ -1,0 +1,64 @@
+#pragma once
+// Playing levels without the boot pages: what `inkway --level N`, `inkway --autoplay`, the level checker and the
+// end-to-end tests share.
+//
+//   host::Node* boot = CreateGameNodes();  // the persistent boot node: flow, level controller, pages, sound
+//   InstallBuiltPacks();                 // the built packs into the pack folder, as a hot update leaves them
+//   StartLevelPlay(3);                   // tables and save, then GameMgr.GameStart(level 3)
+//
+// The guide path of the level being played ("Xuxian") can be drawn as a player would: GuideScreenPath() gives its
+// screen points, one a frame, and the draw_guide script step or GuideDrawer feed them to the pointer.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/core/component.h"
+#include "host/core/math.h"
+
+namespace host {
+class Node;
+}
+
+namespace levelplay {
+
+/// Copies the pack folder of the built object-storage tree (cdn/ beside the executable) into the local pack folder
+/// of the data directory, as the hot update would download it. False (logged) when the built tree is missing.
+bool InstallBuiltPacks();
+
+/// Makes the persistent boot node of a level run: the game flow controller, the level controller (the timer host),
+/// the stamina manager, sound and vibration, and the page manager with its built-in root. Returns the node.
+host::Node* CreateGameNodes();
+
+/// Reads the tables and the player's save, then starts `level` through GameMgr.GameStart. `started` runs once the
+/// level is in place.
+void StartLevelPlay(int level, std::function<void()> started = {});
+
+/// The screen points (pixels, bottom-left origin) of the current level's guide path, `spacing` world units apart:
+/// what a finger would touch drawing it. Empty when no level with a guide path is built.
+std::vector<host::Vec2> GuideScreenPath(float spacing = 0.3f);
+
+/// The number of the level being played (the player's current level), or 0.
+int CurrentLevel();
+
+/// Registers the script step {"draw_guide": true}: pointer down on the guide path's first point, one point a frame
+/// along it, pointer up.
+void RegisterLevelScriptSteps();
+
+/// Draws a list of screen points with the pointer, one a frame: down on the first, up the frame after the last.
+class PointerStroke : public host::Component {
+ public:
+  std::vector<host::Vec2> points;
+  /// Runs once the pointer has gone up.
+  std::function<void()> done;
+  void update() override;
+
+ private:
+  size_t m_next = 0;
+};
+
+/// `inkway --autoplay`: plays levels first..last in order, drawing each guide path, logging each outcome
+/// ("autoplay: level N won" / "lost"), then quits with 0 when every level was won, else 1.
+void StartAutoplay(int first, int last);
+
+}  // namespace levelplay
