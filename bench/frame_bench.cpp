@@ -44,13 +44,14 @@ BENCHMARK(BM_FrameWith10kComponents)->Arg(0)->Arg(1)->ArgName("sleepers")->Unit(
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  // The ratio, measured in this run: best of five interleaved rounds each.
-  World plain(false), sleeping(true);
+  // The ratio, measured in this run: one world at a time (one engine is current), best of five rounds each,
+  // the two kinds interleaved.
   double best[2] = {1e9, 1e9};
-  for (int round = 0; round < 5; ++round) {
-    best[0] = std::min(best[0], secondsPerFrame(plain, 200));
-    best[1] = std::min(best[1], secondsPerFrame(sleeping, 200));
-  }
+  for (int round = 0; round < 5; ++round)
+    for (int kind = 0; kind < 2; ++kind) {
+      World w(kind == 1);
+      best[kind] = std::min(best[kind], secondsPerFrame(w, 200));
+    }
   std::printf("frame without sleepers: %.1f us, with 10000 sleeping routines: %.1f us, ratio %.3f (goal <= 1.05)\n",
               best[0] * 1e6, best[1] * 1e6, best[1] / best[0]);
   std::printf("update dispatch: %.2f ns per component\n", best[0] * 1e9 / 10000);
