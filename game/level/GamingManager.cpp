@@ -194,6 +194,9 @@ void GamingManager::win(host::Node* flage, bool isblue) {
 }
 
 void GamingManager::Faill(bool isblue) {
+  // Once the level is won, nothing loses it any more: a second car that stalls against the end wall after both
+  // arrivals would otherwise open a second, losing result page.
+  if (havetime >= wintime) return;
   if (!isblue && isend) return;
   if (!isblue) isend = true;
   if (islose) return;

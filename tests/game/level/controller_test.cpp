@@ -1,0 +1,127 @@
+// The level controller and the cars on real levels from the built packs: building, the guide path's preference,
+// wins and losses and their result pages, the stall rule.
+#include "game/flow/PlayerDataMgr.h"
+#include "game/level/CarTriggers.h"
+#include "host/physics/collider.h"
+#include "level_fixture.h"
+
+namespace {
+
+class LevelController : public LevelFixture {
+ protected:
+  host::Node* levelNode(const char* path) { return gm().LeaveCreatePlace->child(0)->find(path); }
+};
+
+TEST_F(LevelController, GuidePathShowsOnlyWhenItsTipPreferenceIsLowerCaseTrue) {
+  struct Case {
+    const char* value;
+    bool shown;
+  } cases[] = {{"True", false}, {"true", true}, {"", false}};
+  for (const Case& c : cases) {
+    startLevel(5, {{"Tips_5", c.value}});
+    EXPECT_EQ(gm().Tips->activeSelf(), c.shown) << "Tips_5 = " << c.value;
+    TearDown();
+  }
+}
+
+TEST_F(LevelController, LevelZeroBuildsTheHighestLevelReached) {
+  startLevel(1);
+  PlayerDataMgr::Instance()->playerData->allLevel = 4;
+  gm().destroyallLineandLeave();
+  drawing().InitDraw();
+  frames(1);
+  gm().LoadLevelPrefab(nullptr, 0);
+  for (int i = 0; i < 300 && !armed(); ++i) frames(1);
+  EXPECT_EQ(gm().LeaveCreatePlace->child(0)->name(), "Level4");
+  EXPECT_EQ(PlayerDataMgr::Instance()->GetCurLv(), 4);
+  EXPECT_TRUE(levelNode("Hostage"));
+}
+
+TEST_F(LevelController, TwoCarLevelWinsOnTheSecondArrivalOnly) {
+  host::LogCapture log;
+  startLevel(5);
+  EXPECT_EQ(gm().wintime, 2);
+  gm().win(levelNode("FlageBlue"), true);
+  seconds(1.5);
+  EXPECT_TRUE(log.contains("2胜利1True"));
+  EXPECT_TRUE(results.empty());
+  gm().win(levelNode("WinFlage"), false);
+  EXPECT_TRUE(log.contains("2胜利2False"));
+  EXPECT_TRUE(log.contains("赢了！"));
+  seconds(1.2);
+  EXPECT_EQ(results, std::vector<bool>{true});
+  // The blue car stalling against the end wall after the win is not a loss.
+  gm().Faill(true);
+  seconds(2);
+  EXPECT_EQ(results, std::vector<bool>{true});
+}
+
+TEST_F(LevelController, HazardAfterTheFlagOnlyLogsTheDeath) {
+  host::LogCapture log;
+  startLevel(1);
+  auto* trigger = car().node()->child(0)->find("Trigger")->getComponent<CarDieTrigger>();
+  auto* flag = levelNode("WinFlage")->getComponent<host::physics::Collider>();
+  auto* spikes = levelNode("PitSpikes")->getComponent<host::physics::Collider>();
+  trigger->onTriggerEnter(*flag);
+  trigger->onTriggerEnter(*spikes);
+  EXPECT_TRUE(log.contains("死了！"));
+  EXPECT_FALSE(log.contains("输了！进来"));
+  seconds(2);
+  EXPECT_EQ(results, std::vector<bool>{true});
+  EXPECT_TRUE(car().node()->child(0)->activeSelf()) << "the car that finished does not explode";
+}
+
+TEST_F(LevelController, TwoLossesInOneAttemptGiveOneResultPage) {
+  host::LogCapture log;
+  startLevel(4);
+  seconds(0.6);  // past the car's brake release
+  auto* hostage = levelNode("Hostage")->getComponent<HostageTrigger>();
+  auto* stroke = car().node()->child(0)->getComponent<host::physics::Collider>();
+  hostage->onTriggerEnter(*stroke);
+  gm().Faill(false);
+  EXPECT_EQ(log.count("输了！进来False"), 1);
+  seconds(1);
+  EXPECT_FALSE(levelNode("Hostage")->activeSelf()) << "the hostage goes 0.85 s after its death";
+  seconds(1);
+  EXPECT_EQ(results, std::vector<bool>{false});
+  EXPECT_EQ(car().wheelCollider[0]->brakeTorque, CarBrake::Held);
+}
+
+TEST_F(LevelController, StalledCarIsLostAtItsSeventyFifthStepAndAMovingOneNever) {
+  struct Case {
+    float stepMove;  // how far the body moves each physics step
+    int lostAtStep;  // 0: never within 500 steps
+  } cases[] = {{0, 75}, {0.0011f, 0}};  // 0.001 itself is not representable as a step at x = -4.3
+  for (const Case& c : cases) {
+    startLevel(2);
+    host::LogCapture log;
+    host::Node* body = car().node()->child(0);
+    car().myrg->setKinematic(true);  // held where the test puts it
+    drawing().iscanDraw = false;
+    car().Drawend();
+    int lostAt = 0;
+    for (int step = 1; step <= 500 && !lostAt; ++step) {
+      body->setLocalPosition(body->localPosition() + host::Vec3(c.stepMove, 0, 0));
+      car().fixedUpdate();
+      if (log.contains("输了！进来False")) lostAt = step;
+    }
+    EXPECT_EQ(lostAt, c.lostAtStep) << "moving " << c.stepMove << " a step";
+    TearDown();
+  }
+}
+
+TEST_F(LevelController, CleanUpRemovesTheLevelAndTheStrokeAndPlacesTheCarAgain) {
+  startLevel(1);
+  drawWorld({{-2.0f, 0.35f}, {-1.6f, 0.35f}, {-1.2f, 0.35f}});
+  ASSERT_EQ(gm().CreateLinePlace->childCount(), 1u);
+  seconds(0.5);
+  gm().destroyallLineandLeave();
+  drawing().InitDraw();
+  frames(1);
+  EXPECT_EQ(gm().CreateLinePlace->childCount(), 0u);
+  EXPECT_EQ(gm().LeaveCreatePlace->childCount(), 0u);
+  EXPECT_TRUE(car().myrg->isKinematic());
+  EXPECT_NEAR(glm::distance(car().node()->child(0)->position(), gm().carinitpos), 0, 1e-4f);
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#pragma once
+// A level in place, as the game builds it: a fresh headless engine with physics, UI, tweens and null audio, the
+// boot node of a level run, the built packs installed into a temporary data directory, and level N started through
+// GameMgr.GameStart and armed. Tests then draw with the pointer or call the level's components.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+#include "game/audio/SoundMgr.h"
+#include "game/flow/FlowSchemas.h"
+#include "game/level/DrawLine.h"
+#include "game/level/GamingManager.h"
+#include "game/level/LevelSchemas.h"
+#include "game/level/TyreMove.h"
+#include "game/ui/PageSchemas.h"
+#include "host/audio/audio.h"
+#include "host/audio/clip.h"
+#include "host/content/library.h"
+#include "host/core/engine.h"
+#include "host/core/log.h"
+#include "host/input/input.h"
+#include "host/io/data_dir.h"
+#include "host/io/prefs.h"
+#include "host/physics/schemas.h"
+#include "host/physics/world.h"
+#include "host/render/camera.h"
+#include "host/render/schemas.h"
+#include "host/render/screen.h"
+#include "host/tween/tween.h"
+#include "host/ui/schemas.h"
+#include "host/ui/ui_system.h"
+#include "tools/levelcheck/level_play.h"
+
+class LevelFixture : public ::testing::Test {
+ protected:
+  /// Builds and arms `level`; `prefs` are set before the level is built.
+  void startLevel(int level, std::vector<std::pair<std::string, std::string>> prefs = {}) {
+    m_dir = (std::filesystem::temp_directory_path() /
+             ("inkway-level-test-" + std::to_string(::getpid()) + "-" + std::to_string(++s_runs)))
+                .string();
+    std::filesystem::create_directories(m_dir);
+    host::io::setDataDir(m_dir);
+    m_engine = std::make_unique<host::Engine>(host::EngineSettings{});
+    m_input = std::make_unique<host::input::InputSystem>(false);
+    m_engine->addSystem(m_input.get());
+    host::render::Screen::setSize(750, 1334);
+    m_physics = OpenLevelPhysics(*m_engine);
+    registerOnce(m_physics->layers());
+    m_ui = std::make_unique<host::ui::UiSystem>(*m_engine);
+    m_tweens = std::make_unique<host::tween::Tweens>(*m_engine);
+    m_audio = std::make_unique<host::audio::AudioSystem>(host::audio::AudioSystem::openBackend(true));
+    GamingManager::resultObserver = [this](bool won) { results.push_back(won); };
+    levelplay::CreateGameNodes();
+    ASSERT_TRUE(levelplay::InstallBuiltPacks());
+    for (auto& [k, v] : prefs) host::io::prefs().setString(k, v);
+    levelplay::StartLevelPlay(level);
+    for (int i = 0; i < 900 && !armed(); ++i) m_engine->runFrame();
+    ASSERT_TRUE(armed()) << "level " << level << " was not built and armed";
+  }
+
+  void TearDown() override {
+    GamingManager::resultObserver = nullptr;
+    m_audio.reset();
+    m_tweens.reset();
+    m_ui.reset();
+    m_physics.reset();
+    m_input.reset();
+    m_engine.reset();
+    std::error_code ec;
+    if (!m_dir.empty()) std::filesystem::remove_all(m_dir, ec);
+  }
+
+  static bool armed() {
+    GamingManager* gm = GamingManager::ins.get();
+    return gm && !gm->isend && gm->_DrawLine;
+  }
+  GamingManager& gm() { return *GamingManager::ins.get(); }
+  DrawLine& drawing() { return *gm()._DrawLine.get(); }
+  TyreMove& car() { return *gm()._Carcontro.get(); }
+  host::Engine& engine() { return *m_engine; }
+  host::input::InputSystem& input() { return *m_input; }
+
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) m_engine->runFrame();
+  }
+  /// Runs frames until `seconds` of game time have gone by.
+  void seconds(double s) {
+    const double end = m_engine->time().time + s;
+    while (m_engine->time().time < end) m_engine->runFrame();
+  }
+  /// The screen point (pixels) over a point of the stroke plane.
+  static host::Vec2 screenAt(float x, float y) {
+    const host::Vec3 s = host::render::Camera::main()->worldToScreenPoint({x, y, DrawLine::kPlaneZ});
+    return {s.x, s.y};
+  }
+  /// Presses at the first world point, moves through the others one a frame, releases the frame after.
+  void drawWorld(const std::vector<host::Vec2>& points, bool release = true) {
+    input().pressPointer(screenAt(points[0].x, points[0].y));
+    frames(1);
+    for (size_t i = 1; i < points.size(); ++i) {
+      input().movePointer(screenAt(points[i].x, points[i].y));
+      frames(1);
+    }
+    if (release) {
+      input().releasePointer();
+      frames(1);
+    }
+  }
+  /// The blocks of the stroke being drawn (joining nodes left out).
+  std::vector<host::Node*> blocks() {
+    std::vector<host::Node*> out;
+    if (drawing().LineList.empty() || !drawing().LineList.back()) return out;
+    for (auto& c : drawing().LineList.back()->children())
+      if (c->name() != "contant") out.push_back(c.get());
+    return out;
+  }
+
+  std::vector<bool> results;  // every result-page request, its "won" parameter
+
+ private:
+  static void registerOnce(const host::physics::Layers& layers) {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    host::physics::registerSchemas(layers);
+    host::audio::registerAudio();
+    registerSoundSchemas();
+    host::render::registerSchemas();
+    host::ui::registerSchemas();
+    RegisterPageSchemas();
+    RegisterFlowSchemas();
+    RegisterLevelSchemas();
+  }
+  static inline int s_runs = 0;
+  std::string m_dir;
+  std::unique_ptr<host::input::InputSystem> m_input;
+  std::unique_ptr<host::Engine> m_engine;
+  std::unique_ptr<host::physics::PhysicsWorld> m_physics;
+  std::unique_ptr<host::ui::UiSystem> m_ui;
+  std::unique_ptr<host::tween::Tweens> m_tweens;
+  std::unique_ptr<host::audio::AudioSystem> m_audio;
+};
