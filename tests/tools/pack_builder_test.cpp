@@ -58,12 +58,20 @@ TEST(PackBuilder, CatalogueChecksumsAndSizesMatchEveryPackFile) {
     listsManifest |= v["abName"] == version;
   }
   EXPECT_TRUE(listsManifest);
+  // Members in the order the game writes its own copy of the catalogue.
+  auto ordered = nlohmann::ordered_json::parse(readText(fire + "/UpdateData.json"));
+  std::vector<std::string> top, entry;
+  for (auto& [k, v] : ordered.items()) top.push_back(k);
+  for (auto& [k, v] : ordered["values"][0].items()) entry.push_back(k);
+  EXPECT_EQ(top, (std::vector<std::string>{"keys", "values"}));
+  EXPECT_EQ(entry, (std::vector<std::string>{"abName", "path", "crc", "size"}));
   // The game's constant table sits in the configuration folder and is built in as Json/constant.
   EXPECT_TRUE(fs::exists(fs::path(fire).parent_path().parent_path().parent_path().parent_path().string() + "/inkwayg_android_" +
                          version + "/constant.json"));
   host::content::Resources builtIn(out.path() + "/resources");
   EXPECT_TRUE(builtIn.text("Json/constant"));
   EXPECT_TRUE(builtIn.text("build/GameConfig"));
+  EXPECT_FALSE(fs::exists(out.path() + "/resources/build/secrets.ab"));  // the key pair is compiled in, never shipped
 }
 
 TEST(PackBuilder, ManifestListsFullDependenciesNearestFirst) {

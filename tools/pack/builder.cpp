@@ -344,13 +344,18 @@ bool build(const BuildOptions& o, BuildReport& report) {
     packDir = "cdn/gmvrt_kiln/" + gameKey + "/Fire/" + folder + "/" + version + "/";
     tableDir = "cdn/gmvrt_kiln/" + gameKey + "_" + host::content::toLower(plat) + "_" + version + "/";
     std::map<std::string, std::vector<std::string>> catalogue;
-    Json keys = Json::array(), values = Json::array();
+    // The catalogue keeps its members in the game's order (keys then values; abName, path, crc, size), the order in
+    // which the game writes its own local copy.
+    using Ordered = nlohmann::ordered_json;
+    Ordered keys = Ordered::array(), values = Ordered::array();
     auto addEntry = [&](const std::string& abName, const std::string& bytes) {
       keys.push_back(abName);
-      values.push_back({{"abName", abName},
-                        {"path", abName},
-                        {"crc", crcOf(bytes)},
-                        {"size", static_cast<double>(static_cast<float>(static_cast<double>(bytes.size()) / (1024.0 * 1024.0)))}});
+      Ordered entry = Ordered::object();
+      entry["abName"] = abName;
+      entry["path"] = abName;
+      entry["crc"] = crcOf(bytes);
+      entry["size"] = static_cast<double>(static_cast<float>(static_cast<double>(bytes.size()) / (1024.0 * 1024.0)));
+      values.push_back(std::move(entry));
     };
     for (auto& [name, s] : packs) catalogue[name] = packDeps[name];
     host::content::Manifest manifest(catalogue);
@@ -369,7 +374,10 @@ bool build(const BuildOptions& o, BuildReport& report) {
       out[packDir + name] = std::move(bytes);
     }
     out[packDir + "version.txt"] = version;
-    out[packDir + "UpdateData.json"] = Json{{"keys", keys}, {"values", values}}.dump(2) + "\n";
+    Ordered catalogueJson = Ordered::object();
+    catalogueJson["keys"] = std::move(keys);
+    catalogueJson["values"] = std::move(values);
+    out[packDir + "UpdateData.json"] = catalogueJson.dump(2) + "\n";
     for (auto& [name, t] : tables) out[tableDir + name + ".json"] = t.second;
   } else {
     report.warnings.push_back("platform " + plat + " takes no object-storage tree; only the built-in resources are written");
