@@ -133,7 +133,11 @@ void DrawLine::Raycs(Vec3 screenpos) {
   if (!cam || !world) return;
   ray = cam->screenPointToRay({screenpos.x, screenpos.y});
   hit = {};
-  if (!world->raycast(ray, hit)) return;
+  // Every layer takes the ray except the stroke's own ("Line"): a finger passing back over the stroke being drawn
+  // goes on drawing behind it, and the ray never has to test the growing stroke block by block.
+  uint32_t mask = host::physics::kAllLayers;
+  if (const int line = host::physics::nameToLayer("Line"); line >= 0) mask &= ~(1u << line);
+  if (!world->raycast(ray, 1e6f, mask, hit)) return;
   const host::Node* n = hit.node.get();
   if (n && drawableLayer(n->layer())) StartDraw(hit.point, false);
 }
