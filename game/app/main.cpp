@@ -120,8 +120,17 @@ int main(int argc, char** argv) {
       levelplay::StartAutoplay(level > 0 ? level : 1, levelplay::BuiltLevelCount());
     else
       levelplay::StartLevelPlay(level);
-  } else if (!showcase && !renderShowcase && !physicsDemo && playSound.empty() && !BootGame()) {
-    return 2;
+  } else if (!playSound.empty() && !showcase && !renderShowcase && !physicsDemo) {
+    // Listening to one sound: the flow controller (build settings, the loader's routine host) and the built packs
+    // the clip is loaded from.
+    levelplay::CreateGameNodes();
+    if (!levelplay::InstallBuiltPacks()) return 2;
+  } else if (!showcase && !renderShowcase && !physicsDemo && playSound.empty()) {
+    // Until the hot update downloads the packs, a boot from the built tree (no --cdn) puts the packs built beside
+    // inkway into the pack folder, as the update would, so the menu scene and the sounds load.
+    std::function<void()> opened;
+    if (cdn.empty()) opened = [] { levelplay::InstallBuiltPacks(); };
+    if (!BootGame(std::move(opened))) return 2;
   }
   if (physicsDemo) host::physics::buildPhysicsDemo(engine);
   host::logInfo("inkway started");

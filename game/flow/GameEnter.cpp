@@ -38,12 +38,14 @@ void GameEnter::LoadingEnd(Action action) {
   });
 }
 
-bool BootGame() {
+bool BootGame(std::function<void()> opened) {
   std::shared_ptr<const host::content::Template> boot = host::content::resources().findTemplate("Scenes/GameStart");
   if (!boot) {
     host::logError("启动场景不存在: Scenes/GameStart");
     return false;
   }
-  host::engine().replaceScenes(boot->buildScene("GameStart"));
+  host::engine().replaceScenes(boot->buildScene("GameStart"), [opened = std::move(opened)](host::Scene*) {
+    if (opened) opened();
+  });
   return true;
 }

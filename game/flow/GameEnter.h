@@ -29,5 +29,6 @@ class GameEnter : public ComponentSingleton<GameEnter> {
 };
 
 /// Opens the built-in boot scene "Scenes/GameStart" in place of every open scene. False (logged) when the build
-/// has no boot scene.
-bool BootGame();
+/// has no boot scene. `opened` runs once the scene is in place, after its components' created hooks (the build
+/// settings are then set) and before their start hooks begin the boot.
+bool BootGame(std::function<void()> opened = {});
