@@ -2,6 +2,10 @@
 // wins and losses and their result pages, the stall rule.
 #include "game/flow/PlayerDataMgr.h"
 #include "game/level/CarTriggers.h"
+#include "game/level/LevelCommon.h"
+#include "game/resources/ConstantDataMgr.h"
+#include "game/ui/PageGame.h"
+#include "host/ui/text.h"
 #include "host/physics/collider.h"
 #include "level_fixture.h"
 
@@ -122,6 +126,37 @@ TEST_F(LevelController, CleanUpRemovesTheLevelAndTheStrokeAndPlacesTheCarAgain) 
   EXPECT_EQ(gm().LeaveCreatePlace->childCount(), 0u);
   EXPECT_TRUE(car().myrg->isKinematic());
   EXPECT_NEAR(glm::distance(car().node()->child(0)->position(), gm().carinitpos), 0, 1e-4f);
+}
+
+}  // namespace
+
+namespace {
+
+class InGamePage : public LevelFixture {};
+
+TEST_F(InGamePage, ShowsTheLevelAndStaminaAndRestartSpendsAPointAndRebuildsTheLevel) {
+  startLevel(3);
+  PageGame* page = level::inGamePage();
+  ASSERT_TRUE(page && page->isOpen);
+  EXPECT_EQ(page->m_lv_count->text(), "3");
+  const std::string before = page->m_power_count->text();
+  EXPECT_EQ(before, PageGame::StaminaText(false, PlayerDataMgr::Instance()->playerData->strengthdata.nowstrength,
+                                          ConstantDataMgr::palyEnergyMax));
+
+  seconds(0.6);
+  page->Restart();
+  for (int i = 0; i < 300 && !armed(); ++i) frames(1);
+  ASSERT_TRUE(armed());
+  EXPECT_NE(page->m_power_count->text(), before) << "a restart costs a stamina point; before: " << before;
+  seconds(1.2);
+  EXPECT_EQ(car().wheelCollider[0]->brakeTorque, CarBrake::Released);
+  EXPECT_FALSE(car().myrg->isKinematic());
+  EXPECT_EQ(gm().LeaveCreatePlace->childCount(), 1u);
+}
+
+TEST(InGamePageText, StaminaReadsNineNineNineWhileUnlimited) {
+  EXPECT_EQ(PageGame::StaminaText(true, 2, 5), "999");
+  EXPECT_EQ(PageGame::StaminaText(false, 3, 5), "3/5");
 }
 
 }  // namespace
