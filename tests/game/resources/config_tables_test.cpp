@@ -60,6 +60,9 @@ class ConfigTables : public ::testing::Test {
                         }
                         res.set_content(kTable, "application/json");
                       });
+    // One request per connection: the game's process-wide HTTP client keeps connections open, and the server would
+    // otherwise wait out their keep-alive time when it stops.
+    server.server.set_keep_alive_max_count(1);
     server.start();
     game->gameConfig.plat = Plat::Android;
     game->gameConfig.gameKey = "tstgame";
