@@ -160,3 +160,31 @@ TEST(InGamePageText, StaminaReadsNineNineNineWhileUnlimited) {
 }
 
 }  // namespace
+
+namespace {
+
+class PlayerCar : public LevelFixture {};
+
+TEST_F(PlayerCar, KeyboardThrottleDrivesBeforeTheReleaseAndATouchScreenDoesNot) {
+  startLevel(1);
+  car().fixedUpdate();
+  EXPECT_EQ(car().wheelCollider[0]->motorTorque, 0) << "no keys, no gamepad: the car waits for the stroke";
+  input().setAxisOverride("Vertical", 1);
+  car().fixedUpdate();
+  for (auto& w : car().wheelCollider) EXPECT_EQ(w->motorTorque, 300);
+  input().clearAxisOverride("Vertical");
+}
+
+TEST_F(PlayerCar, PlacingACarWhoseBodyIsGoneDoesNothing) {
+  startLevel(1);
+  car().node()->child(0)->destroy();
+  frames(1);
+  EXPECT_FALSE(car().myrg);
+  car().Initcar();
+  car().onLevelLoded();
+  drawing().InitDraw();
+  frames(40);
+  EXPECT_EQ(car().vertical, 0);
+}
+
+}  // namespace
