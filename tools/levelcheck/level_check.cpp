@@ -118,6 +118,10 @@ int BuiltLevelCount() {
 }
 
 int CheckLevels(int first, int last) {
+  if (last < first) {
+    std::printf("FAIL no levels to check: the built packs hold no Levels/Level%d (build the inkway_content target)\n", first);
+    return 1;
+  }
   const std::string root = (fs::temp_directory_path() / ("inkway-levelcheck-" + std::to_string(::getpid()))).string();
   int failed = 0;
   for (int level = first; level <= last; ++level) {

@@ -190,6 +190,11 @@ void drawGuideWhenArmed(int frames) {
 }  // namespace
 
 void StartAutoplay(int first, int last) {
+  if (last < first) {
+    host::logError("autoplay: the built packs hold no Levels/Level" + std::to_string(first));
+    host::engine().quit(1);
+    return;
+  }
   g_autoplay = {first, first, last, 0, false};
   GamingManager::resultObserver = [](bool won) {
     if (!g_autoplay.awaitingResult) return;
