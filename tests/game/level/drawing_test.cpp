@@ -1,5 +1,6 @@
 // Drawing on a real level (level 1 from the built packs): the camera fit, the spacing rule, the stroke mesh of
 // conectmesh and SortVec, a stroke across the gap, and what happens after the release.
+#include <algorithm>
 #include <cmath>
 
 #include "game/level/GamingManager.h"
@@ -134,6 +135,37 @@ TEST_F(DrawLineTest, StrokeAcrossTheGapIsOneBodyAndNothingIsLaidAfterTheRelease)
   drawWorld({{-3.0f, 3.0f}, {-2.5f, 3.0f}, {-2.0f, 3.0f}});
   EXPECT_EQ(blocks().size(), laid);
   EXPECT_EQ(drawing().LineList.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+class DrawAcrossAWall : public LevelFixture {};
+
+TEST_F(DrawAcrossAWall, BlocksOnBothSidesAreJoinedOverTheWallWhereNothingIsLaid) {
+  startLevel(2);  // a wall from x 0.35 to 0.85, 1.5 high: not drawable
+  std::vector<host::Vec2> path;
+  for (float x = -0.8f; x <= 2.0f; x += 0.3f) path.push_back({x, 1.0f});
+  drawWorld(path, false);
+  float lastBefore = -100, firstAfter = 100;
+  for (host::Node* b : blocks()) {
+    const float x = b->position().x;
+    EXPECT_FALSE(x > 0.35f && x < 0.85f) << "a block over the wall at x " << x;
+    if (x <= 0.35f) lastBefore = std::max(lastBefore, x);
+    if (x >= 0.85f) firstAfter = std::min(firstAfter, x);
+  }
+  ASSERT_LT(lastBefore, 0.35f);
+  ASSERT_GT(firstAfter, 0.85f);
+  // The first block past the wall spans back to the last one before it.
+  host::Node* bridging = nullptr;
+  for (host::Node* b : blocks())
+    if (b->position().x == firstAfter) bridging = b;
+  ASSERT_TRUE(bridging);
+  EXPECT_NEAR(bridging->localScale().x, glm::distance(Vec3(firstAfter, 1, 6.5f), Vec3(lastBefore, 1, 6.5f)), 0.02f);
+  EXPECT_EQ(drawing().LineList.back()->childCount(), 2 * blocks().size() - 1);
+  input().releasePointer();
+  frames(1);
 }
 
 }  // namespace
