@@ -3,7 +3,11 @@
 // the local pack folder as a finished hot update leaves them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "game/core/DelegateMgr.h"
 #include "game/flow/GameMgr.h"
@@ -38,7 +42,8 @@ class GameFlow : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("inkway-flow-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("inkway-flow-" + std::to_string(::getpid()) + "-" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));  // one per run
     fs::remove_all(dir);
     const fs::path packs = fs::path(host::content::runtimeDir()) / "cdn/gmvrt_kiln/inkwayg/Fire/Android/1.0.1";
     fs::create_directories(dir / "Fire/Android");
@@ -76,6 +81,14 @@ class GameFlow : public ::testing::Test {
     return page;
   }
   strengthdata& record() { return PlayerDataMgr::Instance()->playerData->strengthdata; }
+  /// Runs frames until `done`: packs are read on worker threads, so a busy machine gets up to ten seconds.
+  void runUntil(const std::function<bool()>& done) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < giveUp) {
+      engine.runFrame();
+      std::this_thread::yield();
+    }
+  }
 
   fs::path dir;
   host::Engine engine;
@@ -141,13 +154,13 @@ TEST_F(GameFlow, SecondToGameWhileLoadingIsRefusedAndTheNextOneAfterwardsIsTaken
   game->ToGame(1, [&] { ++readied; });
   game->ToGame(1, [&] { readied += 100; });
   EXPECT_EQ(log.count("游戏已经开始!"), 1);
-  for (int i = 0; i < 600 && readied == 0; ++i) engine.runFrame();
+  runUntil([&] { return readied != 0; });
   EXPECT_EQ(readied, 1);
   EXPECT_TRUE(game->IsGameReady());
   EXPECT_EQ(engine.activeScene()->name(), "GameScene");
 
   game->ToGame(2, [&] { ++readied; });
-  for (int i = 0; i < 600 && readied == 1; ++i) engine.runFrame();
+  runUntil([&] { return readied != 1; });
   EXPECT_EQ(readied, 2);
   EXPECT_EQ(log.count("游戏已经开始!"), 1);
 }

@@ -1,6 +1,7 @@
 // Stamina: refills worked out from the saved file times, the once-a-second tick and its countdown text, spending,
 // buying and unlimited periods. The wall clock is the engine's injected clock; the save is a real file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -22,7 +23,7 @@ class StaminaTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() /
-          ("inkway-stamina-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+          ("inkway-stamina-" + std::to_string(::getpid()) + "-" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     host::io::setDataDir(dir.string());
