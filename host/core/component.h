@@ -12,6 +12,7 @@
 // Changing the tree inside a hook is allowed: components added during a step get their first calls in the next
 // frame, and destruction is always deferred to the end of the frame.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -79,8 +80,10 @@ class Component : public Object {
   bool m_enabled = true;
   bool m_created = false;
   bool m_started = false;
-  bool m_registered = false;  // in the engine's update list
-  size_t m_updateSlot = 0;
+  static constexpr uint8_t kFixedHook = 1, kUpdateHook = 2, kLateHook = 4;
+  bool m_registered = false;             // enabled: in the engine's hook lists
+  uint8_t m_hooks = kFixedHook | kUpdateHook | kLateHook;  // per-frame hooks the class may use
+  size_t m_hookSlots[3] = {0, 0, 0};     // index in each hook list while listed
   std::vector<std::weak_ptr<RoutineRecord>> m_routines;
 };
 

@@ -41,7 +41,7 @@ Engine::~Engine() {
   for (auto& r : m_persistent->m_roots) runDestroyHooks(r.get());
   m_scenes.clear();
   m_persistent.reset();
-  m_updating.clear();
+  for (auto& l : m_hookLists) l.items.clear();
   for (System* system : std::vector<System*>(m_systems)) system->onEngineDestroyed();
   m_systems.clear();
   if (g_current == this) {
@@ -126,8 +126,11 @@ void Engine::awaken(Node* root) {
 void Engine::enableComponent(Component* c) {
   if (c->m_registered) return;
   c->m_registered = true;
-  c->m_updateSlot = m_updating.size();
-  m_updating.push_back(c);
+  for (int i = 0; i < 3; ++i)
+    if (c->m_hooks & (1u << i)) {
+      c->m_hookSlots[i] = m_hookLists[i].items.size();
+      m_hookLists[i].items.push_back(c);
+    }
   if (!c->m_started) m_pendingStart.emplace_back(c);
   c->onEnable();
 }
@@ -135,33 +138,47 @@ void Engine::enableComponent(Component* c) {
 void Engine::disableComponent(Component* c) {
   if (!c->m_registered) return;
   c->m_registered = false;
-  if (c->m_updateSlot < m_updating.size() && m_updating[c->m_updateSlot] == c) {
-    m_updating[c->m_updateSlot] = nullptr;
-    ++m_updatingHoles;
+  for (int i = 0; i < 3; ++i) {
+    HookList& l = m_hookLists[i];
+    if (c->m_hookSlots[i] < l.items.size() && l.items[c->m_hookSlots[i]] == c) {
+      l.items[c->m_hookSlots[i]] = nullptr;
+      ++l.holes;
+    }
   }
   m_scheduler.stopAll(c);
   c->onDisable();
 }
 
-void Engine::compactUpdateList() {
-  if (m_updatingHoles == 0) return;
-  size_t keep = 0;
-  for (Component* c : m_updating)
-    if (c) {
-      c->m_updateSlot = keep;
-      m_updating[keep++] = c;
-    }
-  m_updating.resize(keep);
-  m_updatingHoles = 0;
+void Engine::compactHookLists() {
+  for (int i = 0; i < 3; ++i) {
+    HookList& l = m_hookLists[i];
+    if (l.holes == 0) continue;
+    size_t keep = 0;
+    for (Component* c : l.items)
+      if (c) {
+        c->m_hookSlots[i] = keep;
+        l.items[keep++] = c;
+      }
+    l.items.resize(keep);
+    l.holes = 0;
+  }
 }
 
 template <class Fn>
-void Engine::forEachUpdating(Fn&& fn) {
-  // Components enabled during this pass wait for the next one; disabled ones leave a hole and are skipped.
-  const size_t n = m_updating.size();
+void Engine::forEachListed(int list, Fn&& fn) {
+  // Components enabled during this pass wait for the next one; disabled ones leave a hole and are skipped. A
+  // component whose class turned out not to use the hook leaves the list.
+  HookList& l = m_hookLists[list];
+  const uint8_t bit = static_cast<uint8_t>(1u << list);
+  const size_t n = l.items.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = m_updating[i];
-    if (c && c->m_started && !c->destroyRequested()) fn(c);
+    Component* c = l.items[i];
+    if (!c || !c->m_started || c->destroyRequested()) continue;
+    fn(c);
+    if (!(c->m_hooks & bit) && l.items[i] == c) {
+      l.items[i] = nullptr;
+      ++l.holes;
+    }
   }
 }
 
@@ -283,7 +300,7 @@ void Engine::runFrame() {
     ++steps;
     m_time.inFixedStep = true;
     m_time.deltaTime = step;
-    forEachUpdating([](Component* c) { c->fixedUpdate(); });
+    forEachListed(0, [](Component* c) { c->fixedUpdate(); });
     for (size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->onFixedStep(step);
     m_time.fixedTime += step;
     m_time.inFixedStep = false;
@@ -291,11 +308,11 @@ void Engine::runFrame() {
   if (steps == kMaxFixedStepsPerFrame) m_accumulator = std::min<double>(m_accumulator, step);
   m_time.deltaTime = frameDelta;
   // 6. update
-  forEachUpdating([](Component* c) { c->update(); });
+  forEachListed(1, [](Component* c) { c->update(); });
   // 7. routines
   m_scheduler.resumeDue(m_time.frameCount, m_time.time, m_time.realtime);
   // 8. late update, tweens
-  forEachUpdating([](Component* c) { c->lateUpdate(); });
+  forEachListed(2, [](Component* c) { c->lateUpdate(); });
   for (size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->onLateUpdate();
   // 9. render
   for (size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->onRender();
@@ -319,7 +336,7 @@ void Engine::runFrame() {
     flushDestroyQueue();
   }
   for (size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->onEndOfFrame();
-  compactUpdateList();
+  compactHookLists();
 }
 
 int Engine::run(int64_t maxFrames) {

@@ -145,9 +145,14 @@ class Engine {
   void destroyComponentNow(Component* c);
   void runDestroyHooks(Node* node);
   void flushDestroyQueue();
-  void compactUpdateList();
+  /// Components whose class uses one per-frame hook, in enabling order; nullptr holes until compaction.
+  struct HookList {
+    std::vector<Component*> items;
+    size_t holes = 0;
+  };
+  void compactHookLists();
   template <class Fn>
-  void forEachUpdating(Fn&& fn);
+  void forEachListed(int list, Fn&& fn);
 
   EngineSettings m_settings;
   std::unique_ptr<Clock> m_clock;
@@ -159,8 +164,7 @@ class Engine {
   std::unique_ptr<Scene> m_pendingScene;
   std::function<void(Scene*)> m_pendingSceneOpened;
 
-  std::vector<Component*> m_updating;  // enabled components in enabling order; nullptr holes until compaction
-  size_t m_updatingHoles = 0;
+  HookList m_hookLists[3];  // fixed update, update, late update
   std::vector<Weak<Component>> m_pendingStart;
   std::vector<Weak<Node>> m_destroyNodes;
   std::vector<Weak<Component>> m_destroyComponents;

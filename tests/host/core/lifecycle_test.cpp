@@ -107,3 +107,23 @@ TEST(Lifecycle, PersistentNodesSurviveSceneReplacement) {
   EXPECT_FALSE(gone);
   EXPECT_EQ(engine.activeScene()->name(), "Next");
 }
+
+TEST(Lifecycle, OnlyTheHooksAClassUsesKeepRunning) {
+  // A class that uses no per-frame hook drops out after its first frame; the others keep their calls, also after
+  // being hidden and shown again.
+  struct LateOnly : Component {
+    int late = 0;
+    void lateUpdate() override { ++late; }
+  };
+  struct Quiet : Component {};
+  Engine engine;
+  Node* n = engine.createNode("N");
+  auto* late = n->addComponent<LateOnly>();
+  n->addComponent<Quiet>();
+  engine.run(3);
+  n->setActive(false);
+  engine.run(2);
+  n->setActive(true);
+  engine.run(3);
+  EXPECT_EQ(late->late, 6);
+}
