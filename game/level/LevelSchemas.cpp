@@ -19,7 +19,10 @@
 #include "host/physics/collider.h"
 #include "host/physics/layers.h"
 #include "host/physics/rigid_body.h"
+#include "host/physics/schemas.h"
 #include "host/physics/wheel_collider.h"
+#include "host/physics/world.h"
+#include "host/physics/schemas.h"
 #include "host/physics/world.h"
 
 // Animator states in templates:
@@ -75,52 +78,18 @@ struct FieldTraits<AnimationState> : detail::PlainTraits<AnimationState> {
 };
 }  // namespace host::content
 
+
 namespace {
-void registerPhysicsComponents() {
-  using host::content::schemas;
-  using namespace host::physics;
-  // The physics facility may register its own; these are the fields level content needs.
-  if (!schemas().find("RigidBody"))
-    schemas()
-        .add<RigidBody>("RigidBody")
-        .property("mass", &RigidBody::setMass)
-        .property("isKinematic", &RigidBody::setKinematic)
-        .property("useGravity", &RigidBody::setUseGravity)
-        .property<float>("linearDamping", [](RigidBody& b, float d) { b.setDamping(d, b.angularDamping()); })
-        .property<float>("angularDamping", [](RigidBody& b, float d) { b.setDamping(b.linearDamping(), d); });
-  if (!schemas().find("BoxCollider"))
-    schemas()
-        .add<BoxCollider>("BoxCollider")
-        .property("size", &BoxCollider::setSize)
-        .property("center", &BoxCollider::setCenter)
-        .property("isTrigger", &BoxCollider::setTrigger);
-  if (!schemas().find("WheelCollider"))
-    schemas()
-        .add<WheelCollider>("WheelCollider")
-        .field("radius", &WheelCollider::radius)
-        .field("center", &WheelCollider::center)
-        .field("suspensionDistance", &WheelCollider::suspensionDistance)
-        .field("spring", &WheelCollider::spring)
-        .field("damper", &WheelCollider::damper)
-        .field("maxSuspensionForce", &WheelCollider::maxSuspensionForce)
-        .field("forwardFriction", &WheelCollider::forwardFriction)
-        .field("sidewaysFriction", &WheelCollider::sidewaysFriction)
-        .field("rollInfluence", &WheelCollider::rollInfluence)
-        .field("rollingResistance", &WheelCollider::rollingResistance)
-        .field("motorMaxSpeed", &WheelCollider::motorMaxSpeed)
-        .field("motorTorque", &WheelCollider::motorTorque)
-        .field("brakeTorque", &WheelCollider::brakeTorque)
-        .field("groundMask", &WheelCollider::groundMask);
-}
+std::string projectSettingsPath() { return host::content::runtimeDir() + "/resources/ProjectSettings.json"; }
 }  // namespace
 
 void RegisterLevelSchemas() {
   using host::content::schemas;
-  host::content::setLayerResolver([](std::string_view name) -> std::optional<int> {
-    const int layer = host::physics::nameToLayer(name);
-    return layer >= 0 ? std::optional<int>(layer) : std::nullopt;
-  });
-  registerPhysicsComponents();
+  // The physics components and layer names, with the layers of the running world (or the project settings').
+  if (auto* world = host::physics::PhysicsWorld::current())
+    host::physics::registerSchemas(world->layers());
+  else
+    host::physics::registerSchemas(host::physics::loadPhysicsSettings(projectSettingsPath()).layers);
   schemas()
       .add<host::Animator>("Animator")
       .property<std::vector<host::AnimationState>>("states",
@@ -175,6 +144,5 @@ void RegisterLevelSchemas() {
 }
 
 std::unique_ptr<host::physics::PhysicsWorld> OpenLevelPhysics(host::Engine& engine) {
-  return std::make_unique<host::physics::PhysicsWorld>(
-      engine, host::physics::loadPhysicsSettings(host::content::runtimeDir() + "/resources/ProjectSettings.json"));
+  return std::make_unique<host::physics::PhysicsWorld>(engine, host::physics::loadPhysicsSettings(projectSettingsPath()));
 }
