@@ -64,9 +64,11 @@ class Component : public Object {
   virtual void onEnable() {}
   virtual void onDisable() {}
   virtual void start() {}
-  virtual void update() {}
-  virtual void fixedUpdate() {}
-  virtual void lateUpdate() {}
+  // The per-frame hooks' own bodies tell the engine that a class does not use them: after the first call the
+  // component leaves that hook's list and costs nothing more per frame. Overrides never call these.
+  virtual void update() { m_hooks &= static_cast<uint8_t>(~kUpdateHook); }
+  virtual void fixedUpdate() { m_hooks &= static_cast<uint8_t>(~kFixedHook); }
+  virtual void lateUpdate() { m_hooks &= static_cast<uint8_t>(~kLateHook); }
   virtual void onDestroyed() {}
   /// A collider of this node started overlapping the trigger `other` (or this node's trigger was entered by it).
   virtual void onTriggerEnter(Component& other) { (void)other; }

@@ -164,6 +164,11 @@ void Engine::compactHookLists() {
   }
 }
 
+size_t Engine::frameHookCount(int hook) const {
+  const HookList& l = m_hookLists[hook];
+  return l.items.size() - l.holes;
+}
+
 template <class Fn>
 void Engine::forEachListed(int list, Fn&& fn) {
   // Components enabled during this pass wait for the next one; disabled ones leave a hole and are skipped. A

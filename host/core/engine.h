@@ -135,6 +135,10 @@ class Engine {
   bool quitRequested() const { return m_quit; }
   int exitCode() const { return m_exitCode; }
 
+  /// Components the frame loop calls each frame in fixed update (0), update (1) and late update (2): those whose class
+  /// uses that hook (a class that does not is dropped after its first call). For diagnostics and tests.
+  size_t frameHookCount(int hook) const;
+
   // ---- internal, for Node and Component ----
   void awakenComponent(Component* c);
   void enableComponent(Component* c);

@@ -121,6 +121,8 @@ TEST(Lifecycle, OnlyTheHooksAClassUsesKeepRunning) {
   auto* late = n->addComponent<LateOnly>();
   n->addComponent<Quiet>();
   engine.run(3);
+  EXPECT_EQ(engine.frameHookCount(1), 0u);  // neither class updates
+  EXPECT_EQ(engine.frameHookCount(2), 1u);  // only LateOnly stays for late update
   n->setActive(false);
   engine.run(2);
   n->setActive(true);
