@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -180,7 +181,11 @@ class AsyncReader final : public System {
   void deliver() {
     std::vector<Job> done;
     {
-      std::lock_guard lock(m_mutex);
+      std::unique_lock lock(m_mutex);
+      // Headless runs step a simulated clock as fast as the CPU allows, so how many frames a read takes would
+      // depend on the machine's load. There every read asked for in one frame is handed over in the next.
+      if (m_engine && m_engine->headless())
+        m_finished.wait_for(lock, std::chrono::seconds(30), [&] { return m_done.size() == m_pending; });
       done.swap(m_done);
       m_pending -= done.size();
     }
@@ -202,13 +207,17 @@ class AsyncReader final : public System {
         m_queue.pop_front();
       }
       job.pack = readPack(job.read->file, &job.error);
-      std::lock_guard lock(m_mutex);
-      m_done.push_back(std::move(job));
+      {
+        std::lock_guard lock(m_mutex);
+        m_done.push_back(std::move(job));
+      }
+      m_finished.notify_all();
     }
   }
 
   std::mutex m_mutex;
   std::condition_variable m_wake;
+  std::condition_variable m_finished;  // a worker finished a read
   std::deque<Job> m_queue;
   std::vector<Job> m_done;
   size_t m_pending = 0;

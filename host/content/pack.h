@@ -14,7 +14,8 @@
 // truncated, padded or bit-flipped pack is refused as a whole (a failed load with a log line), never half-read.
 //
 // Reading: readPack() synchronously; readPackAsync() reads and checks the file on a worker thread and completes its
-// AsyncOp on the main thread, in frame step 2 (transfers) of the engine that is current, so a routine can
+// AsyncOp on the main thread, in frame step 2 (transfers) of the engine that is current (in a headless run, always
+// in the frame after the one that asked, whatever the machine's load, so headless runs are repeatable), so a routine can
 //   auto load = host::content::readPackAsync(file);
 //   co_await load->op;
 //   if (!load->pack) { ... load->error says why ... }
