@@ -1,6 +1,9 @@
 #include "game/flow/PlayerDataMgr.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -223,7 +226,19 @@ TEST_F(PlayerDataTest, SaveKilledAtAnyMomentLeavesOneWholeRecord) {
         mgr().Save();
       }
     }
-    ::usleep(static_cast<useconds_t>(delayUs(rng)));
+    if (kill % 10 == 9) {
+      // Now and then let the child get well into its saves first, so the rounds cannot all end before the first
+      // save however busy the machine is.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (std::chrono::steady_clock::now() < deadline) {
+        const std::string now = onDisk();
+        const auto at = now.find("\"curLvId\":");
+        if (at != std::string::npos && std::atoi(now.c_str() + at + 10) >= 50) break;
+        ::usleep(500);
+      }
+    } else {
+      ::usleep(static_cast<useconds_t>(delayUs(rng)));
+    }
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
