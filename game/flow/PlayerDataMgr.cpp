@@ -92,11 +92,13 @@ void PlayerDataMgr::ChanegPower(bool add, int count) {
 }
 
 void PlayerDataMgr::SetMusicMute(bool mute) {
+  if (!playerData) return;  // the sound manager may run before the save is read; nothing to store yet
   playerData->musicMute = mute;
   DelegateMgr::soundChange.Raise();
 }
 
 void PlayerDataMgr::SetSoundMute(bool mute) {
+  if (!playerData) return;
   playerData->soundMute = mute;
   DelegateMgr::soundChange.Raise();
 }
