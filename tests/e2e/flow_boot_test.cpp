@@ -14,23 +14,15 @@
 #include <sstream>
 #include <string>
 
+#include "tests/e2e/inkway_run.h"
 #include "tests/host/io/local_http_server.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
-std::string readAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using e2e::env;
+using e2e::readAll;
 
 const std::string kTablePath = "/gmvrt_kiln/inkwayg_android_1.0.1/constant.json";
 
@@ -63,13 +55,9 @@ class FlowBoot : public ::testing::Test {
   // Runs a headless inkway with `script`; answers the exit code and leaves the log in `log`.
   int run(const std::string& script) {
     std::ofstream(dir / "script.json") << script;
-    const std::string cmd = "'" + env("INKWAY_RUNTIME_DIR") + "/inkway' --headless --cdn '" + server.url("/") +
-                            "' --script '" + (dir / "script.json").string() + "' --data-dir '" +
-                            (dir / "data").string() + "' --log '" + (dir / "log.txt").string() +
-                            "' --frames 400000 2>/dev/null";
-    const int status = std::system(cmd.c_str());
-    log = readAll(dir / "log.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return e2e::runInkway("--headless --cdn '" + server.url("/") + "' --script '" + (dir / "script.json").string() +
+                              "' --data-dir '" + (dir / "data").string() + "' --frames 400000",
+                          dir / "log.txt", log);
   }
 
   fs::path dir;

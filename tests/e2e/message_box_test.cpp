@@ -13,28 +13,15 @@
 #include <string>
 
 #include "host/render/png_io.h"
+#include "tests/e2e/inkway_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
-std::string readAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-int count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-  return n;
-}
+using e2e::count;
+using e2e::env;
+using e2e::readAll;
 
 class MessageBoxRun : public ::testing::Test {
  protected:
@@ -52,15 +39,11 @@ class MessageBoxRun : public ::testing::Test {
     for (size_t at = script.find("@SHOT@"); at != std::string::npos; at = script.find("@SHOT@"))
       script.replace(at, 6, (dir / "shot.png").string());
     std::ofstream(dir / "script.json") << script;
-    fs::remove(dir / "log.txt");
     const std::string source = env("INKWAY_SOURCE_DIR");
-    std::string cmd = "'" + env("INKWAY_RUNTIME_DIR") + "/inkway' --boot-scene '" + source +
-                      "/tests/e2e/message_box/boot.scene.json' --script '" + (dir / "script.json").string() +
-                      "' --data-dir '" + (dir / "data").string() + "' --log '" + (dir / "log.txt").string() +
-                      "' --frames 2000" + (headless ? " --headless" : "") + " 2>/dev/null";
-    const int status = std::system(cmd.c_str());
-    log = readAll(dir / "log.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return e2e::runInkway("--boot-scene '" + source + "/tests/e2e/message_box/boot.scene.json' --script '" +
+                              (dir / "script.json").string() + "' --data-dir '" + (dir / "data").string() +
+                              "' --frames 2000" + (headless ? " --headless" : ""),
+                          dir / "log.txt", log);
   }
 
   std::string scriptFile() const { return readAll(env("INKWAY_SOURCE_DIR") + "/tests/e2e/message_box/script.json"); }
