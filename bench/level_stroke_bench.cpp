@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "game/app/GameWiring.h"
 #include "game/audio/SoundMgr.h"
 #include "game/flow/FlowSchemas.h"
 #include "game/level/DrawLine.h"
@@ -82,14 +83,7 @@ std::vector<double> strokeFrameTimes(size_t& laid) {
     static bool registered = false;
     if (!registered) {
       registered = true;
-      host::physics::registerSchemas(physics->layers());
-      host::audio::registerAudio();
-      registerSoundSchemas();
-      host::render::registerSchemas();
-      host::ui::registerSchemas();
-      RegisterPageSchemas();
-      RegisterFlowSchemas();
-      RegisterLevelSchemas();
+      RegisterGameSchemas(physics->layers());
     }
     host::ui::UiSystem ui(engine);
     host::tween::Tweens tweens(engine);

@@ -1,4 +1,15 @@
 #pragma once
-// Connects subsystems that do not know each other: the sound manager to the player's save and the asset loader. Called once by every program that runs the game (inkway, the
-// level checker, end-to-end tests) after the engine exists.
+// What every program that runs the game (inkway, the level checker and autoplay, level tests and benchmarks) sets up
+// once the engine exists: connections between subsystems that do not know each other, and every component type
+// templates may name.
+
+namespace host::physics {
+class Layers;
+}
+
+/// Connects the sound manager to the player's save (its switches) and to the asset loader (its clips).
 void wireGameServices();
+
+/// Registers every component type of the host facilities and the game's subsystems with the template schemas;
+/// `layers` are the physics layers template layer names resolve to. Safe to call again (types re-register).
+void RegisterGameSchemas(const host::physics::Layers& layers);

@@ -83,18 +83,11 @@ int main(int argc, char** argv) {
   // Physics before any template loads: layers by name, fixed step and gravity from the project settings.
   host::physics::PhysicsWorld physics(
       engine, host::physics::loadPhysicsSettings(host::content::runtimeDir() + "/resources/ProjectSettings.json"));
-  host::physics::registerSchemas(physics.layers());
   wireGameServices();
-  host::audio::registerAudio();
-  registerSoundSchemas();
+  RegisterGameSchemas(physics.layers());
   host::audio::AudioSystem audio(host::audio::AudioSystem::openBackend(settings.headless));
   frontend->attach(engine, frames);
-  host::render::registerSchemas();
   if (renderShowcase) host::render::buildShowcase(engine);
-  host::ui::registerSchemas();
-  RegisterPageSchemas();
-  RegisterFlowSchemas();
-  RegisterLevelSchemas();
   host::ui::UiSystem ui(engine);  // UI events in frame step 3, canvases painted by the renderer
   host::ui::UiBridge uiBridge(ui, frontend->renderer());
   host::tween::Tweens tweens(engine);

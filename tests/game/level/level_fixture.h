@@ -11,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "game/app/GameWiring.h"
 #include "game/audio/SoundMgr.h"
 #include "game/flow/FlowSchemas.h"
 #include "game/level/DrawLine.h"
@@ -127,14 +128,7 @@ class LevelFixture : public ::testing::Test {
     static bool done = false;
     if (done) return;
     done = true;
-    host::physics::registerSchemas(layers);
-    host::audio::registerAudio();
-    registerSoundSchemas();
-    host::render::registerSchemas();
-    host::ui::registerSchemas();
-    RegisterPageSchemas();
-    RegisterFlowSchemas();
-    RegisterLevelSchemas();
+    RegisterGameSchemas(layers);
   }
   static inline int s_runs = 0;
   std::string m_dir;
