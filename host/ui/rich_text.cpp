@@ -3,66 +3,30 @@
 #include <charconv>
 #include <cstdlib>
 
+#include <utf8.h>
+
 namespace host::ui {
 
+// UTF-8 goes through utfcpp. Each malformed sequence (a stray byte, an overlong form, a surrogate, a value above
+// U+10FFFF, a sequence cut short) becomes one U+FFFD, so a broken byte never hides the text after it.
 std::u32string decodeUtf8(std::string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (n < 0) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    char32_t cp = n == 0 ? c : c & (0x3F >> n);
-    bool ok = true;
-    for (int k = 1; k <= n; ++k) {
-      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) >> 6) != 2) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    }
-    if (!ok) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    out.push_back(cp);
-    i += n + 1;
-  }
-  return out;
+  if (utf8::is_valid(s)) return utf8::utf8to32(s);
+  return utf8::utf8to32(utf8::replace_invalid(s, kReplacementCharacter));
 }
 
 std::string encodeUtf8(std::u32string_view text) {
   std::string out;
+  out.reserve(text.size());
   for (char32_t c : text) {
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+    const bool character = c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+    utf8::append(character ? c : kReplacementCharacter, out);
   }
   return out;
 }
 
 size_t utf8Length(std::string_view text) {
-  size_t n = 0;
-  for (char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-  return n;
+  if (utf8::is_valid(text)) return static_cast<size_t>(utf8::distance(text.begin(), text.end()));
+  return decodeUtf8(text).size();
 }
 
 namespace {

@@ -34,10 +34,14 @@ std::vector<TextSpan> plainText(std::string_view text);
 /// "#RRGGBB" or "#RRGGBBAA" (or a colour name) to a colour.
 std::optional<Color> parseColor(std::string_view text);
 
-/// UTF-8 to code points; malformed bytes become U+FFFD.
+/// What a malformed UTF-8 sequence, or a code point that is no character, becomes.
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+/// UTF-8 to code points; each malformed sequence (overlong, surrogate, above U+10FFFF, cut short, a stray byte)
+/// becomes one U+FFFD.
 std::u32string decodeUtf8(std::string_view text);
+/// Code points to UTF-8; surrogates and values above U+10FFFF become U+FFFD.
 std::string encodeUtf8(std::u32string_view text);
-/// Number of code points of UTF-8 text.
+/// Number of code points of UTF-8 text, counted as decodeUtf8 does.
 size_t utf8Length(std::string_view text);
 
 }  // namespace host::ui

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+
+#include <linebreak.h>
 
 namespace host::ui {
 
@@ -17,14 +20,20 @@ struct Char {
   const Glyph* glyph;
 };
 
-bool isCjk(char32_t c) {
-  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x3000 && c <= 0x303F);
-}
-// Punctuation that must not start a line (it stays with the character before it).
-bool noLineStart(char32_t c) {
-  return c == 0xFF0C || c == 0x3002 || c == 0xFF01 || c == 0xFF1F || c == 0x3001 || c == 0xFF1A || c == 0xFF1B ||
-         c == ',' || c == '.' || c == '!' || c == '?' || c == ')' || c == 0xFF09;
+// Where a line may end: libunibreak's line-break opportunities (the Unicode line breaking rules) for Chinese, so
+// closing marks such as ”》」。 stay with the character before them and opening marks with the one after.
+// breakAfter[i] says whether a line may end after chars[i].
+std::vector<char> breakOpportunities(const std::vector<Char>& chars) {
+  static std::once_flag once;
+  std::call_once(once, init_linebreak);
+  std::vector<utf32_t> text(chars.size());
+  for (size_t i = 0; i < chars.size(); ++i) text[i] = chars[i].c;
+  std::vector<char> breaks(chars.size());
+  if (!text.empty()) set_linebreaks_utf32(text.data(), text.size(), "zh", breaks.data());
+  std::vector<char> breakAfter(chars.size());
+  for (size_t i = 0; i < chars.size(); ++i)
+    breakAfter[i] = breaks[i] == LINEBREAK_ALLOWBREAK || breaks[i] == LINEBREAK_MUSTBREAK;
+  return breakAfter;
 }
 
 struct Line {
@@ -66,9 +75,8 @@ TextLayout layoutText(const std::vector<TextSpan>& spans, const TextStyle& style
     while (e > b && chars[e - 1].c == ' ') w -= advanceOf(--e);  // trailing spaces take no room
     return w;
   };
-  auto breakable = [&](size_t i) {
-    return !noLineStart(chars[i].c) && (chars[i - 1].c == ' ' || isCjk(chars[i].c) || isCjk(chars[i - 1].c));
-  };
+  const std::vector<char> breakAfter = breakOpportunities(chars);
+  auto breakable = [&](size_t i) { return breakAfter[i - 1] != 0; };
   for (size_t i = 0; i < chars.size(); ++i) {
     const char32_t c = chars[i].c;
     if (c == '\n') {

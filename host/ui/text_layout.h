@@ -2,8 +2,10 @@
 // Text layout: styled spans to glyphs placed in a rectangle, with alignment and wrapping.
 //
 // Layout runs in screen pixels at the canvas scale, so glyphs are rasterised at the size they are seen and land on
-// whole pixels. Lines break at '\n'; with wrapping on, also where the next character would cross the right edge,
-// at the last space, or between Chinese characters (which may break anywhere), or inside a word too long for a line.
+// whole pixels. Lines break at '\n'; with wrapping on, also where the next character would cross the right edge:
+// at the last break opportunity of the Unicode line breaking rules (libunibreak: after a space, between Chinese
+// characters, never before a closing mark such as ，。”》」 nor after an opening one such as “《「), or inside a word
+// too long for a line.
 
 #include <vector>
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "host/ui/font.h"
 #include "host/ui/rich_text.h"
 #include "host/ui/text_layout.h"
@@ -48,11 +50,47 @@ INSTANTIATE_TEST_SUITE_P(
         RichCase{"closing tag with nothing open shows as typed", "x</b>", {span(U"x</b>")}},
         RichCase{"a lone angle bracket", "3 < 5 > 4", {span(U"3 < 5 > 4")}}));
 
-TEST(Utf8, DecodesChineseAndReplacesBrokenBytes) {
+TEST(Utf8, DecodesChineseAndEncodesItBack) {
   EXPECT_EQ(host::ui::decodeUtf8("体力"), U"体力");
-  EXPECT_EQ(host::ui::decodeUtf8("a\xE4\xBD"), U"a\uFFFD\uFFFD");
   EXPECT_EQ(host::ui::encodeUtf8(U"体力 5/5"), "体力 5/5");
   EXPECT_EQ(host::ui::utf8Length("实名认证"), 4u);
+}
+
+// Each malformed sequence becomes one U+FFFD; the text around it is kept.
+struct Utf8Case {
+  const char* name;
+  std::string bytes;
+  std::u32string text;
+  friend void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
+};
+class Utf8Decoding : public ::testing::TestWithParam<Utf8Case> {};
+TEST_P(Utf8Decoding, ReplacesEachBadSequenceOnce) {
+  EXPECT_EQ(host::ui::decodeUtf8(GetParam().bytes), GetParam().text);
+  EXPECT_EQ(host::ui::utf8Length(GetParam().bytes), GetParam().text.size());
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, Utf8Decoding,
+    ::testing::Values(Utf8Case{"valid CJK and punctuation", "关卡「一」》", U"关卡「一」》"},
+                      Utf8Case{"four-byte character", "\xF0\x9F\x8E\xAE!", U"\U0001F3AE!"},
+                      Utf8Case{"overlong slash", "a\xC0\xAF" "b", U"a\uFFFDb"},
+                      Utf8Case{"overlong three-byte zero", "a\xE0\x80\x80" "b", U"a\uFFFDb"},
+                      Utf8Case{"surrogate", "a\xED\xA0\x80" "b", U"a\uFFFDb"},
+                      Utf8Case{"above U+10FFFF", "a\xF4\x90\x80\x80" "b", U"a\uFFFDb"},
+                      Utf8Case{"truncated at the end", "a\xE4\xBD", U"a\uFFFD"},
+                      Utf8Case{"truncated before a character", "\xE4\xBD体", U"\uFFFD体"},
+                      Utf8Case{"stray continuation byte", "a\x80" "b", U"a\uFFFDb"},
+                      Utf8Case{"invalid lead byte", "a\xFF" "b", U"a\uFFFDb"}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      for (char& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return n;
+    });
+
+TEST(Utf8, EncodesCodePointsThatAreNoCharactersAsReplacement) {
+  EXPECT_EQ(host::ui::encodeUtf8(U"a\U0001F3AE"), "a\xF0\x9F\x8E\xAE");
+  EXPECT_EQ(host::ui::encodeUtf8(std::u32string{U'a', char32_t(0xD800), char32_t(0x110000), U'b'}),
+            "a\xEF\xBF\xBD\xEF\xBF\xBD" "b");
 }
 
 class TextLayoutTest : public ::testing::Test {
@@ -92,6 +130,35 @@ TEST_F(TextLayoutTest, WrapsChineseBetweenCharactersAndLatinAtSpaces) {
   expectInside(latin, {260, 400});
   style.wrap = false;
   EXPECT_EQ(lay("watch three videos to get unlimited energy", style, {260, 400}).lines, 1);
+}
+
+// Chinese punctuation stays with its neighbours: a closing mark never starts a line, an opening mark never ends
+// one, wherever the right edge falls.
+TEST_F(TextLayoutTest, ClosingMarksNeverStartALineAndOpeningMarksNeverEndOne) {
+  host::ui::TextStyle style;
+  style.size = 30;
+  style.wrap = false;
+  const float em = lay("字", style, {400, 100}).preferredSize.x;
+  style.wrap = true;
+  const host::Vec2 box{em * 5.5f, 800};
+  const std::u32string closing = U"”’》」』）】〕。，！？、：；", opening = U"“‘《「『（【〔";
+  for (const std::u32string* marks : {&closing, &opening}) {
+    for (char32_t mark : *marks) {
+      for (size_t at = 1; at < 10; ++at) {
+        std::u32string text(12, U'字');
+        text.insert(at, 1, mark);
+        const auto l = lay(host::ui::encodeUtf8(text), style, box);
+        ASSERT_GE(l.lines, 2);
+        for (size_t g = 1; g < l.glyphs.size(); ++g) {
+          if (l.glyphs[g].box.x >= l.glyphs[g - 1].box.x) continue;  // not the first glyph of a line
+          if (marks == &closing)
+            EXPECT_NE(l.glyphs[g].character, mark) << host::ui::encodeUtf8(text) << " starts a line with it";
+          else
+            EXPECT_NE(l.glyphs[g - 1].character, mark) << host::ui::encodeUtf8(text) << " ends a line with it";
+        }
+      }
+    }
+  }
 }
 
 struct AlignCase {
