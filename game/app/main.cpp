@@ -3,8 +3,6 @@
 
 #include "game/app/GameWiring.h"
 
-#include <fstream>
-#include <sstream>
 
 #include "game/audio/MusicName.h"
 #include "game/audio/SoundMgr.h"
@@ -31,6 +29,7 @@
 #include "host/ui/schemas.h"
 #include "host/ui/showcase.h"
 #include "host/ui/ui_bridge.h"
+#include "host/io/files.h"
 #include "tools/levelcheck/level_check.h"
 #include "tools/levelcheck/level_play.h"
 
@@ -95,13 +94,11 @@ int main(int argc, char** argv) {
   if (checkLevels) return levelplay::CheckLevels(1, levelplay::BuiltLevelCount());
   if (!bootScene.empty()) {
     std::string error;
-    std::ifstream in(bootScene, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    auto scene = in ? host::content::Template::fromSource(text.str(), bootScene, host::content::AssetKind::Scene, error)
-                    : nullptr;
+    const std::optional<std::string> text = host::io::readFile(bootScene, &error);
+    auto scene = text ? host::content::Template::fromSource(*text, bootScene, host::content::AssetKind::Scene, error)
+                      : nullptr;
     if (!scene) {
-      host::logError("--boot-scene " + bootScene + ": " + (in ? error : "cannot be read"));
+      host::logError("--boot-scene " + bootScene + ": " + (text ? error : "cannot be read (" + error + ")"));
       return 2;
     }
     engine.replaceScenes(scene->buildScene(scene->name()));

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cstring>
-#include <fstream>
 #include <iterator>
+#include <optional>
+
+#include "host/io/files.h"
 
 namespace host::audio {
 namespace {
@@ -88,15 +90,15 @@ std::shared_ptr<AudioClip> AudioClip::fromWav(std::string name, std::vector<uint
 }
 
 std::shared_ptr<AudioClip> AudioClip::loadFile(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    fail(error, "cannot open " + path);
+  std::string why;
+  const std::optional<std::string> file = io::readFile(path, &why);
+  if (!file) {
+    fail(error, "cannot open " + path + " (" + why + ")");
     return nullptr;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes(file->begin(), file->end());
   std::string stem = path.substr(path.find_last_of('/') + 1);
   stem = stem.substr(0, stem.find_last_of('.'));
-  std::string why;
   auto clip = fromWav(stem, std::move(bytes), &why);
   if (!clip) fail(error, path + ": " + why);
   return clip;

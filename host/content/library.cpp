@@ -1,5 +1,7 @@
 #include "host/content/library.h"
 
+#include <SDL.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -78,12 +80,24 @@ Dirs& dirs() {
 
 std::string defaultRuntimeDir() {
   if (const char* env = std::getenv("INKWAY_RUNTIME_DIR"); env && *env) return env;
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec && !exe.empty()) return exe.parent_path().string();
-  return ".";
+  std::string base;
+  if (char* path = SDL_GetBasePath()) {
+    base = path;
+    SDL_free(path);
+  }
+  if (base.empty()) return ".";
+  return runtimeDirFor(base);
 }
 }  // namespace
+
+std::string runtimeDirFor(std::string executableDir) {
+  namespace fs = std::filesystem;
+  while (executableDir.size() > 1 && executableDir.back() == '/') executableDir.pop_back();
+  const fs::path base = fs::path(executableDir).lexically_normal();
+  std::error_code ec;
+  if (fs::is_directory(base / "resources", ec)) return base.string();
+  return (base / ".." / "share" / "inkway").lexically_normal().string();
+}
 
 const std::string& runtimeDir() {
   Dirs& d = dirs();

@@ -28,16 +28,21 @@ void putU64(std::string& out, uint64_t v) {
   for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
 }
 
-uint32_t crc32Of(std::string_view bytes, uLong crc = crc32(0L, Z_NULL, 0)) {
+}  // namespace
+
+uint32_t crc32Of(std::string_view bytes, uint32_t crc) {
   // zlib takes uInt lengths: feed large payloads in pieces.
+  uLong running = crc;
   size_t at = 0;
   while (at < bytes.size()) {
     size_t n = std::min<size_t>(bytes.size() - at, 1u << 30);
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data() + at), static_cast<uInt>(n));
+    running = crc32(running, reinterpret_cast<const Bytef*>(bytes.data() + at), static_cast<uInt>(n));
     at += n;
   }
-  return static_cast<uint32_t>(crc);
+  return static_cast<uint32_t>(running);
 }
+
+namespace {
 
 constexpr size_t kChecksumAt = 8;  // after magic, version and kind
 

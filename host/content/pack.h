@@ -34,6 +34,10 @@ namespace host::content {
 inline constexpr char kPackMagic[4] = {'I', 'N', 'K', 'P'};
 inline constexpr uint16_t kPackFormatVersion = 1;
 
+/// CRC-32 (zlib's, the one of the pack checksum and the catalogue's "crc") of `bytes`, continuing from `crc` (the
+/// CRC of the bytes before them; 0 to start). Any length.
+uint32_t crc32Of(std::string_view bytes, uint32_t crc = 0);
+
 /// A loaded pack: its header and payload, and the asset decoded from it on first use.
 class Pack {
  public:

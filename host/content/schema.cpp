@@ -156,28 +156,12 @@ bool decodeVector(const FieldInput& in, float* out, size_t n, std::string& error
   return true;
 }
 
-namespace {
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-}  // namespace
-
 bool decodeColor(const FieldInput& in, Color& out, std::string& error) {
   error = "a colour (\"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a] in 0..1)";
   if (in.isString()) {
-    std::string s = in.string();
-    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
-    float ch[4] = {1, 1, 1, 1};
-    for (size_t i = 1, k = 0; i + 1 < s.size(); i += 2, ++k) {
-      int hi = hexDigit(s[i]), lo = hexDigit(s[i + 1]);
-      if (hi < 0 || lo < 0) return false;
-      ch[k] = static_cast<float>(hi * 16 + lo) / 255.0f;
-    }
-    out = Color{ch[0], ch[1], ch[2], ch[3]};
-    return true;
+    const std::optional<Color> c = parseHexColor(in.string());
+    if (c) out = *c;
+    return c.has_value();
   }
   if (!in.isArray() || (in.size() != 3 && in.size() != 4)) return false;
   float ch[4] = {1, 1, 1, 1};

@@ -58,4 +58,24 @@ Quat lookRotation(const Vec3& forward, const Vec3& up) {
   return glm::normalize(glm::quat_cast(m));
 }
 
+namespace {
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+}  // namespace
+
+std::optional<Color> parseHexColor(std::string_view text) {
+  if (text.empty() || text[0] != '#' || (text.size() != 7 && text.size() != 9)) return std::nullopt;
+  float channel[4] = {1, 1, 1, 1};
+  for (size_t i = 0; 2 * i + 2 < text.size(); ++i) {
+    const int hi = hexDigit(text[1 + 2 * i]), lo = hexDigit(text[2 + 2 * i]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    channel[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+  }
+  return Color{channel[0], channel[1], channel[2], channel[3]};
+}
+
 }  // namespace host

@@ -10,6 +10,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include <optional>
+#include <string_view>
+
 namespace host {
 
 using Vec2 = glm::vec2;
@@ -23,6 +26,10 @@ struct Color {
   float r = 1, g = 1, b = 1, a = 1;
   bool operator==(const Color&) const = default;
 };
+
+/// "#RRGGBB" or "#RRGGBBAA" (hex digits of either case; alpha 1 when left out) to a colour; nothing when malformed.
+/// The one parser of hex colours: rich text, content fields and materials all read theirs here.
+std::optional<Color> parseHexColor(std::string_view text);
 
 /// Euler degrees to a rotation: rotates about z, then x, then y (world axes), the order content is written in.
 Quat eulerToQuat(const Vec3& degrees);

@@ -1,29 +1,17 @@
 #include "host/input/frontend.h"
 
-#include <SDL.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
+#include "host/content/library.h"
 #include "host/core/log.h"
 #include "host/input/script.h"
+#include "host/io/files.h"
 #include "host/render/gl_renderer.h"
 #include "host/render/material.h"
 #include "host/render/screen.h"
 
 namespace host::input {
-
-std::string runtimeDir() {
-  if (const char* d = std::getenv("INKWAY_RUNTIME_DIR"); d && *d) return d;
-  std::string dir;
-  if (char* base = SDL_GetBasePath()) {
-    dir = base;
-    SDL_free(base);
-  }
-  return dir;
-}
 
 std::unique_ptr<Frontend> Frontend::open(const FrontendOptions& options) {
   std::unique_ptr<Frontend> f(new Frontend());
@@ -34,17 +22,16 @@ std::unique_ptr<Frontend> Frontend::open(const FrontendOptions& options) {
     return nullptr;
   }
   if (!options.script.empty()) {
-    std::ifstream in(options.script, std::ios::binary);
-    if (!in) {
-      logError("script " + options.script + ": cannot read the file");
+    std::string why;
+    std::optional<std::string> text = io::readFile(options.script, &why);
+    if (!text) {
+      logError("script " + options.script + ": cannot read the file (" + why + ")");
       return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    f->m_scriptText = ss.str();
+    f->m_scriptText = std::move(*text);
     f->m_scriptPending = true;
   }
-  const std::filesystem::path materials = std::filesystem::path(runtimeDir()) / "materials" / "materials.json";
+  const std::filesystem::path materials = std::filesystem::path(content::runtimeDir()) / "materials" / "materials.json";
   std::error_code ec;
   if (std::filesystem::exists(materials, ec)) render::MaterialLibrary::global().loadFile(materials.string());
 

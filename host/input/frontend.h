@@ -71,7 +71,4 @@ class Frontend : public System {
   int64_t m_frames = -1;
 };
 
-/// Where the built game keeps its runtime files: $INKWAY_RUNTIME_DIR when set, else the executable's folder.
-std::string runtimeDir();
-
 }  // namespace host::input

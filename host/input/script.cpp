@@ -1,12 +1,11 @@
 #include "host/input/script.h"
 
-#include <fstream>
-#include <sstream>
 
 #include "host/core/engine.h"
 #include "host/core/log.h"
 #include "host/input/input.h"
 #include "host/render/renderer.h"
+#include "host/io/files.h"
 
 namespace host::input {
 namespace {
@@ -199,14 +198,12 @@ std::unique_ptr<ScriptRunner> ScriptRunner::fromJson(std::string_view json, cons
 }
 
 std::unique_ptr<ScriptRunner> ScriptRunner::fromFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const std::optional<std::string> text = io::readFile(path);
+  if (!text) {
     logError("script " + path + ": cannot read the file");
     return nullptr;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return fromJson(ss.str(), path);
+  return fromJson(*text, path);
 }
 
 void ScriptRunner::runFrame(InputSystem& input) {

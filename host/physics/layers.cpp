@@ -1,12 +1,11 @@
 #include "host/physics/layers.h"
 
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "host/core/log.h"
 #include "host/physics/world.h"
+#include "host/io/files.h"
 
 namespace host::physics {
 
@@ -159,14 +158,12 @@ PhysicsSettings parsePhysicsSettings(std::string_view text, std::string_view sou
 }
 
 PhysicsSettings loadPhysicsSettings(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const std::optional<std::string> text = io::readFile(path);
+  if (!text) {
     logError("cannot read project settings \"" + path + "\"; using the default physics settings");
     return {};
   }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return parsePhysicsSettings(buffer.str(), path);
+  return parsePhysicsSettings(*text, path);
 }
 
 int nameToLayer(std::string_view name) {

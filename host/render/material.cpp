@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "host/core/log.h"
+#include "host/io/files.h"
 
 namespace host::render {
 namespace {
@@ -33,15 +32,12 @@ const ShaderInfo* variant(const ShaderInfo* base, bool transparent, bool lit) {
   return s ? s : base;
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool parseColorJson(const nlohmann::json& j, Color& out) {
-  if (j.is_string()) return parseHexColor(j.get<std::string>(), out);
+  if (j.is_string()) {
+    const std::optional<Color> c = parseHexColor(j.get<std::string>());
+    if (c) out = *c;
+    return c.has_value();
+  }
   if (!j.is_array() || j.size() < 3 || j.size() > 4) return false;
   std::array<float, 4> c{1, 1, 1, 1};
   for (size_t i = 0; i < j.size(); ++i) {
@@ -64,18 +60,6 @@ Material::Material(std::string name, const ShaderInfo* shader)
     : m_name(std::move(name)), m_shader(shader ? shader : findShader("Lit")) {}
 
 void Material::setShader(const ShaderInfo* shader) { m_shader = shader ? shader : findShader("Lit"); }
-
-bool parseHexColor(std::string_view text, Color& out) {
-  if (text.empty() || text[0] != '#' || (text.size() != 7 && text.size() != 9)) return false;
-  std::array<float, 4> c{1, 1, 1, 1};
-  for (size_t i = 0; i * 2 + 1 < text.size(); ++i) {
-    const int hi = hexDigit(text[1 + i * 2]), lo = hexDigit(text[2 + i * 2]);
-    if (hi < 0 || lo < 0) return false;
-    c[i] = float(hi * 16 + lo) / 255.0f;
-  }
-  out = {c[0], c[1], c[2], c[3]};
-  return true;
-}
 
 MaterialLibrary::MaterialLibrary() { add(std::make_shared<Material>("Default")); }
 
@@ -136,14 +120,12 @@ int MaterialLibrary::loadJson(std::string_view json, const std::string& sourceNa
 }
 
 int MaterialLibrary::loadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const std::optional<std::string> text = io::readFile(path);
+  if (!text) {
     logError("materials: cannot read " + path + "; only the default material is available");
     return 0;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return loadJson(ss.str(), path, std::filesystem::path(path).parent_path().string());
+  return loadJson(*text, path, std::filesystem::path(path).parent_path().string());
 }
 
 void MaterialLibrary::add(MaterialPtr material) {

@@ -74,9 +74,6 @@ class Material {
 
 using MaterialPtr = std::shared_ptr<Material>;
 
-/// Parses "#RRGGBB" / "#RRGGBBAA" into a colour; false when malformed.
-bool parseHexColor(std::string_view text, Color& out);
-
 /// Materials by name. The library always holds "Default" (lit, white).
 class MaterialLibrary {
  public:

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "host/content/library.h"
 #include "host/core/log.h"
 
 namespace host::ui {
@@ -57,16 +58,9 @@ Fonts::~Fonts() {
 }
 
 std::string Fonts::fontDirectory() {
-  namespace fs = std::filesystem;
-  std::vector<fs::path> candidates;
-  if (const char* dir = std::getenv("INKWAY_RUNTIME_DIR"); dir && *dir)
-    candidates.push_back(fs::path(dir) / "resources" / "fonts");
+  const std::filesystem::path dir = std::filesystem::path(content::runtimeDir()) / "resources" / "fonts";
   std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) candidates.push_back(exe.parent_path() / "resources" / "fonts");
-  for (const fs::path& p : candidates)
-    if (fs::exists(p / kFiles[0], ec)) return p.string();
-  return {};
+  return std::filesystem::exists(dir / kFiles[0], ec) ? dir.string() : std::string();
 }
 
 Fonts::Face* Fonts::face(FontFace which) {

@@ -1,7 +1,7 @@
 #pragma once
 // Fonts: FreeType faces and the glyph atlas that texts draw from.
 //
-// Three faces, loaded once per process from the built-in resources ("resources/fonts" beside the executable):
+// Three faces, loaded once per process from the built-in resources ("resources/fonts" in the runtime folder):
 // Noto Sans CJK regular and bold (Latin and Chinese) and Font Awesome (icons, by their private-use code points).
 // Glyphs are rasterised on first use at the pixel size they are drawn at and kept in A8 atlas pages of
 // kAtlasSize × kAtlasSize; nothing is evicted (a casual game's texts settle on a few hundred glyphs).
@@ -56,8 +56,8 @@ class Fonts {
   Fonts(const Fonts&) = delete;
   Fonts& operator=(const Fonts&) = delete;
 
-  /// Where the font files are: the first of $INKWAY_RUNTIME_DIR/resources/fonts, the executable's
-  /// resources/fonts, and the Debian font folders.
+  /// The runtime folder's resources/fonts when the fonts are there (content::runtimeDir()), else "" (the faces
+  /// then load from the Debian font folders).
   static std::string fontDirectory();
   /// True when the face loaded (a missing file is logged once and its characters fall back to the others).
   bool available(FontFace face);

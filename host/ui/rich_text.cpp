@@ -31,13 +31,6 @@ size_t utf8Length(std::string_view text) {
 
 namespace {
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 struct Named {
   std::string_view name;
   Color color;
@@ -61,17 +54,7 @@ std::optional<float> parseNumber(std::string_view s) {
 }  // namespace
 
 std::optional<Color> parseColor(std::string_view s) {
-  if (!s.empty() && s.front() == '#') {
-    s.remove_prefix(1);
-    if (s.size() != 6 && s.size() != 8) return std::nullopt;
-    float ch[4] = {1, 1, 1, 1};
-    for (size_t i = 0; i < s.size() / 2; ++i) {
-      const int hi = hexDigit(s[2 * i]), lo = hexDigit(s[2 * i + 1]);
-      if (hi < 0 || lo < 0) return std::nullopt;
-      ch[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
-    }
-    return Color{ch[0], ch[1], ch[2], ch[3]};
-  }
+  if (!s.empty() && s.front() == '#') return parseHexColor(s);
   for (const Named& n : kNamed)
     if (n.name == s) return n.color;
   return std::nullopt;

@@ -1,6 +1,5 @@
 // The pack builder: its trees, their catalogue, determinism, and refusal of broken content.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <nlohmann/json.hpp>
 
@@ -51,8 +50,7 @@ TEST(PackBuilder, CatalogueChecksumsAndSizesMatchEveryPackFile) {
   for (auto& v : catalogue["values"]) {
     std::string bytes = readText(fire + "/" + v["path"].get<std::string>());
     ASSERT_FALSE(bytes.empty()) << v["path"];
-    uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
-    EXPECT_EQ(v["crc"].get<uint32_t>(), crc) << v["path"];
+    EXPECT_EQ(v["crc"].get<uint32_t>(), host::content::crc32Of(bytes)) << v["path"];
     EXPECT_FLOAT_EQ(v["size"].get<float>(), static_cast<float>(bytes.size() / 1048576.0)) << v["path"];
     EXPECT_TRUE(fs::exists(fire + "/" + v["path"].get<std::string>() + ".manifest"));
     listsManifest |= v["abName"] == version;

@@ -10,6 +10,7 @@
 #include "game/level/LevelSchemas.h"
 #include "game/resources/ABMgr.h"
 #include "host/audio/audio.h"
+#include "host/content/library.h"
 #include "host/content/manifest.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
@@ -106,7 +107,7 @@ TrialResult PlayTrial(int level, TrialStroke stroke, const std::string& dataDir,
 int BuiltLevelCount() {
   // The built object-storage tree holds one pack per level: .../levels/level<N>.ab.
   std::error_code ec;
-  const fs::path cdn = fs::path(host::input::runtimeDir()) / "cdn";
+  const fs::path cdn = fs::path(host::content::runtimeDir()) / "cdn";
   for (auto it = fs::recursive_directory_iterator(cdn, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (it->is_directory() && it->path().filename() == "levels") {
       int n = 0;

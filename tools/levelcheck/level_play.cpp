@@ -39,7 +39,7 @@ bool InstallBuiltPacks() {
     return false;
   }
   // <data dir>/Fire/<platform>/<version>/ is a copy of cdn/gmvrt_kiln/<key>/Fire/<platform>/<version>/.
-  const fs::path source = fs::path(host::input::runtimeDir()) / "cdn" / "gmvrt_kiln" / ResourceHost::config.gameKey /
+  const fs::path source = fs::path(host::content::runtimeDir()) / "cdn" / "gmvrt_kiln" / ResourceHost::config.gameKey /
                           dest.substr(data.size() + 1);
   std::error_code ec;
   if (!fs::is_directory(source, ec)) {

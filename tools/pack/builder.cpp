@@ -10,11 +10,11 @@
 #include <sstream>
 
 #include <nlohmann/json.hpp>
-#include <zlib.h>
 
 #include "host/content/manifest.h"
 #include "host/content/naming.h"
 #include "host/content/pack.h"
+#include "host/io/files.h"
 
 namespace inkway::pack {
 namespace fs = std::filesystem;
@@ -32,22 +32,9 @@ struct Source {
   Compiled compiled;
 };
 
-std::optional<std::string> readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-uint32_t crcOf(const std::string& bytes) {
-  uLong c = crc32(0L, Z_NULL, 0);
-  return static_cast<uint32_t>(crc32(c, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
-}
-
 std::vector<std::string> readIgnore(const std::string& dir) {
   std::vector<std::string> patterns;
-  if (auto text = readAll(dir + "/.packignore")) {
+  if (auto text = host::io::readFile(dir + "/.packignore")) {
     std::istringstream in(*text);
     std::string line;
     while (std::getline(in, line)) {
@@ -112,7 +99,7 @@ std::string platName(const Json& v) {
 std::string manifestText(const std::string& bytes, AssetKind kind, const std::string& assetName,
                          const std::string& assetPath, const std::vector<std::string>& deps) {
   std::string t = "InkwayPackManifest: 1\n";
-  t += "CRC: " + std::to_string(crcOf(bytes)) + "\n";
+  t += "CRC: " + std::to_string(host::content::crc32Of(bytes)) + "\n";
   t += "Size: " + std::to_string(bytes.size()) + "\n";
   t += std::string("Kind: ") + host::content::kindName(kind) + "\n";
   t += "Asset: " + assetName + "\n";
@@ -181,7 +168,7 @@ std::map<std::string, std::vector<std::string>> dependencyLists(const std::map<s
 }
 
 bool writeIfChanged(const fs::path& path, const std::string& bytes, BuildReport& report) {
-  if (auto old = readAll(path.string()); old && *old == bytes) return true;
+  if (auto old = host::io::readFile(path.string()); old && *old == bytes) return true;
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   fs::path tmp = path;
@@ -232,7 +219,7 @@ std::string platformFolder(const std::string& plat) {
 bool build(const BuildOptions& o, BuildReport& report) {
   // Settings from build/GameConfig.json, then the options.
   std::string plat = o.plat, version = o.version, gameKey = o.gameKey;
-  if (auto text = readAll(o.contentDir + "/build/GameConfig.json")) {
+  if (auto text = host::io::readFile(o.contentDir + "/build/GameConfig.json")) {
     Json cfg = Json::parse(*text, nullptr, false, true);
     if (cfg.is_object()) {
       if (plat.empty() && cfg.contains("plat")) plat = platName(cfg["plat"]);
@@ -266,7 +253,7 @@ bool build(const BuildOptions& o, BuildReport& report) {
   for (auto& [rel, file] : files) {
     std::string top = rel.substr(0, rel.find('/'));
     std::string rest = rel.find('/') == std::string::npos ? rel : rel.substr(rel.find('/') + 1);
-    auto bytes = readAll(file);
+    auto bytes = host::io::readFile(file);
     if (!bytes) {
       report.errors.push_back(file + ": cannot be read");
       continue;
@@ -353,7 +340,7 @@ bool build(const BuildOptions& o, BuildReport& report) {
       Ordered entry = Ordered::object();
       entry["abName"] = abName;
       entry["path"] = abName;
-      entry["crc"] = crcOf(bytes);
+      entry["crc"] = host::content::crc32Of(bytes);
       entry["size"] = static_cast<double>(static_cast<float>(static_cast<double>(bytes.size()) / (1024.0 * 1024.0)));
       values.push_back(std::move(entry));
     };

@@ -180,3 +180,24 @@ TEST_F(SceneLoadTest, UnknownSceneIsAFailedLoadThatReplacesNothing) {
 }
 
 }  // namespace
+
+// ---- the runtime folder ------------------------------------------------------------------------------------------
+
+// The build tree keeps resources/ beside the executable; an installed game keeps its files in <prefix>/share/inkway.
+TEST(RuntimeFolder, IsTheExecutablesFolderInTheBuildTreeAndShareInkwayWhenInstalled) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "build/bin/resources");
+  std::filesystem::create_directories(dir / "prefix/bin");
+  std::filesystem::create_directories(dir / "prefix/share/inkway/resources");
+  // SDL_GetBasePath answers with a trailing separator
+  EXPECT_EQ(runtimeDirFor(dir / "build/bin/"), dir / "build/bin");
+  EXPECT_EQ(runtimeDirFor(dir / "prefix/bin/"), dir / "prefix/share/inkway");
+  EXPECT_EQ(runtimeDirFor(dir / "prefix/bin"), dir / "prefix/share/inkway");
+}
+
+// The standard CRC-32 check value, whole and in two pieces.
+TEST(PackFile, Crc32IsZlibsAndContinuesAcrossPieces) {
+  EXPECT_EQ(crc32Of("123456789"), 0xCBF43926u);
+  EXPECT_EQ(crc32Of("6789", crc32Of("12345")), 0xCBF43926u);
+  EXPECT_EQ(crc32Of(""), 0u);
+}

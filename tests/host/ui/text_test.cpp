@@ -50,6 +50,23 @@ INSTANTIATE_TEST_SUITE_P(
         RichCase{"closing tag with nothing open shows as typed", "x</b>", {span(U"x</b>")}},
         RichCase{"a lone angle bracket", "3 < 5 > 4", {span(U"3 < 5 > 4")}}));
 
+// One hex colour parser serves rich text, content fields and materials.
+struct HexColourCase {
+  const char* text;
+  std::optional<Color> colour;
+};
+class HexColour : public ::testing::TestWithParam<HexColourCase> {};
+TEST_P(HexColour, ParsesSixOrEightDigitsAndRefusesTheRest) {
+  EXPECT_EQ(host::parseHexColor(GetParam().text), GetParam().colour) << GetParam().text;
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, HexColour,
+    ::testing::Values(HexColourCase{"#FF0000", Color{1, 0, 0, 1}}, HexColourCase{"#00ff0080", Color{0, 1, 0, 128 / 255.0f}},
+                      HexColourCase{"#000000FF", Color{0, 0, 0, 1}}, HexColourCase{"FF0000", std::nullopt},
+                      HexColourCase{"#FF00", std::nullopt}, HexColourCase{"#FF00000", std::nullopt},
+                      HexColourCase{"#FF0000800", std::nullopt}, HexColourCase{"#GG0000", std::nullopt},
+                      HexColourCase{"#", std::nullopt}, HexColourCase{"", std::nullopt}));
+
 TEST(Utf8, DecodesChineseAndEncodesItBack) {
   EXPECT_EQ(host::ui::decodeUtf8("体力"), U"体力");
   EXPECT_EQ(host::ui::encodeUtf8(U"体力 5/5"), "体力 5/5");
