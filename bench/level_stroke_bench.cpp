@@ -78,7 +78,7 @@ std::vector<double> strokeFrameTimes(size_t& laid) {
     host::Engine engine(host::EngineSettings{}, std::make_unique<host::SimulatedClock>(double(0.02f)));
     host::input::InputSystem input(false);
     engine.addSystem(&input);
-    host::render::Screen::setSize(750, 1334);
+    host::render::Screen::setSize(host::kReferenceWidth, host::kReferenceHeight);
     auto physics = OpenLevelPhysics(engine);
     static bool registered = false;
     if (!registered) {

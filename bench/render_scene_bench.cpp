@@ -14,6 +14,7 @@
 
 #include "host/core/engine.h"
 #include "host/core/log.h"
+#include "host/core/reference_screen.h"
 #include "host/render/camera.h"
 #include "host/render/gl_renderer.h"
 #include "host/render/png_io.h"
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
   }
   setLogToStderr(false);
   Rig rig;
-  rig.window = Window::open({750, 1334, "Inkway render benchmark", false, false});
+  rig.window = Window::open({host::kReferenceWidth, host::kReferenceHeight, "Inkway render benchmark", false, false});
   if (!rig.window) {
     std::fprintf(stderr, "no OpenGL window could be opened\n");
     return 1;
@@ -122,7 +123,8 @@ int main(int argc, char** argv) {
   const Measure five = measure(SceneKind::Stroke5, 5, 30);
   const Measure full = measure(SceneKind::Stroke500, 5, 30);
   if (const char* shot = std::getenv("INKWAY_BENCH_SCREENSHOT")) writePng(shot, rig.renderer->readPixels());
-  std::printf("750x1334, %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  std::printf("%dx%d, %s\n", host::kReferenceWidth, host::kReferenceHeight,
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   std::printf("empty frame:            %6.2f ms wall, %6.2f ms main-thread CPU, %d draw calls\n", empty.wall * 1e3,
               empty.cpu * 1e3, empty.drawCalls);
   std::printf("scene, 5-block stroke:  %6.2f ms wall, %6.2f ms main-thread CPU, %d draw calls\n", five.wall * 1e3,

@@ -11,6 +11,7 @@
 #include "game/ui/PageGame.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
+#include "host/core/reference_screen.h"
 #include "host/input/input.h"
 #include "host/physics/layers.h"
 #include "host/physics/rigid_body.h"
@@ -36,9 +37,10 @@ bool halfTurn(float yaw) { return yaw == 180.0f || yaw == -180.0f; }
 }  // namespace
 
 float DrawLine::FittedFieldOfView(float fieldOfView, float w, float h) {
-  float x = 1334;
-  if (w * 1334 < h * 750) x = h * 750 / w;
-  return fieldOfView * x / 1334;
+  constexpr float refW = host::kReferenceWidth, refH = host::kReferenceHeight;
+  float x = refH;
+  if (w * refH < h * refW) x = h * refW / w;
+  return fieldOfView * x / refH;
 }
 
 void DrawLine::onCreated() {

@@ -44,7 +44,7 @@ std::unique_ptr<Frontend> Frontend::open(const FrontendOptions& options) {
     f->m_window = render::Window::open(ws);
     if (!f->m_window) logInfo("running headless");
   }
-  if (!f->m_window) render::Screen::setSize(w > 0 ? w : render::kReferenceWidth, h > 0 ? h : render::kReferenceHeight);
+  if (!f->m_window) render::Screen::setSize(w > 0 ? w : kReferenceWidth, h > 0 ? h : kReferenceHeight);
   return f;
 }
 

@@ -5,12 +5,9 @@
 #include <string>
 
 #include "host/core/math.h"
+#include "host/core/reference_screen.h"
 
 namespace host::render {
-
-/// The game's reference screen in pixels (portrait).
-inline constexpr int kReferenceWidth = 750;
-inline constexpr int kReferenceHeight = 1334;
 
 class Screen {
  public:

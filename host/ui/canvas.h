@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "host/core/component.h"
+#include "host/core/reference_screen.h"
 #include "host/ui/rect.h"
 
 namespace host::ui {
 
-inline constexpr Vec2 kReferenceResolution{750, 1334};
+/// The reference screen (host/core/reference_screen.h) in UI units.
+inline constexpr Vec2 kReferenceResolution{kReferenceWidth, kReferenceHeight};
 
 /// The screen (or window drawable) in pixels, as the UI sees it. The renderer or the app sets it.
 Vec2 screenSize();

@@ -33,7 +33,7 @@ constexpr int kArmFrames = 900;  // frames a level may take to be built and arme
 std::vector<host::Vec2> bottomStroke() {
   std::vector<host::Vec2> pts;
   const float y = 40;
-  for (float x = 40; x <= host::render::kReferenceWidth - 40; x += 24) pts.emplace_back(x, y);
+  for (float x = 40; x <= host::kReferenceWidth - 40; x += 24) pts.emplace_back(x, y);
   return pts;
 }
 
@@ -58,7 +58,7 @@ TrialResult PlayTrial(int level, TrialStroke stroke, const std::string& dataDir,
     host::Engine engine(host::EngineSettings{});
     host::input::InputSystem input(false);
     engine.addSystem(&input);
-    host::render::Screen::setSize(host::render::kReferenceWidth, host::render::kReferenceHeight);
+    host::render::Screen::setSize(host::kReferenceWidth, host::kReferenceHeight);
     auto physics = OpenLevelPhysics(engine);
     host::ui::UiSystem ui(engine);
     host::tween::Tweens tweens(engine);

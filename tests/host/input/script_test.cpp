@@ -182,7 +182,7 @@ TEST(Frontend, HeadlessRunPlaysItsScriptAndReportsTheScreenshotItCannotTake) {
   EXPECT_EQ(render::Screen::width(), 1080);
   EXPECT_TRUE(log.contains("screenshot /nonexistent/never.png not written: this run draws nothing"));
   std::filesystem::remove(file);
-  render::Screen::setSize(render::kReferenceWidth, render::kReferenceHeight);
+  render::Screen::setSize(host::kReferenceWidth, host::kReferenceHeight);
 }
 
 TEST(Frontend, ABrokenScriptEndsTheRunWithCodeTwoBeforeAnyOfItPlays) {

@@ -6,6 +6,7 @@
 
 #include "host/core/log.h"
 #include "host/render/material.h"
+#include "host/render/png_io.h"
 
 using namespace host;
 using namespace host::render;
@@ -101,6 +102,34 @@ TEST(Shaders, ShadersAreFoundByName) {
   EXPECT_EQ(findShader("Standard"), nullptr);
   Material m("m", nullptr);
   EXPECT_EQ(m.shader().name, "Lit");
+}
+
+// Texture files and screenshots: a PNG written reads back byte for byte, half-transparent texels included.
+TEST(PngFiles, WrittenImageReadsBackPixelForPixel) {
+  const auto file = std::filesystem::temp_directory_path() / ("inkway_png_" + std::to_string(::getpid()) + ".png");
+  Image image;
+  image.width = 3;
+  image.height = 2;
+  image.rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 40, 255, 255, 255, 255, 0, 0, 0, 255};
+  ASSERT_TRUE(writePng(file.string(), image));
+  const std::optional<Image> back = readPng(file.string());
+  std::filesystem::remove(file);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->width, 3);
+  EXPECT_EQ(back->height, 2);
+  EXPECT_EQ(back->rgba, image.rgba);
+}
+
+TEST(PngFiles, UnwritablePathOrEmptyImageIsAFailureThatIsLogged) {
+  Image image;
+  image.width = image.height = 1;
+  image.rgba = {1, 2, 3, 4};
+  LogCapture log;
+  EXPECT_FALSE(writePng("/nonexistent-folder/shot.png", image));
+  EXPECT_TRUE(log.contains("screenshot /nonexistent-folder/shot.png: writing the PNG failed"));
+  EXPECT_FALSE(writePng((std::filesystem::temp_directory_path() / "inkway_empty.png").string(), Image{}));
+  EXPECT_TRUE(log.contains("no image to write"));
+  EXPECT_FALSE(readPng("/nonexistent-folder/shot.png").has_value());
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct HexColourCase {
   const char* text;
   std::optional<Color> colour;
+  friend void PrintTo(const HexColourCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 };
 class HexColour : public ::testing::TestWithParam<HexColourCase> {};
 TEST_P(HexColour, ParsesSixOrEightDigitsAndRefusesTheRest) {
