@@ -6,19 +6,37 @@
 // assigns) and names the field in every error message. A host facility registers its own types from an init function
 // of its own; host_content knows nothing of the facilities that use it.
 //
-//   // host/physics/physics_schemas.cpp
+//   // host/physics/schemas.cpp
 //   #include "host/content/schema.h"
-//   void host::physics::registerSchemas() {
-//     host::content::schemas().add<BoxCollider>("BoxCollider")
-//         .field("isTrigger", &BoxCollider::isTrigger)     // a public data member
-//         .property("size", &BoxCollider::setSize)         // a setter: void setSize(const Vec3&)
-//         .property("center", &BoxCollider::setCenter);
-//     host::content::registerEnum<ForceMode>({{"Force", ForceMode::Force}, {"Impulse", ForceMode::Impulse}});
+//   void host::physics::registerSchemas(const Layers& layers) {
+//     using content::schemas;
+//     schemas()
+//         .add<WheelCollider>("WheelCollider")
+//         .field("radius", &WheelCollider::radius)            // a public data member
+//         .field("center", &WheelCollider::center);
+//     schemas()
+//         .add<BoxCollider>("BoxCollider")
+//         .property("size", &BoxCollider::setSize)            // a setter: void setSize(const Vec3&)
+//         .property("isTrigger", &BoxCollider::setTrigger);
+//     schemas()
+//         .add<RigidBody>("RigidBody")
+//         .property<float>("angularDamping",                  // any callable taking the component and the value
+//                          [](RigidBody& b, float d) { b.setDamping(b.linearDamping(), d); });
+//     content::setLayerResolver([layers](std::string_view name) -> std::optional<int> {  // "layer": "BlackCar"
+//       const int l = layers.nameToLayer(name);
+//       return l < 0 ? std::nullopt : std::optional<int>(l);
+//     });
 //   }
+//
+// and an enum type takes names in templates once registered (host/ui/schemas.cpp):
+//
+//   content::registerEnum<TextAnchor>(
+//       {{"UpperLeft", TextAnchor::UpperLeft}, {"MiddleCenter", TextAnchor::MiddleCenter}});
 //
 // and in a template (see docs/content.md):
 //
 //   {"type": "BoxCollider", "size": [1, 0.2, 1], "isTrigger": true}
+//   {"type": "Text", "text": "开始游戏", "alignment": "MiddleCenter"}
 //
 // Field value types and how templates write them:
 //   float, double                  a number                               1.5
@@ -28,13 +46,13 @@
 //   Vec2, Vec3, Vec4               an array of 2, 3 or 4 numbers          [0, 1, 0]
 //   Quat                           Euler degrees, an array of 3 numbers   [0, 90, 0]
 //   Color                          "#RRGGBB", "#RRGGBBAA" or [r, g, b(, a)] in 0..1
-//   an enum E                      its registered name ("Impulse"), or its integer value
+//   an enum E                      its registered name ("MiddleCenter"), or its integer value
 //   std::vector<V>                 an array of V
 //   Weak<Node>                     the path of a node inside the template, relative to its root: "Body/Wheel";
 //                                  "." is the root itself, null is no node
 //   Weak<C>, C a Component         the path of the node holding it (the first C on that node)
 // References are resolved in each copy: a copy's fields point into that copy, never into the template or another
-// copy. Other value types can be taught by specialising FieldTraits<V> (see the end of this file).
+// copy. Other value types can be taught by specialising FieldTraits<V> (see "value traits" below).
 //
 // Registering a name again with the same C++ type replaces its fields (init functions may run more than once, in
 // tests); registering it with another type is refused with a log line.
@@ -402,7 +420,7 @@ class ComponentTypeBuilder {
  public:
   explicit ComponentTypeBuilder(ComponentType* type) : m_type(type) {}
 
-  /// A data member set directly: .field("mass", &RigidBody::mass)
+  /// A data member set directly: .field("radius", &WheelCollider::radius)
   template <class V>
   ComponentTypeBuilder& field(std::string name, V T::*member) {
     auto assign = [member](T& c, V v) { c.*member = std::move(v); };
@@ -416,7 +434,8 @@ class ComponentTypeBuilder {
     auto assign = [setter](T& c, V v) { (c.*setter)(std::move(v)); };
     return add<V>(std::move(name), std::move(assign));
   }
-  /// Any callable taking (T&, V): .property<float>("radius", [](Wheel& w, float r) { w.setRadius(r); })
+  /// Any callable taking (T&, V):
+  /// .property<float>("angularDamping", [](RigidBody& b, float d) { b.setDamping(b.linearDamping(), d); })
   template <class V, class F>
     requires(!std::is_member_function_pointer_v<F>)
   ComponentTypeBuilder& property(std::string name, F fn) {
