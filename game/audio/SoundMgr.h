@@ -66,7 +66,7 @@ class SoundMgr : public ComponentSingleton<SoundMgr> {
   };
   static Switches& switches();
 
-  /// How clips are loaded. By default: the rendered sound files beside the executable (soundFolder), answered in
+  /// How clips are loaded. By default: the rendered sound files in the runtime folder (soundFolder), answered in
   /// the end-of-frame step after the request, as an asset load would.
   static inline AssetLoader loader;
   /// The default loader (wrapped by tests that count loads).

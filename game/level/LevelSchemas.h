@@ -16,6 +16,6 @@ class PhysicsWorld;
 
 void RegisterLevelSchemas();
 
-/// The physics world of `engine` with the project settings beside the executable (resources/ProjectSettings.json);
+/// The physics world of `engine` with the project settings in the runtime folder (resources/ProjectSettings.json);
 /// the defaults (logged) when they are missing.
 std::unique_ptr<host::physics::PhysicsWorld> OpenLevelPhysics(host::Engine& engine);

@@ -1,5 +1,5 @@
 #pragma once
-// Loaded packs, known to the host by pack name, and the built-in resources beside the executable.
+// Loaded packs, known to the host by pack name, and the built-in resources in the runtime folder.
 //
 // The game's pack manager records every pack it loads here (PackLibrary::add), so that templates can include other
 // templates by asset path and scene loads can find scene packs. Built-in resources are pack files too, under
@@ -72,7 +72,7 @@ class Resources {
   std::map<std::string, std::shared_ptr<Pack>, std::less<>> m_cache;
 };
 
-/// The resources beside the executable (<runtimeDir()>/resources), or under the folder set by setResourcesRoot.
+/// The resources in the runtime folder (<runtimeDir()>/resources), or under the folder set by setResourcesRoot.
 Resources& resources();
 /// Points resources() at another folder (tests, tools); "" goes back to the default.
 void setResourcesRoot(std::string root);

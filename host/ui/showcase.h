@@ -1,6 +1,6 @@
 #pragma once
 // The UI showcase: every control on one page (inkway --showcase). Its template is content/ui/Showcase, packed
-// by the build into the object-storage tree beside the executable.
+// by the build into the object-storage tree in the runtime folder.
 
 namespace host {
 class Node;

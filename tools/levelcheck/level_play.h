@@ -22,7 +22,7 @@ class Node;
 
 namespace levelplay {
 
-/// Copies the pack folder of the built object-storage tree (cdn/ beside the executable) into the local pack folder
+/// Copies the pack folder of the built object-storage tree (cdn/ in the runtime folder) into the local pack folder
 /// of the data directory, as the hot update would download it. False (logged) when the built tree is missing.
 bool InstallBuiltPacks();
 

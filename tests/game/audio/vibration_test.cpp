@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "game/audio/VibrationController.h"
 #include "host/core/engine.h"
 #include "host/io/data_dir.h"
+#include "host/io/files.h"
 #include "host/io/prefs.h"
 #include "host/platform/haptics.h"
 
@@ -53,12 +52,7 @@ struct Vibration : ::testing::Test {
     told.clear();
     boot();
   }
-  std::string prefsFile() const {
-    std::ifstream in(dir / "prefs.json");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string prefsFile() const { return host::io::readFile((dir / "prefs.json").string()).value_or(""); }
 };
 
 }  // namespace

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 
 #include "host/audio/clip.h"
+#include "host/io/files.h"
 
 using host::audio::AudioClip;
 namespace fs = std::filesystem;
@@ -33,8 +33,8 @@ struct SoxFiles : ::testing::Test {
 };
 
 std::vector<uint8_t> readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string bytes = host::io::readFile(path).value_or("");
+  return {bytes.begin(), bytes.end()};
 }
 
 }  // namespace
