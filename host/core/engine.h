@@ -148,6 +148,8 @@ class Engine {
   void destroyNodeNow(Node* node);
   void destroyComponentNow(Component* c);
   void runDestroyHooks(Node* node);
+  /// Marks `scene` closing (nothing made in it starts any more) and adds its roots to `roots`.
+  void closeScene(Scene& scene, std::vector<Weak<Node>>& roots);
   void flushDestroyQueue();
   /// Components whose class uses one per-frame hook, in enabling order; nullptr holes until compaction.
   struct HookList {
