@@ -103,8 +103,11 @@ Node* Engine::createNode(std::string name, Node* parent) {
 // ---- component lifecycle ---------------------------------------------------------------------------------------
 
 void Engine::awakenComponent(Component* c) {
-  // Nothing starts on a node on its way out: the component goes with it without a hook.
-  if (c->m_created || c->m_node->destroyPending()) return;
+  if (c->m_created) return;
+  if (c->m_node->destroyPending()) {
+    c->m_destroyRequested = true;  // nothing starts on a node on its way out: it goes with the node, hookless
+    return;
+  }
   c->m_created = true;
   Weak<Component> keep(c);
   c->onCreated();
@@ -123,7 +126,11 @@ void Engine::awaken(Node* root) {
     for (size_t i = n->m_children.size(); i-- > 0;) stack.push_back(n->m_children[i].get());
   }
   for (auto& w : fresh)
-    if (Component* c = w.get(); c && !c->m_created && !c->m_node->destroyPending()) {
+    if (Component* c = w.get(); c && !c->m_created) {
+      if (c->m_node->destroyPending()) {
+        c->m_destroyRequested = true;  // as in awakenComponent
+        continue;
+      }
       c->m_created = true;
       c->onCreated();
     }

@@ -108,9 +108,12 @@ void Node::setParent(Node* parent, bool keepWorld) {
   if (dying() || (parent && parent->dying())) {
     // Its destroy hooks already walk (or have walked) that subtree: a node moved out would leave with torn-down
     // components, one moved in would be freed without its hooks.
-    logError("Node '" + (dying() ? m_name : parent->m_name) + "' is being destroyed, so '" + m_name +
-             "' cannot move " + (dying() ? "out of it" : "under it") +
-             ": move nodes before asking for the destruction, or instantiate a copy elsewhere");
+    if (dying())
+      logError("Node '" + m_name + "' cannot move: its destroy hooks are running. Move it before asking for its " +
+               "destruction (or its parent's), or instantiate a copy elsewhere");
+    else
+      logError("Node '" + m_name + "' cannot move under '" + parent->m_name + "': the destroy hooks of '" +
+               parent->m_name + "' are running and it would be freed without its own. Destroy it instead");
     return;
   }
   for (Node* p = parent; p; p = p->m_parent) assert(p != this && "a node cannot become its own descendant");

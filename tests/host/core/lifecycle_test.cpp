@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/core/engine.h"
+#include "host/core/log.h"
 
 using namespace host;
 
@@ -166,7 +167,9 @@ TEST(Lifecycle, ComponentsAddedToANodeOnItsWayOutGetNoHooks) {
     if (!k.addAfterAsking) m->onDestroy = [](Meddler& self) { self.node()->addComponent<Recorder>("late"); };
     engine.runFrame();
     n->destroy();
-    if (k.addAfterAsking) n->addComponent<Recorder>("late");
+    if (k.addAfterAsking) {
+      EXPECT_FALSE(weak(n->addComponent<Recorder>("late")).live());
+    }
     engine.run(2);
     EXPECT_EQ(g_calls, std::vector<std::string>{});
     EXPECT_EQ(engine.frameHookCount(1), 0u);
@@ -228,5 +231,37 @@ TEST(Lifecycle, AHookThatDestroysItsSiblingAtOnceLeavesTheRestInStep) {
     k.arrange(engine, root, *a);
     engine.runFrame();
     EXPECT_EQ(g_calls, k.expected);
+  }
+}
+
+TEST(Lifecycle, NothingMovesIntoOrOutOfASubtreeWhoseDestroyHooksRun) {
+  // Moved out, the child would live on with torn-down components; moved in, the outsider would be freed with
+  // the subtree without its hooks. Both moves are refused with a message and everything stays where it was.
+  for (bool moveOut : {true, false}) {
+    SCOPED_TRACE(moveOut ? "a child moves out" : "an outsider moves in");
+    g_calls.clear();
+    LogCapture log;
+    Engine engine(EngineSettings{}, std::make_unique<SimulatedClock>(0.005));
+    Node* dying = engine.createNode("Dying");
+    Weak<Node> child(dying->createChild("Child"));
+    child->addComponent<Recorder>("c");
+    Weak<Node> outsider(engine.createNode("Outsider"));
+    outsider->addComponent<Recorder>("o");
+    dying->addComponent<Meddler>()->onDestroy = [&](Meddler& self) {
+      if (moveOut)
+        child->setParent(nullptr);
+      else
+        outsider->setParent(self.node());
+    };
+    engine.runFrame();
+    dying->destroy();
+    engine.runFrame();
+    EXPECT_TRUE(log.contains(moveOut ? "'Child' cannot move" : "'Outsider' cannot move under 'Dying'"));
+    EXPECT_FALSE(child);
+    ASSERT_TRUE(outsider);
+    EXPECT_EQ(engine.activeScene()->roots().size(), 1u);
+    g_calls.clear();
+    engine.runFrame();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"o:update", "o:late"}));
   }
 }
