@@ -105,7 +105,7 @@ Node* Engine::createNode(std::string name, Node* parent) {
 void Engine::awakenComponent(Component* c) {
   if (c->m_created) return;
   if (c->m_node->destroyPending()) {
-    c->m_destroyRequested = true;  // nothing starts on a node on its way out: it goes with the node, hookless
+    requestDestroy(c);  // nothing starts on a node on its way out: it goes (with the node, or after it), hookless
     return;
   }
   c->m_created = true;
@@ -128,7 +128,7 @@ void Engine::awaken(Node* root) {
   for (auto& w : fresh)
     if (Component* c = w.get(); c && !c->m_created) {
       if (c->m_node->destroyPending()) {
-        c->m_destroyRequested = true;  // as in awakenComponent
+        requestDestroy(c);  // as in awakenComponent
         continue;
       }
       c->m_created = true;
