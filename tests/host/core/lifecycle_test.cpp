@@ -177,20 +177,32 @@ TEST(Lifecycle, ComponentsAddedToANodeOnItsWayOutGetNoHooks) {
   }
 }
 
-TEST(Lifecycle, AChildThatMovesAwayInOnEnableLeavesItsSiblingEnabled) {
-  g_calls.clear();
-  Engine engine;
-  Node* root = engine.createNode("Root");
-  root->setActive(false);
-  root->createChild("Mover")->addComponent<Meddler>()->onEnabled = [](Meddler& self) {
-    self.node()->setParent(nullptr);
+TEST(Lifecycle, AnEnableHookThatChangesTheTreeLeavesItsSiblingAsTheTreeSays) {
+  struct Case {
+    const char* name;
+    std::function<void(Meddler&)> onEnable;  // of the first child, when its hidden parent is shown
+    std::vector<std::string> expected;       // of the second child, over the showing and one frame
+    size_t roots;
   };
-  root->createChild("Stay")->addComponent<Recorder>("s");
-  root->setActive(true);
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"s:created", "s:enable"}));
-  engine.runFrame();
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"s:created", "s:enable", "s:start", "s:update", "s:late"}));
-  EXPECT_EQ(engine.activeScene()->roots().size(), 2u);
+  const Case cases[] = {
+      {"the first child moves away", [](Meddler& self) { self.node()->setParent(nullptr); },
+       {"s:created", "s:enable", "s:start", "s:update", "s:late"}, 2},
+      {"the first child hides the parent again", [](Meddler& self) { self.node()->parent()->setActive(false); },
+       {"s:created"}, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    g_calls.clear();
+    Engine engine;
+    Node* root = engine.createNode("Root");
+    root->setActive(false);
+    root->createChild("Meddler")->addComponent<Meddler>()->onEnabled = k.onEnable;
+    root->createChild("Stay")->addComponent<Recorder>("s");
+    root->setActive(true);
+    engine.runFrame();
+    EXPECT_EQ(g_calls, k.expected);
+    EXPECT_EQ(engine.activeScene()->roots().size(), k.roots);
+  }
 }
 
 TEST(Lifecycle, AHookThatDestroysItsSiblingAtOnceLeavesTheRestInStep) {
