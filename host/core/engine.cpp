@@ -187,8 +187,10 @@ size_t Engine::frameHookCount(int hook) const {
 
 template <class Fn>
 void Engine::forEachListed(int list, Fn&& fn) {
-  // Components enabled during this pass wait for the next one; disabled ones leave a hole and are skipped. A
-  // component whose class turned out not to use the hook leaves the list.
+  // The list is its own snapshot, without a copy per frame: components enabled during this pass are appended past
+  // `n` and wait for the next one; a disabled one leaves a hole (nullptr) and is skipped, and every component is
+  // disabled before it is freed, so no slot ever holds a freed one. Holes close only in step 10. A component whose
+  // class turned out not to use the hook leaves the list.
   HookList& l = m_hookLists[list];
   const uint8_t bit = static_cast<uint8_t>(1u << list);
   const size_t n = l.items.size();
