@@ -7,11 +7,16 @@
 //     callable gets a fresh identity; keep the object AddListen returned to remove it later), or
 //   - both wrap the same plain function pointer.
 // The signature of a callback is its argument list: EventCallBack<> takes none, EventCallBack<int> one int, etc.
+//
+// A listener bound to a host object (a node or component) holds it weakly: once the object is destroyed, calling
+// the listener does nothing and expired() is true, so lists of listeners can drop it (the event bus does). Bound to
+// any other object, the listener keeps a plain pointer and the object must remove it before it goes.
 
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 
 #include "host/core/component.h"
@@ -33,7 +38,15 @@ class EventCallBack {
   template <class O>
   static EventCallBack Bind(O* object, void (O::*member)(Args...)) {
     EventCallBack cb;
-    cb.m_fn = [object, member](Args... a) { (object->*member)(a...); };
+    if constexpr (std::is_base_of_v<host::Object, O>) {
+      cb.m_fn = [life = host::Weak<O>(object), member](Args... a) {
+        if (O* o = life.get()) (o->*member)(a...);
+      };
+      cb.m_life = object;
+      cb.m_watched = object != nullptr;
+    } else {
+      cb.m_fn = [object, member](Args... a) { (object->*member)(a...); };
+    }
     cb.m_object = object;
     static_assert(sizeof(member) <= sizeof(cb.m_member));
     std::memcpy(cb.m_member, &member, sizeof(member));
@@ -41,11 +54,15 @@ class EventCallBack {
   }
 
   explicit operator bool() const { return static_cast<bool>(m_fn); }
+  /// Bound to a host object that has been destroyed since: calling it does nothing, and it can go.
+  bool expired() const { return m_watched && !m_life; }
   void operator()(Args... args) const {
     if (m_fn) m_fn(args...);
   }
   bool operator==(const EventCallBack& o) const {
-    return m_serial == o.m_serial && m_object == o.m_object && std::memcmp(m_member, o.m_member, sizeof(m_member)) == 0;
+    // The weak reference tells a destroyed object from a new one that took its address.
+    return m_serial == o.m_serial && m_object == o.m_object && m_life == o.m_life &&
+           std::memcmp(m_member, o.m_member, sizeof(m_member)) == 0;
   }
 
   /// The signature's name as messages show it: "EventCallBack", "EventCallBack<int>", "EventCallBack<int,float>".
@@ -68,5 +85,7 @@ class EventCallBack {
   std::function<void(Args...)> m_fn;
   uint64_t m_serial = 0;
   const void* m_object = nullptr;
+  host::Weak<host::Object> m_life;  // the bound host object, when it is one
+  bool m_watched = false;
   alignas(void*) unsigned char m_member[2 * sizeof(void*)] = {};
 };

@@ -16,7 +16,15 @@ void EventManager::OnListenRemove(EventType eventType) {
   if (it != m_EventTable.end() && it->second.size() == 0) m_EventTable.erase(it);
 }
 
+void EventManager::DropExpired(EventType eventType) {
+  auto it = m_EventTable.find(eventType);
+  if (it == m_EventTable.end() || !it->second.listeners) return;
+  it->second.listeners->dropExpired();
+  if (it->second.size() == 0) m_EventTable.erase(it);
+}
+
 size_t EventManager::ListenerCount(EventType eventType) {
+  DropExpired(eventType);
   auto it = m_EventTable.find(eventType);
   return it == m_EventTable.end() ? 0 : it->second.size();
 }

@@ -23,6 +23,7 @@ class EventManager {
  public:
   template <class... Args>
   static EventCallBack<Args...> AddListen(EventType eventType, EventCallBack<Args...> callBack) {
+    DropExpired(eventType);  // an event whose listeners all went takes any signature again
     AddingListen(eventType, callBack);
     list<Args...>(eventType).push_back(callBack);
     return callBack;
@@ -37,6 +38,7 @@ class EventManager {
         items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
         break;
       }
+    DropExpired(eventType);
     OnListenRemove(eventType);
   }
 
@@ -47,9 +49,13 @@ class EventManager {
     Entry& e = it->second;
     if (e.size() == 0 || e.signature != std::type_index(typeid(Sig<Args...>)))
       throw EventException("广播事件错误：事件" + EventTypeName(eventType) + "对应委托具有不同的类型");
+    // Listeners whose object is gone are dropped, before and after (one destroyed meanwhile is skipped, not called).
+    DropExpired(eventType);
+    if (!m_EventTable.count(eventType)) return;
     // Listeners added or removed by a listener take effect from the next broadcast.
     const std::vector<EventCallBack<Args...>> snapshot = list<Args...>(eventType);
     for (const auto& cb : snapshot) cb(args...);
+    DropExpired(eventType);
   }
 
   template <class... Args>
@@ -81,9 +87,15 @@ class EventManager {
   /// Drops the event's entry once its list is empty.
   static void OnListenRemove(EventType eventType);
 
-  /// Number of listeners of an event (0 when it has no entry).
+  /// Drops the event's listeners bound to host objects that have been destroyed, and the entry once it is empty.
+  static void DropExpired(EventType eventType);
+
+  /// Number of live listeners of an event (0 when it has no entry).
   static size_t ListenerCount(EventType eventType);
-  static bool HasEntry(EventType eventType) { return m_EventTable.count(eventType) > 0; }
+  static bool HasEntry(EventType eventType) {
+    DropExpired(eventType);
+    return m_EventTable.count(eventType) > 0;
+  }
   /// Empties the table; only tests and tools call this (the game keeps listeners for good).
   static void ClearForTests() { m_EventTable.clear(); }
 
@@ -94,11 +106,13 @@ class EventManager {
   struct ListBase {
     virtual ~ListBase() = default;
     virtual size_t size() const = 0;
+    virtual void dropExpired() = 0;
   };
   template <class... Args>
   struct List final : ListBase {
     std::vector<EventCallBack<Args...>> items;
     size_t size() const override { return items.size(); }
+    void dropExpired() override { std::erase_if(items, [](const auto& cb) { return cb.expired(); }); }
   };
 
   struct Entry {

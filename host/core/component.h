@@ -8,9 +8,27 @@
 //   start      once, in frame step 4 of the first frame it is enabled, before its first fixed update or update
 //   fixedUpdate / update / lateUpdate   every frame while enabled and active (frame steps 5, 6, 8)
 //   disabled   when it is disabled, its node goes inactive, or before it is destroyed
-//   destroyed  at the end of the frame in which destroy was asked (frame step 10)
-// Changing the tree inside a hook is allowed: components added during a step get their first calls in the next
-// frame, and destruction is always deferred to the end of the frame.
+//   destroyed  at the end of the frame in which destroy was asked (frame step 10), if it was created
+//
+// Changing the tree inside any hook is allowed. Every walk that runs hooks goes over a snapshot taken when it
+// begins, skips what has been destroyed or has moved away since, and acts on the tree as it is when it gets there:
+//   added      A component added inside a hook (alone, or with a new node or template copy) is created, and
+//              enabled when its node is active, at once (not by the walk that was running). It starts in the next step 4 (the same one when added from a start
+//              hook) and gets no fixed update, update or late update before it has started.
+//   enabled /  setEnabled and setActive run their hooks at once. A walk that reaches a component sets it to what
+//   disabled   the tree says then: a node hidden again by an earlier enable hook is not enabled by the rest of it.
+//   moved      A node moved by setParent is brought in line with its new place at once (its components enabled or
+//              disabled); the walk over its old siblings skips it and misses none of them.
+//   destroyed  destroy() only asks, and the object stays until step 10: a component asked to go gets no more
+//              per-frame hooks, the components of a node asked to go run the rest of the frame. destroyImmediate
+//              runs the disable and destroyed hooks at once, and walks skip what it removed.
+//   on its way out   Nothing starts on a node whose destruction is pending: destroy was asked for it or an
+//              ancestor, its destroy hooks are running, or its scene is closing. A component added to it gets no
+//              hook at all: it reads as asked to go (destroyRequested()) and goes by the end of the frame, with
+//              the node or alone. Enabling a component there, or showing the node, enables nothing.
+//              Destroy hooks for a subtree run in an order fixed before the first one: children before parents,
+//              each node's components in order, each component disabled then destroyed. While they run, no node
+//              moves into or out of that subtree (setParent refuses and logs what to do instead).
 
 #include <cstdint>
 #include <memory>

@@ -35,10 +35,13 @@ Engine::Engine(EngineSettings settings, std::unique_ptr<Clock> clock)
 }
 
 Engine::~Engine() {
-  // Tear down every scene with hooks, so components can release what they hold; then the routines.
-  for (auto& s : m_scenes)
-    for (auto& r : s->m_roots) runDestroyHooks(r.get());
-  for (auto& r : m_persistent->m_roots) runDestroyHooks(r.get());
+  // Tear down every scene with hooks, so components can release what they hold; then the routines. The scenes are
+  // closing first, so nothing made by a destroy hook starts.
+  std::vector<Weak<Node>> roots;
+  for (Scene* s : scenes()) closeScene(*s, roots);
+  closeScene(*m_persistent, roots);
+  for (auto& w : roots)
+    if (Node* r = w.get()) runDestroyHooks(r);
   m_scenes.clear();
   m_persistent.reset();
   for (auto& l : m_hookLists) l.items.clear();
@@ -74,6 +77,11 @@ Scene* Engine::findScene(const std::string& name) const {
 void Engine::markPersistent(Node* node) {
   while (node->parent()) node = node->parent();
   if (node->m_persistent) return;
+  if (node->dying()) {
+    logError("Node '" + node->name() +
+             "' is being destroyed and cannot become persistent: mark it before its scene closes");
+    return;
+  }
   Scene* from = node->scene();
   if (!from) return;
   std::unique_ptr<Node> owned = from->detachRoot(node);
@@ -96,6 +104,10 @@ Node* Engine::createNode(std::string name, Node* parent) {
 
 void Engine::awakenComponent(Component* c) {
   if (c->m_created) return;
+  if (c->m_node->destroyPending()) {
+    requestDestroy(c);  // nothing starts on a node on its way out: it goes (with the node, or after it), hookless
+    return;
+  }
   c->m_created = true;
   Weak<Component> keep(c);
   c->onCreated();
@@ -115,16 +127,20 @@ void Engine::awaken(Node* root) {
   }
   for (auto& w : fresh)
     if (Component* c = w.get(); c && !c->m_created) {
+      if (c->m_node->destroyPending()) {
+        requestDestroy(c);  // as in awakenComponent
+        continue;
+      }
       c->m_created = true;
       c->onCreated();
     }
   for (auto& w : fresh)
-    if (Component* c = w.get(); c && c->activeAndEnabled() && !c->destroyRequested() && !c->m_registered)
-      enableComponent(c);
+    if (Component* c = w.get(); c && c->m_created && c->activeAndEnabled() && !c->m_registered) enableComponent(c);
 }
 
 void Engine::enableComponent(Component* c) {
-  if (c->m_registered) return;
+  // The one door into the hook lists: a component on its way out, or on a node on its way out, stays out.
+  if (c->m_registered || c->destroyRequested() || c->m_node->destroyPending()) return;
   c->m_registered = true;
   for (int i = 0; i < 3; ++i)
     if (c->m_hooks & (1u << i)) {
@@ -171,8 +187,10 @@ size_t Engine::frameHookCount(int hook) const {
 
 template <class Fn>
 void Engine::forEachListed(int list, Fn&& fn) {
-  // Components enabled during this pass wait for the next one; disabled ones leave a hole and are skipped. A
-  // component whose class turned out not to use the hook leaves the list.
+  // The list is its own snapshot, without a copy per frame: components enabled during this pass are appended past
+  // `n` and wait for the next one; a disabled one leaves a hole (nullptr) and is skipped, and every component is
+  // disabled before it is freed, so no slot ever holds a freed one. Holes close only in step 10. A component whose
+  // class turned out not to use the hook leaves the list.
   HookList& l = m_hookLists[list];
   const uint8_t bit = static_cast<uint8_t>(1u << list);
   const size_t n = l.items.size();
@@ -180,7 +198,7 @@ void Engine::forEachListed(int list, Fn&& fn) {
     Component* c = l.items[i];
     if (!c || !c->m_started || c->destroyRequested()) continue;
     fn(c);
-    if (!(c->m_hooks & bit) && l.items[i] == c) {
+    if (l.items[i] == c && !(c->m_hooks & bit)) {  // a hook that destroyed its component at once left a hole
       l.items[i] = nullptr;
       ++l.holes;
     }
@@ -201,36 +219,69 @@ void Engine::requestDestroy(Component* c) {
   m_destroyComponents.emplace_back(c);
 }
 
+void Engine::closeScene(Scene& scene, std::vector<Weak<Node>>& roots) {
+  scene.m_closing = true;
+  for (auto& r : scene.m_roots) roots.emplace_back(r.get());
+}
+
+namespace {
+// One node's part of a teardown: its components as they were when the teardown began.
+struct Teardown {
+  Weak<Node> node;
+  std::vector<Weak<Component>> components;
+};
+
+void planTeardown(Node* node, std::vector<Teardown>& plan) {
+  for (auto& ch : node->children()) planTeardown(ch.get(), plan);
+  Teardown& t = plan.emplace_back();
+  t.node = node;
+  for (auto& c : node->components()) t.components.emplace_back(c.get());
+}
+}  // namespace
+
 void Engine::runDestroyHooks(Node* node) {
-  for (auto& ch : node->m_children) runDestroyHooks(ch.get());
-  for (auto& c : node->m_components) {
-    Component* comp = c.get();
-    comp->m_destroyRequested = true;
-    if (comp->m_registered) disableComponent(comp);
-    m_scheduler.stopAll(comp);
-    if (comp->m_created) {
-      comp->m_created = false;  // hooks run once
-      comp->onDestroyed();
+  // The whole subtree is planned and marked dying before the first hook: hooks may add, move or destroy anything,
+  // nothing added to a dying node starts (it goes with the node, hookless), and nothing moves in or out of it.
+  std::vector<Teardown> plan;
+  planTeardown(node, plan);
+  for (auto& t : plan) t.node->m_dying = true;
+  for (auto& t : plan) {
+    for (auto& w : t.components) {
+      Component* comp = w.get();
+      if (!comp) continue;  // destroyed at once by an earlier hook
+      comp->m_destroyRequested = true;
+      if (comp->m_registered) disableComponent(comp);
+      if (!w) continue;
+      m_scheduler.stopAll(comp);
+      if (comp->m_created) {
+        comp->m_created = false;  // hooks run once
+        comp->onDestroyed();
+      }
     }
+    if (Node* n = t.node.get()) n->m_destroyRequested = true;
   }
-  node->m_destroyRequested = true;
 }
 
 void Engine::destroyComponentNow(Component* c) {
+  Weak<Component> keep(c);  // its own hooks may destroy it, or its node, at once
   c->m_destroyRequested = true;
   if (c->m_registered) disableComponent(c);
+  if (!keep) return;
   m_scheduler.stopAll(c);
   if (c->m_created) {
     c->m_created = false;
     c->onDestroyed();
   }
+  if (!keep) return;
   Node* n = c->m_node;
   auto it = std::find_if(n->m_components.begin(), n->m_components.end(), [&](auto& p) { return p.get() == c; });
   if (it != n->m_components.end()) n->m_components.erase(it);
 }
 
 void Engine::destroyNodeNow(Node* node) {
+  Weak<Node> keep(node);
   runDestroyHooks(node);
+  if (!keep) return;  // a hook destroyed it (or an ancestor) at once
   std::unique_ptr<Node> owned = node->detach();
   // `owned` frees the subtree here.
 }
@@ -331,12 +382,17 @@ void Engine::runFrame() {
     auto scene = std::move(m_pendingScene);
     auto opened = std::move(m_pendingSceneOpened);
     m_pendingSceneOpened = {};
-    for (auto& s : m_scenes)
-      for (auto& r : s->m_roots) runDestroyHooks(r.get());
+    std::vector<Weak<Node>> closing;
+    for (auto& s : m_scenes) closeScene(*s, closing);
+    for (auto& w : closing)
+      if (Node* r = w.get()) runDestroyHooks(r);
     m_scenes.clear();
     m_scenes.push_back(std::move(scene));
     m_active = m_scenes.back().get();
-    for (size_t i = 0; i < m_active->m_roots.size(); ++i) awaken(m_active->m_roots[i].get());
+    std::vector<Weak<Node>> opening;
+    for (auto& r : m_active->m_roots) opening.emplace_back(r.get());
+    for (auto& w : opening)
+      if (Node* r = w.get()) awaken(r);
     if (opened) opened(m_active);
     flushDestroyQueue();
   }

@@ -14,6 +14,7 @@
 //   9. layout and render                                       (System::onRender)
 //  10. end of frame: destructions (children before parents), end-of-frame calls, (System::onEndOfFrame:
 //      preference flush ...), scene replacements take effect
+// Hooks may change the tree at every step; component.h says what happens to what they add, move or destroy.
 //
 // Time: game time advances by real delta × time scale; with the scale at 0 game time and fixed steps stop.
 // Real time comes from the engine's Clock (simulated in headless runs: 1/60 s per frame by default).
@@ -148,6 +149,8 @@ class Engine {
   void destroyNodeNow(Node* node);
   void destroyComponentNow(Component* c);
   void runDestroyHooks(Node* node);
+  /// Marks `scene` closing (nothing made in it starts any more) and adds its roots to `roots`.
+  void closeScene(Scene& scene, std::vector<Weak<Node>>& roots);
   void flushDestroyQueue();
   /// Components whose class uses one per-frame hook, in enabling order; nullptr holes until compaction.
   struct HookList {

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "host/core/engine.h"
+#include "host/core/log.h"
 #include "host/core/scene.h"
 
 namespace host {
@@ -35,24 +36,48 @@ void Node::setActive(bool on) {
   propagateActive(was);
 }
 
+bool Node::dying() const {
+  const Node* n = this;
+  for (;; n = n->m_parent) {
+    if (n->m_dying) return true;
+    if (!n->m_parent) break;
+  }
+  return n->m_scene && n->m_scene->m_closing;
+}
+
+bool Node::destroyPending() const {
+  for (const Node* n = this; n; n = n->m_parent)
+    if (n->destroyRequested()) return true;
+  return dying();
+}
+
 void Node::propagateActive(bool wasActive) {
-  const bool now = activeInHierarchy();
-  if (now == wasActive) return;
+  if (activeInHierarchy() == wasActive) return;
+  syncActive();
+}
+
+void Node::syncActive() {
+  // The enable and disable hooks may add, move, hide or destroy anything, this subtree included. So the walk goes
+  // over a snapshot, skips what is gone or has moved away (a move brings the moved node in line itself), and sets
+  // each component to what the tree says now rather than to what it said when the walk began.
   Engine* e = Engine::current();
-  if (e) {
-    for (size_t i = 0; i < m_components.size(); ++i) {
-      Component* c = m_components[i].get();
-      if (!c->m_created || !c->m_enabled || c->destroyRequested()) continue;
-      if (now)
-        e->enableComponent(c);
-      else
-        e->disableComponent(c);
-    }
+  if (!e) return;
+  std::vector<Weak<Component>> components;
+  components.reserve(m_components.size());
+  for (auto& c : m_components) components.emplace_back(c.get());
+  for (auto& w : components) {
+    Component* c = w.get();
+    if (!c || !c->m_created || c->destroyRequested()) continue;
+    if (c->activeAndEnabled())
+      e->enableComponent(c);
+    else
+      e->disableComponent(c);
   }
-  for (size_t i = 0; i < m_children.size(); ++i) {
-    Node* ch = m_children[i].get();
-    if (ch->m_activeSelf) ch->propagateActive(wasActive);
-  }
+  std::vector<Weak<Node>> children;
+  children.reserve(m_children.size());
+  for (auto& ch : m_children) children.emplace_back(ch.get());
+  for (auto& w : children)
+    if (Node* ch = w.get(); ch && ch->m_parent == this && ch->m_activeSelf) ch->syncActive();
 }
 
 Node* Node::createChild(std::string name) { return adoptChild(std::make_unique<Node>(std::move(name))); }
@@ -80,6 +105,17 @@ std::unique_ptr<Node> Node::detach() {
 
 void Node::setParent(Node* parent, bool keepWorld) {
   if (parent == m_parent && (parent || m_scene)) return;
+  if (dying() || (parent && parent->dying())) {
+    // Its destroy hooks already walk (or have walked) that subtree: a node moved out would leave with torn-down
+    // components, one moved in would be freed without its hooks.
+    if (dying())
+      logError("Node '" + m_name + "' cannot move: its destroy hooks are running. Move it before asking for its " +
+               "destruction (or its parent's), or instantiate a copy elsewhere");
+    else
+      logError("Node '" + m_name + "' cannot move under '" + parent->m_name + "': the destroy hooks of '" +
+               parent->m_name + "' are running and it would be freed without its own. Destroy it instead");
+    return;
+  }
   for (Node* p = parent; p; p = p->m_parent) assert(p != this && "a node cannot become its own descendant");
   const Vec3 wp = position();
   const Quat wr = rotation();

@@ -146,11 +146,18 @@ class Node : public Object {
   friend class Component;
   void markTransformChanged();
   void propagateActive(bool wasActive);
+  /// Brings every component of the subtree in line with the tree as it is now (enabled or not).
+  void syncActive();
+  /// Destroy hooks are running for this node's subtree, or for its scene.
+  bool dying() const;
+  /// dying(), or a destroy was asked for this node or an ancestor: nothing new starts here.
+  bool destroyPending() const;
   std::unique_ptr<Node> detach();
 
   std::string m_name;
   bool m_activeSelf = true;
   bool m_persistent = false;
+  bool m_dying = false;  // its destroy hooks are running (set on the whole subtree before the first one)
   int m_layer = 0;
   Node* m_parent = nullptr;
   Scene* m_scene = nullptr;  // set on roots; children ask their root

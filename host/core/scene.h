@@ -32,6 +32,7 @@ class Scene {
   std::unique_ptr<Node> detachRoot(Node* node);
   std::string m_name;
   std::vector<std::unique_ptr<Node>> m_roots;
+  bool m_closing = false;  // being torn down with the engine or by a scene replacement
 };
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include "game/core/DelegateMgr.h"
 #include "game/core/EventManager.h"
 #include "game/core/Fsm.h"
+#include "host/core/engine.h"
 
 namespace {
 class EventBus : public ::testing::Test {
@@ -26,6 +27,15 @@ std::string errorOf(const std::function<void()>& f) {
 struct Listener {
   int calls = 0;
   void OnEvent() { ++calls; }
+};
+
+int g_heard = 0;
+struct ListeningComponent : host::Component {
+  int calls = 0;
+  void OnEvent() {
+    ++calls;
+    ++g_heard;
+  }
 };
 }  // namespace
 
@@ -89,6 +99,27 @@ TEST_F(EventBus, ACallbackAddedTwiceRunsTwiceAndOneRemovalTakesOneAway) {
   // A different lambda is not; removing it takes nothing away.
   EventManager::RemoveListen(EventType::LeaveLoadEnd, EventCallBack<>([] {}));
   EXPECT_EQ(EventManager::ListenerCount(EventType::LeaveLoadEnd), 1u);
+}
+
+TEST_F(EventBus, AComponentDestroyedWithoutRemovingItselfIsNeitherCalledNorKept) {
+  host::Engine engine;
+  g_heard = 0;
+  auto* gone = engine.createNode("Gone")->addComponent<ListeningComponent>();
+  auto* kept = engine.createNode("Kept")->addComponent<ListeningComponent>();
+  EventManager::AddListen(EventType::LeaveLoadEnd, EventCallBack<>::Bind(gone, &ListeningComponent::OnEvent));
+  EventManager::AddListen(EventType::LeaveLoadEnd, EventCallBack<>::Bind(kept, &ListeningComponent::OnEvent));
+  EventManager::AddListen(EventType::relive, EventCallBack<>::Bind(gone, &ListeningComponent::OnEvent));
+  gone->node()->destroy();
+  engine.runFrame();
+  EventManager::BroadCast(EventType::LeaveLoadEnd);
+  EventManager::BroadCast(EventType::relive);
+  EXPECT_EQ(g_heard, 1);
+  EXPECT_EQ(kept->calls, 1);
+  EXPECT_EQ(EventManager::ListenerCount(EventType::LeaveLoadEnd), 1u);
+  EXPECT_FALSE(EventManager::HasEntry(EventType::relive));  // its only listener is gone, so is the entry
+  // The live one is still the same listener as a fresh binding of it.
+  EventManager::RemoveListen(EventType::LeaveLoadEnd, EventCallBack<>::Bind(kept, &ListeningComponent::OnEvent));
+  EXPECT_FALSE(EventManager::HasEntry(EventType::LeaveLoadEnd));
 }
 
 TEST_F(EventBus, EmptyingAnEventThenRemovingAgainReportsNoEntry) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "host/core/engine.h"
+#include "host/core/log.h"
 
 using namespace host;
 
@@ -128,4 +130,150 @@ TEST(Lifecycle, OnlyTheHooksAClassUsesKeepRunning) {
   n->setActive(true);
   engine.run(3);
   EXPECT_EQ(late->late, 6);
+}
+
+namespace {
+// Runs the given calls from its hooks; a test wires it to whatever the hook should do to the tree.
+struct Meddler : Component {
+  std::function<void(Meddler&)> onEnabled, onDisabled, onDestroy, onUpdate;
+  void onEnable() override {
+    if (onEnabled) onEnabled(*this);
+  }
+  void onDisable() override {
+    if (onDisabled) onDisabled(*this);
+  }
+  void onDestroyed() override {
+    if (onDestroy) onDestroy(*this);
+  }
+  void update() override {
+    if (onUpdate) onUpdate(*this);
+  }
+};
+}  // namespace
+
+TEST(Lifecycle, ComponentsAddedToANodeOnItsWayOutGetNoHooks) {
+  // Whether the destroy was only asked or its hooks are already running, nothing starts on the node: the new
+  // component goes with it, unseen by the frame loop.
+  struct Case {
+    const char* name;
+    bool addAfterAsking;  // else from the dying node's destroy hook
+  };
+  for (const Case& k : {Case{"added after destroy was asked", true}, Case{"added in onDestroyed", false}}) {
+    SCOPED_TRACE(k.name);
+    g_calls.clear();
+    Engine engine;
+    Node* n = engine.createNode("N");
+    auto* m = n->addComponent<Meddler>();
+    if (!k.addAfterAsking) m->onDestroy = [](Meddler& self) { self.node()->addComponent<Recorder>("late"); };
+    engine.runFrame();
+    n->destroy();
+    if (k.addAfterAsking) {
+      EXPECT_FALSE(weak(n->addComponent<Recorder>("late")).live());
+    }
+    engine.run(2);
+    EXPECT_EQ(g_calls, std::vector<std::string>{});
+    EXPECT_EQ(engine.frameHookCount(1), 0u);
+    EXPECT_TRUE(engine.activeScene()->roots().empty());
+  }
+}
+
+TEST(Lifecycle, AnEnableHookThatChangesTheTreeLeavesItsSiblingAsTheTreeSays) {
+  struct Case {
+    const char* name;
+    std::function<void(Meddler&)> onEnable;  // of the first child, when its hidden parent is shown
+    std::vector<std::string> expected;       // of the second child, over the showing and one frame
+    size_t roots;
+  };
+  const Case cases[] = {
+      {"the first child moves away", [](Meddler& self) { self.node()->setParent(nullptr); },
+       {"s:created", "s:enable", "s:start", "s:update", "s:late"}, 2},
+      {"the first child hides the parent again", [](Meddler& self) { self.node()->parent()->setActive(false); },
+       {"s:created"}, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    g_calls.clear();
+    Engine engine;
+    Node* root = engine.createNode("Root");
+    root->setActive(false);
+    root->createChild("Meddler")->addComponent<Meddler>()->onEnabled = k.onEnable;
+    root->createChild("Stay")->addComponent<Recorder>("s");
+    root->setActive(true);
+    engine.runFrame();
+    EXPECT_EQ(g_calls, k.expected);
+    EXPECT_EQ(engine.activeScene()->roots().size(), k.roots);
+  }
+}
+
+TEST(Lifecycle, AHookThatDestroysItsSiblingAtOnceLeavesTheRestInStep) {
+  struct Case {
+    const char* name;
+    std::function<void(Engine&, Node* root, Meddler& a)> arrange;  // children in order: "b", "a", "c"
+    std::vector<std::string> expected;                                  // calls from the change to the frame's end
+  };
+  const Case cases[] = {
+      {"hiding: onDisable destroys the sibling before it",
+       [](Engine& e, Node* root, Meddler& a) {
+         a.onDisabled = [&e, b = weak(root->child(0))](Meddler&) { e.destroyImmediate(b.get()); };
+         root->setActive(false);
+       },
+       {"b:disable", "b:destroyed", "c:disable"}},
+      {"destroying: onDestroyed destroys the sibling before it",
+       [](Engine& e, Node* root, Meddler& a) {
+         a.onDestroy = [&e, b = weak(root->child(0))](Meddler&) { e.destroyImmediate(b.get()); };
+         root->destroy();
+       },
+       {"b:update", "c:update", "b:late", "c:late", "b:disable", "b:destroyed", "c:disable", "c:destroyed"}},
+      {"updating: update destroys its own node at once",
+       [](Engine& e, Node*, Meddler& a) {
+         a.onUpdate = [&e](Meddler& self) { e.destroyImmediate(self.node()); };
+       },
+       {"b:update", "c:update", "b:late", "c:late"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    g_calls.clear();
+    Engine engine(EngineSettings{}, std::make_unique<SimulatedClock>(0.005));  // no fixed step in two frames
+    Node* root = engine.createNode("Root");
+    root->createChild("b")->addComponent<Recorder>("b");
+    auto* a = root->createChild("a")->addComponent<Meddler>();
+    root->createChild("c")->addComponent<Recorder>("c");
+    engine.runFrame();
+    g_calls.clear();
+    k.arrange(engine, root, *a);
+    engine.runFrame();
+    EXPECT_EQ(g_calls, k.expected);
+  }
+}
+
+TEST(Lifecycle, NothingMovesIntoOrOutOfASubtreeWhoseDestroyHooksRun) {
+  // Moved out, the child would live on with torn-down components; moved in, the outsider would be freed with
+  // the subtree without its hooks. Both moves are refused with a message and everything stays where it was.
+  for (bool moveOut : {true, false}) {
+    SCOPED_TRACE(moveOut ? "a child moves out" : "an outsider moves in");
+    g_calls.clear();
+    LogCapture log;
+    Engine engine(EngineSettings{}, std::make_unique<SimulatedClock>(0.005));
+    Node* dying = engine.createNode("Dying");
+    Weak<Node> child(dying->createChild("Child"));
+    child->addComponent<Recorder>("c");
+    Weak<Node> outsider(engine.createNode("Outsider"));
+    outsider->addComponent<Recorder>("o");
+    dying->addComponent<Meddler>()->onDestroy = [&](Meddler& self) {
+      if (moveOut)
+        child->setParent(nullptr);
+      else
+        outsider->setParent(self.node());
+    };
+    engine.runFrame();
+    dying->destroy();
+    engine.runFrame();
+    EXPECT_TRUE(log.contains(moveOut ? "'Child' cannot move" : "'Outsider' cannot move under 'Dying'"));
+    EXPECT_FALSE(child);
+    ASSERT_TRUE(outsider);
+    EXPECT_EQ(engine.activeScene()->roots().size(), 1u);
+    g_calls.clear();
+    engine.runFrame();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"o:update", "o:late"}));
+  }
 }
