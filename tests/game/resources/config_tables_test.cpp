@@ -9,6 +9,7 @@
 #include <map>
 
 #include "game/ads/AdMgr.h"
+#include "game/app/GameWiring.h"
 #include "game/flow/GameMgr.h"
 #include "game/resources/ConfigMgr.h"
 #include "game/resources/ConstantDataMgr.h"
@@ -44,6 +45,7 @@ class ConfigTables : public ::testing::Test {
  protected:
   void SetUp() override {
     ConfigMgr::ResetForTests();
+    wireGameServices();  // the retry question goes to the message box, as in the game
     host::Node* boot = engine.createNode("Boot");
     game = boot->addComponent<GameMgr>();
     gui = boot->addComponent<MainGuiMgr>();
