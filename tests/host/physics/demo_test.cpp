@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/core/log.h"
-#include "host/physics/demo/physics_demo.h"
+#include "demos/physics/physics_demo.h"
 #include "host/physics/rigid_body.h"
 #include "physics_fixture.h"
 
