@@ -7,11 +7,11 @@
 #include "host/content/library.h"
 #include "host/content/manifest.h"
 #include "host/content/pack.h"
-#include "tests/tools/pack_fixture.h"
+#include "tests/support/pack_fixture.h"
 
 namespace {
 namespace fs = std::filesystem;
-using namespace inkway::testing;
+using namespace inkway_test;
 
 std::map<std::string, std::string> treeOf(const std::string& dir) {
   std::map<std::string, std::string> out;
@@ -25,19 +25,19 @@ const std::string kSource = INKWAY_SOURCE_DIR;
 TEST(PackBuilder, BuildsTheGameContentIdenticallyTwice) {
   TempDir a, b;
   std::string log;
-  ASSERT_EQ(runPackBuilder("'" + kSource + "/content' '" + a.path() + "'", &log), 0) << log;
-  ASSERT_EQ(runPackBuilder("'" + kSource + "/content' '" + b.path() + "'", &log), 0) << log;
+  ASSERT_EQ(runPackBuilder({kSource + "/content", a.path()}, &log), 0) << log;
+  ASSERT_EQ(runPackBuilder({kSource + "/content", b.path()}, &log), 0) << log;
   auto ta = treeOf(a.path()), tb = treeOf(b.path());
   EXPECT_FALSE(ta.empty());
   EXPECT_EQ(ta, tb);
   // A third run over an existing tree rewrites nothing.
-  ASSERT_EQ(runPackBuilder("'" + kSource + "/content' '" + a.path() + "'", &log), 0);
+  ASSERT_EQ(runPackBuilder({kSource + "/content", a.path()}, &log), 0);
   EXPECT_NE(log.find(" 0 files written"), std::string::npos) << log;
 }
 
 TEST(PackBuilder, CatalogueChecksumsAndSizesMatchEveryPackFile) {
   TempDir out;
-  ASSERT_EQ(runPackBuilder("'" + kSource + "/content' '" + out.path() + "'"), 0);
+  ASSERT_EQ(runPackBuilder({kSource + "/content", out.path()}), 0);
   // The game's own settings name the tree: find the one version folder under Fire/Android.
   std::string fire;
   for (auto& e : fs::recursive_directory_iterator(out.path()))
