@@ -6,8 +6,6 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,9 +17,8 @@
 #include "game/flow/PlayerDataMgr.h"
 #include "host/io/data_dir.h"
 #include "host/io/http.h"
-#include "tests/host/io/local_http_server.h"
-
-extern char** environ;
+#include "tests/support/local_http_server.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -89,23 +86,10 @@ double downloadWithCurl() {
   std::vector<std::string> args = {"curl", "--silent", "--no-progress-meter", "--fail", "--parallel", "--parallel-max",
                                    std::to_string(kAtOnce)};
   for (auto& u : urls()) args.push_back(u);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   const auto t0 = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "curl", &actions, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot run curl\n");
-    return 0;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const int status = inkway_test::runProgram(args);
   const double t = seconds(t0);
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "curl failed: %d\n", status);
+  if (status != 0) std::fprintf(stderr, "curl failed: %d\n", status);
   return t;
 }
 

@@ -18,7 +18,7 @@
 
 #include "host/core/engine.h"
 #include "host/physics/detail/wheel_solver.h"
-#include "host/physics/playground.h"
+#include "demos/physics/playground.h"
 #include "host/physics/rigid_body.h"
 #include "host/physics/wheel_collider.h"
 #include "host/physics/world.h"

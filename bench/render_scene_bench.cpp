@@ -18,7 +18,7 @@
 #include "host/render/camera.h"
 #include "host/render/gl_renderer.h"
 #include "host/render/png_io.h"
-#include "host/render/showcase.h"
+#include "demos/render/showcase.h"
 
 using namespace host;
 using namespace host::render;

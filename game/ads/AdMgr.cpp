@@ -3,8 +3,6 @@
 #include "host/core/engine.h"
 
 #include "game/audio/SoundMgr.h"
-#include "game/ui/MainGuiMgr.h"
-#include "game/ui/TipView.h"
 
 namespace {
 
@@ -22,7 +20,7 @@ void resumeMusic() {
 }
 
 void showFailTips() {
-  if (MainGuiMgr* gui = MainGuiMgr::Find(); gui && gui->tipView) gui->tipView->ShowTips(AdMgr::kRewardFailTips, 1, 0);
+  if (AdMgr::showToast) AdMgr::showToast(AdMgr::kRewardFailTips);
 }
 
 /// One video request: the time scale it found, and whether it has put things back yet.

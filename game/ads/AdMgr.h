@@ -16,6 +16,7 @@
 // Attaching a provider: set adInterface / adRecordInterface / adReportInterface (and adBase, whose Init runs in
 // Init) and the switch; no caller changes.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -65,6 +66,8 @@ class AdMgr : public AdInterface, public AdRecordInterface, public AdReportInter
 
   /// The toast shown when a rewarded video cannot be had.
   static constexpr const char* kRewardFailTips = "广告获取失败";
+  /// Shows a short toast; wired by the game (game/app) to the tip view. Unwired, failures show nothing.
+  static inline std::function<void(const std::string& text)> showToast;
 
  private:
   /// Forwarding to the provider only makes sense with one attached.

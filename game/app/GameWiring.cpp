@@ -1,11 +1,15 @@
 #include "game/app/GameWiring.h"
 
+#include "game/ads/AdMgr.h"
 #include "game/audio/SoundMgr.h"
 #include "game/flow/FlowSchemas.h"
 #include "game/flow/PlayerDataMgr.h"
 #include "game/level/LevelSchemas.h"
+#include "game/resources/ConfigMgr.h"
 #include "game/resources/LoadMgr.h"
+#include "game/ui/MainGuiMgr.h"
 #include "game/ui/PageSchemas.h"
+#include "game/ui/TipView.h"
 #include "host/audio/clip.h"
 #include "host/physics/schemas.h"
 #include "host/render/schemas.h"
@@ -21,6 +25,17 @@ void wireGameServices() {
   // Clips come from the content packs, like every other asset.
   SoundMgr::loader = [](const std::string& path, std::function<void(std::shared_ptr<host::content::Asset>)> done) {
     LoadMgr::Instance()->LoadAsset(path, [done](LoadMgr::AssetRef a) { done(std::move(a)); }, true);
+  };
+  // A table that failed to download asks the player in the message box.
+  ConfigMgr::askRetry = [](const std::string& title, const std::string& message, ConfigMgr::Choice ok,
+                           ConfigMgr::Choice cancel) {
+    MainGuiMgr* gui = MainGuiMgr::Ins();
+    if (!gui) return;  // nobody to ask: the boot stays here (Ins has said why)
+    gui->OpenUI(UIType::PageWanted, {}, {title, message, CallBack(std::move(ok)), CallBack(std::move(cancel))});
+  };
+  // The ad manager's toasts go to the tip view.
+  AdMgr::showToast = [](const std::string& text) {
+    if (MainGuiMgr* gui = MainGuiMgr::Find(); gui && gui->tipView) gui->tipView->ShowTips(text, 1, 0);
   };
 }
 

@@ -7,7 +7,8 @@ namespace host::physics {
 class Layers;
 }
 
-/// Connects the sound manager to the player's save (its switches) and to the asset loader (its clips).
+/// Connects the sound manager to the player's save (its switches) and to the asset loader (its clips), the table
+/// loader's retry question to the message box and the ad manager's toasts to the tip view.
 void wireGameServices();
 
 /// Registers every component type of the host facilities and the game's subsystems with the template schemas;

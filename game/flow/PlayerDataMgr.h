@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "game/core/DataSingleton.h"
+#include "game/resources/DataSingleton.h"
 #include "game/flow/PlayerData.h"
 
 class PlayerDataMgr : public DataSingleton<PlayerDataMgr, PlayerData, int32_t> {

@@ -4,7 +4,6 @@
 
 #include "game/resources/ConstantDataMgr.h"
 #include "game/resources/ResourceHost.h"
-#include "game/ui/MainGuiMgr.h"
 #include "host/content/library.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
@@ -121,17 +120,18 @@ host::Routine ConfigMgr::Loader(Action action) {
 
 void ConfigMgr::AskRetry(TableRef table, Action action, const std::string& error, const std::string& url) {
   host::logError("网络请求失败:" + error + "/url:" + url);
-  CallBack retry = [this, table, action] {
+  Choice retry = [this, table, action] {
     curConfigTableDatas.push_back(table);
     LoaderDone(action);
   };
-  CallBack quit = [] {
+  Choice quit = [] {
     if (host::Engine* e = host::Engine::current()) e->quit(0);
   };
-  MainGuiMgr* gui = MainGuiMgr::Ins();
-  if (!gui) return;  // nobody to ask: the boot stays here (Ins has said why)
-  gui->OpenUI(UIType::PageWanted, {},
-              {std::string("提示"), std::string("网络问题,请检查网络!"), std::move(retry), std::move(quit)});
+  if (!askRetry) {
+    host::logError("配置表重试无人询问");  // nobody to ask: the boot stays here
+    return;
+  }
+  askRetry("提示", "网络问题,请检查网络!", std::move(retry), std::move(quit));
 }
 
 void ConfigMgr::LoaderDone(Action action) {

@@ -7,8 +7,9 @@
 // On the Win platform a table is the built-in text asset "Json/<name>". Every other platform fetches
 // <configTable with {0} gameKey, {1} the lower-case platform, {2} the version><name>.json over HTTP. At most
 // maxCol tables load at once. A failed download (network error or HTTP error status) logs "网络请求失败:" with the
-// error and the URL and opens the message box PageWanted ("提示", "网络问题,请检查网络!"): OK queues the table
-// again, Cancel quits the game; until the player chooses, the loader keeps its slot. Each loaded document goes to
+// error and the URL and asks the player through `askRetry` ("提示", "网络问题,请检查网络!"; the game wires it to
+// the message box PageWanted): OK queues the table again, Cancel quits the game; until the player chooses, the
+// loader keeps its slot. With nothing wired the failure is logged and the boot waits there. Each loaded document goes to
 // its owner's reader. Loaders are routines on the game flow controller (GameMgr, through ResourceHost::routines),
 // which lives for the process; the build settings are ResourceHost::config.
 
@@ -26,6 +27,12 @@ class ConfigMgr : public Singleton<ConfigMgr> {
  public:
   using Action = std::function<void()>;
   using TableRef = std::shared_ptr<ConfigTableData>;
+
+  using Choice = std::function<void()>;
+  /// Asks the player whether to try a failed table again: title, message, what OK does, what Cancel does.
+  /// Wired by the game (game/app) to the message box; the resource managers know no pages.
+  static inline std::function<void(const std::string& title, const std::string& message, Choice ok, Choice cancel)>
+      askRetry;
 
   /// Path pattern of tables stored in the build.
   static inline const std::string jsonPath = "Json/{0}";

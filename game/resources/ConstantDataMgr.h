@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "game/core/DataSingleton.h"
+#include "game/resources/DataSingleton.h"
 #include "game/resources/ConstantData.h"
 
 class ConstantDataMgr : public DataSingleton<ConstantDataMgr, ConstantData, std::string> {

@@ -10,7 +10,6 @@
 
 #include "host/core/camera_math.h"
 #include "host/core/component.h"
-#include "host/render/look.h"
 #include "host/render/registry.h"
 
 namespace host::render {
@@ -23,6 +22,9 @@ enum class ClearFlags {
 
 class Camera : public Component {
  public:
+  /// A new camera's background: a soft sky blue. The renderer also clears to it when no camera is enabled.
+  static constexpr Color kDefaultBackground{0.62f, 0.84f, 0.98f, 1};
+
   /// Vertical field of view in degrees.
   float fieldOfView() const { return m_lens.fieldOfView; }
   void setFieldOfView(float degrees) { m_lens.fieldOfView = degrees; }
@@ -71,7 +73,7 @@ class Camera : public Component {
   static EnabledList<Camera>& list();
   CameraLens m_lens;
   float m_aspect = 0;
-  Color m_background = look::kSky;
+  Color m_background = kDefaultBackground;
   ClearFlags m_clear = ClearFlags::Color;
   float m_depth = 0;
   uint32_t m_cullingMask = 0xffffffffu;

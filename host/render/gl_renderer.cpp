@@ -7,9 +7,9 @@
 
 #include "host/core/log.h"
 #include "host/core/node.h"
+#include "host/render/camera.h"
 #include "host/render/draw_list.h"
 #include "host/render/light.h"
-#include "host/render/look.h"
 #include "host/render/png_io.h"
 #include "host/render/screen.h"
 
@@ -320,8 +320,8 @@ struct GlRenderer::Impl {
     glUniformMatrix4fv(uMeshViewProjection, 1, GL_FALSE, &vp[0][0]);
     const Vec3 camPos = cam.node()->position();
     glUniform3f(uCameraPosition, camPos.x, camPos.y, camPos.z);
-    Vec3 dir = look::kSunDirection;
-    Color lc = look::kSunColor, amb = look::kAmbient;
+    Vec3 dir = Light::defaultDirection();
+    Color lc = Light::kDefaultColor, amb = Light::kDefaultAmbient;
     float intensity = 1;
     if (Light* l = Light::main()) {
       dir = l->direction();
@@ -531,8 +531,9 @@ void GlRenderer::renderFrame(const std::vector<UiQuad>& quads) {
   m.drawCalls = 0;
   const auto cameras = detail::camerasInOrder();
   if (cameras.empty()) {
-    // Nothing looks at the scene: show the sky rather than whatever the last frame left.
-    glClearColor(look::kSky.r, look::kSky.g, look::kSky.b, 1);
+    // Nothing looks at the scene: show a camera's default background rather than whatever the last frame left.
+    const Color& sky = Camera::kDefaultBackground;
+    glClearColor(sky.r, sky.g, sky.b, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }

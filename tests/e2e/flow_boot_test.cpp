@@ -14,15 +14,15 @@
 #include <sstream>
 #include <string>
 
-#include "tests/e2e/inkway_run.h"
-#include "tests/host/io/local_http_server.h"
+#include "tests/support/inkway_run.h"
+#include "tests/support/local_http_server.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using e2e::env;
-using e2e::readAll;
+using inkway_test::env;
+using inkway_test::readAll;
 
 const std::string kTablePath = "/gmvrt_kiln/inkwayg_android_1.0.1/constant.json";
 
@@ -55,9 +55,9 @@ class FlowBoot : public ::testing::Test {
   // Runs a headless inkway with `script`; answers the exit code and leaves the log in `log`.
   int run(const std::string& script) {
     std::ofstream(dir / "script.json") << script;
-    return e2e::runInkway("--headless --cdn '" + server.url("/") + "' --script '" + (dir / "script.json").string() +
-                              "' --data-dir '" + (dir / "data").string() + "' --frames 400000",
-                          dir / "log.txt", log);
+    return inkway_test::runInkway({"--headless", "--cdn", server.url("/"), "--script", (dir / "script.json").string(),
+                                   "--data-dir", (dir / "data").string(), "--frames", "400000"},
+                                  dir / "log.txt", log);
   }
 
   fs::path dir;

@@ -13,15 +13,15 @@
 #include <string>
 
 #include "host/render/png_io.h"
-#include "tests/e2e/inkway_run.h"
+#include "tests/support/inkway_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using e2e::count;
-using e2e::env;
-using e2e::readAll;
+using inkway_test::count;
+using inkway_test::env;
+using inkway_test::readAll;
 
 class MessageBoxRun : public ::testing::Test {
  protected:
@@ -40,10 +40,11 @@ class MessageBoxRun : public ::testing::Test {
       script.replace(at, 6, (dir / "shot.png").string());
     std::ofstream(dir / "script.json") << script;
     const std::string source = env("INKWAY_SOURCE_DIR");
-    return e2e::runInkway("--boot-scene '" + source + "/tests/e2e/message_box/boot.scene.json' --script '" +
-                              (dir / "script.json").string() + "' --data-dir '" + (dir / "data").string() +
-                              "' --frames 2000" + (headless ? " --headless" : ""),
-                          dir / "log.txt", log);
+    std::vector<std::string> args{"--boot-scene", source + "/tests/e2e/message_box/boot.scene.json", "--script",
+                                  (dir / "script.json").string(), "--data-dir", (dir / "data").string(),
+                                  "--frames", "2000"};
+    if (headless) args.push_back("--headless");
+    return inkway_test::runInkway(std::move(args), dir / "log.txt", log);
   }
 
   std::string scriptFile() const { return readAll(env("INKWAY_SOURCE_DIR") + "/tests/e2e/message_box/script.json"); }

@@ -6,11 +6,11 @@
 #include "host/content/library.h"
 #include "host/content/manifest.h"
 #include "host/content/pack.h"
-#include "tests/tools/pack_fixture.h"
+#include "tests/support/pack_fixture.h"
 
 namespace {
 namespace fs = std::filesystem;
-using namespace inkway::testing;
+using namespace inkway_test;
 
 std::map<std::string, std::string> treeOf(const std::string& dir) {
   std::map<std::string, std::string> out;
@@ -24,19 +24,19 @@ const std::string kSource = INKWAY_SOURCE_DIR;
 TEST(PackBuilder, BuildsTheGameContentIdenticallyTwice) {
   TempDir a, b;
   std::string log;
-  ASSERT_EQ(runPackBuilder("'" + kSource + "/content' '" + a.path() + "'", &log), 0) << log;
-  ASSERT_EQ(runPackBuilder("'" + kSource + "/content' '" + b.path() + "'", &log), 0) << log;
+  ASSERT_EQ(runPackBuilder({kSource + "/content", a.path()}, &log), 0) << log;
+  ASSERT_EQ(runPackBuilder({kSource + "/content", b.path()}, &log), 0) << log;
   auto ta = treeOf(a.path()), tb = treeOf(b.path());
   EXPECT_FALSE(ta.empty());
   EXPECT_EQ(ta, tb);
   // A third run over an existing tree rewrites nothing.
-  ASSERT_EQ(runPackBuilder("'" + kSource + "/content' '" + a.path() + "'", &log), 0);
+  ASSERT_EQ(runPackBuilder({kSource + "/content", a.path()}, &log), 0);
   EXPECT_NE(log.find(" 0 files written"), std::string::npos) << log;
 }
 
 TEST(PackBuilder, CatalogueChecksumsAndSizesMatchEveryPackFile) {
   TempDir out;
-  ASSERT_EQ(runPackBuilder("'" + kSource + "/content' '" + out.path() + "'"), 0);
+  ASSERT_EQ(runPackBuilder({kSource + "/content", out.path()}), 0);
   // The game's own settings name the tree: find the one version folder under Fire/Android.
   std::string fire;
   for (auto& e : fs::recursive_directory_iterator(out.path()))
@@ -93,6 +93,43 @@ TEST(PackBuilder, ManifestListsFullDependenciesNearestFirst) {
   EXPECT_NE(readText(packFolder(root) + "/p/top.ab.manifest").find("- p/mid.ab\n- p/base.ab\n"), std::string::npos);
 }
 
+// Every regular file under `dir`, relative to it.
+std::vector<std::string> filesUnder(const std::string& dir) {
+  std::vector<std::string> files;
+  for (auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) files.push_back(fs::relative(e.path(), dir).generic_string());
+  return files;
+}
+
+// A write that fails part-way (here a folder stands where a pack goes) stops the build there: the builder says how
+// many files it wrote and how many of this build's files it did not, from which one on, and leaves no temporary
+// file behind.
+TEST(PackBuilder, AWriteThatFailsPartWaySaysWhatWasAndWasNotWritten) {
+  const std::map<std::string, std::string> content{{"build/GameConfig.json", kTestGameConfig},
+                                                   {"P/A.template.json", R"({"name": "A"})"},
+                                                   {"P/B.template.json", R"({"name": "B"})"},
+                                                   {"P/C.template.json", R"({"name": "C"})"}};
+  TempDir whole;
+  ASSERT_EQ(buildContent(whole, content), 0);
+  const size_t all = filesUnder(whole / "out").size();
+
+  TempDir root;
+  fs::create_directories(packFolder(root) + "/p/b.ab/in-the-way");
+  std::string log;
+  EXPECT_EQ(buildContent(root, content, &log), 1);
+  const std::vector<std::string> written = filesUnder(root / "out");
+  ASSERT_FALSE(written.empty());
+  EXPECT_NE(log.find("stopped part-way: " + std::to_string(written.size()) + " files written, " +
+                     std::to_string(all - written.size()) + " not written (from " +
+                     "cdn/gmvrt_kiln/testkey/Fire/Android/1.0.1/p/b.ab on)"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("nothing written"), std::string::npos) << log;
+  EXPECT_TRUE(fs::exists(packFolder(root) + "/p/a.ab"));   // before the failed write
+  EXPECT_FALSE(fs::exists(packFolder(root) + "/p/c.ab"));  // after it
+  for (const std::string& f : written) EXPECT_FALSE(f.ends_with(".tmp-pack")) << f;
+}
+
 struct Broken {
   std::map<std::string, std::string> files;
   const char* message;
@@ -109,6 +146,7 @@ TEST_P(PackBuilderRefuses, BrokenContentAndWritesNothing) {
   std::string log;
   EXPECT_EQ(buildContent(root, files, &log), 1);
   EXPECT_NE(log.find(GetParam().message), std::string::npos) << log;
+  EXPECT_NE(log.find("inkway-pack: nothing written"), std::string::npos) << log;
   EXPECT_FALSE(fs::exists(root / "out"));
 }
 

@@ -176,14 +176,17 @@ bool writeIfChanged(const fs::path& path, const std::string& bytes, BuildReport&
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
     if (!out) {
       report.errors.push_back(path.string() + ": cannot be written");
+      fs::remove(tmp, ec);
       return false;
     }
   }
   fs::rename(tmp, path, ec);
   if (ec) {
     report.errors.push_back(path.string() + ": " + ec.message());
+    fs::remove(tmp, ec);
     return false;
   }
   ++report.written;
@@ -373,8 +376,15 @@ bool build(const BuildOptions& o, BuildReport& report) {
   report.tables = static_cast<int>(tables.size());
 
   const fs::path root(o.outDir);
-  for (auto& [rel, bytes] : out)
-    if (!writeIfChanged(root / rel, bytes, report)) return false;
+  int left = static_cast<int>(out.size());
+  for (auto& [rel, bytes] : out) {
+    if (!writeIfChanged(root / rel, bytes, report)) {
+      report.unwritten = left;
+      report.firstUnwritten = rel;
+      return false;
+    }
+    --left;
+  }
   prune(root, root / "resources", out, true, report);
   if (!packDir.empty()) {
     prune(root, root / packDir, out, false, report);

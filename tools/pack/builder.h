@@ -47,6 +47,10 @@ struct BuildReport {
   int tables = 0;
   int written = 0;  // files whose bytes changed
   int removed = 0;
+  /// When a write failed part-way: the files of this build left unwritten (the failed one and every one after it)
+  /// and the first of them, relative to OUT_DIR. `written` files before it hold this build's bytes.
+  int unwritten = 0;
+  std::string firstUnwritten;
   std::vector<std::string> errors;
   std::vector<std::string> warnings;
 };
@@ -69,7 +73,10 @@ struct Compiler {
 /// The compilers, longest suffix first.
 const std::vector<Compiler>& compilers();
 
-/// Builds everything; returns false when any error was found (then nothing is written).
+/// Builds everything; returns false when any error was found. Errors in the content are all found before anything
+/// is written, so OUT_DIR stays as it was. A write that fails (a full disk, something in the way) stops the build
+/// there: the files before it are written (report.written), the rest are not (report.unwritten, from
+/// report.firstUnwritten on), nothing is pruned, and no temporary file is left behind.
 bool build(const BuildOptions& options, BuildReport& report);
 
 /// The object-storage folder name of a platform ("iOS", "Android", "douyin"; "" for Win or an unknown name).

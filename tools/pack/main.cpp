@@ -24,7 +24,12 @@ int main(int argc, char** argv) {
   for (auto& w : report.warnings) std::cerr << "inkway-pack: warning: " << w << "\n";
   for (auto& e : report.errors) std::cerr << "inkway-pack: error: " << e << "\n";
   if (!ok) {
-    std::cerr << "inkway-pack: nothing written\n";
+    if (report.written == 0)
+      std::cerr << "inkway-pack: nothing written\n";
+    else
+      std::cerr << "inkway-pack: stopped part-way: " << report.written << " files written, " << report.unwritten
+                << " not written (from " << report.firstUnwritten << " on); " << o.outDir
+                << " now holds part of this build and part of the last: build again once the error is fixed\n";
     return 1;
   }
   if (!quiet)

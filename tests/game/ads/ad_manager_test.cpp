@@ -101,6 +101,8 @@ TEST_F(AdMgrTest, SwitchStartsAtSkipEvenWhenSetOtherwiseBeforeInit) {
 TEST_F(AdMgrTest, RefusedRewardVideoReportsCode1000AndRestoresTime) {
   AdMgr::instance().aDSate = ADSate::Disable;
   host::time().timeScale = 0.75f;
+  std::vector<std::string> toasts;
+  AdMgr::showToast = [&](const std::string& text) { toasts.push_back(text); };
   int code = 0;
   std::string message;
   bool succeeded = false;
@@ -114,6 +116,8 @@ TEST_F(AdMgrTest, RefusedRewardVideoReportsCode1000AndRestoresTime) {
   EXPECT_EQ(code, 1000);
   EXPECT_EQ(message, "无效");
   EXPECT_FLOAT_EQ(host::time().timeScale, 0.75f);
+  EXPECT_EQ(toasts, std::vector<std::string>{AdMgr::kRewardFailTips});
+  AdMgr::showToast = nullptr;
 }
 
 TEST_F(AdMgrTest, ProviderVideoFreezesTimeUntilItEndsEitherWay) {

@@ -7,6 +7,7 @@
 #include "host/content/template.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
+#include "tests/support/quiet_log.h"
 
 using host::audio::HeardSound;
 
@@ -148,13 +149,11 @@ TEST_F(Sounds, TheSavedMusicSwitchHoldsAfterARestartUntilThePlayerTurnsItOn) {
 
 TEST_F(Sounds, AClipThatDoesNotLoadIsRememberedAsNothing) {
   create();
-  host::LogCapture log;
-  host::setLogToStderr(false);
+  inkway_test::QuietLog log;
   mgr->PlaySound("nosuchsound", 1);
   engine.runFrame();
   mgr->PlaySound("nosuchsound", 1);
   engine.runFrame();
-  host::setLogToStderr(true);
   EXPECT_TRUE(heard.played().empty());
   EXPECT_EQ(loads.size(), 1u);
   ASSERT_EQ(mgr->audioClip.count("Sound/nosuchsound"), 1u);

@@ -21,6 +21,7 @@
 #include "host/core/log.h"
 #include "host/io/data_dir.h"
 #include "host/io/files.h"
+#include "tests/support/quiet_log.h"
 
 namespace fs = std::filesystem;
 
@@ -93,10 +94,8 @@ class SoundWiring : public ::testing::Test {
     fs::copy(built, data / "Fire/Android" / cfg.version, fs::copy_options::recursive);
     host::audio::registerAudio();
     savedSwitches = SoundMgr::switches();
-    host::setLogToStderr(false);
   }
   void TearDown() override {
-    host::setLogToStderr(true);
     SoundMgr::switches() = savedSwitches;
     SoundMgr::loader = nullptr;
     ResourceHost::config = GameConfig();
@@ -107,6 +106,7 @@ class SoundWiring : public ::testing::Test {
 
   fs::path data;
   SoundMgr::Switches savedSwitches;
+  inkway_test::QuietLog quiet;
 };
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "host/core/engine.h"
 #include "host/core/log.h"
 #include "host/io/data_dir.h"
+#include "tests/support/quiet_log.h"
 
 namespace fs = std::filesystem;
 
@@ -69,7 +70,6 @@ class GameFlow : public ::testing::Test {
     engine.runFrame();
   }
   void TearDown() override {
-    host::setLogToStderr(true);
     host::io::setDataDir("");
     fs::remove_all(dir);
   }
@@ -148,8 +148,7 @@ TEST_F(GameFlow, WinMovesProgressAtOnceAndOpensTheResultTwoGameSecondsLaterOnlyO
 }
 
 TEST_F(GameFlow, SecondToGameWhileLoadingIsRefusedAndTheNextOneAfterwardsIsTaken) {
-  host::setLogToStderr(false);
-  host::LogCapture log;
+  inkway_test::QuietLog log;
   int readied = 0;
   game->ToGame(1, [&] { ++readied; });
   game->ToGame(1, [&] { readied += 100; });

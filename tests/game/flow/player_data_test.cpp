@@ -17,6 +17,7 @@
 #include "host/core/log.h"
 #include "host/io/data_dir.h"
 #include "host/io/files.h"
+#include "tests/support/quiet_log.h"
 
 namespace fs = std::filesystem;
 
@@ -135,10 +136,8 @@ TEST_F(PlayerDataTest, DamagedSaveFilesHaveASafeOutcome) {
     fs::create_directories(dir);
     ASSERT_TRUE(host::io::writeFile(saveFile(), c.text));
     mgr().playerData.reset();
-    host::LogCapture log;
-    host::setLogToStderr(false);
+    inkway_test::QuietLog log;
     mgr().Init();
-    host::setLogToStderr(true);
     ASSERT_TRUE(mgr().playerData);
     EXPECT_EQ(mgr().playerData->allLevel, c.allLevel);
     EXPECT_EQ(mgr().playerData->curLvId, c.curLvId);

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "game/ads/AdMgr.h"
+#include "game/app/GameWiring.h"
 #include "game/flow/GameMgr.h"
 #include "game/resources/ConfigMgr.h"
 #include "game/resources/ConstantDataMgr.h"
@@ -16,7 +17,8 @@
 #include "host/content/library.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
-#include "tests/host/io/local_http_server.h"
+#include "tests/support/local_http_server.h"
+#include "tests/support/quiet_log.h"
 
 namespace {
 
@@ -44,6 +46,7 @@ class ConfigTables : public ::testing::Test {
  protected:
   void SetUp() override {
     ConfigMgr::ResetForTests();
+    wireGameServices();  // the retry question goes to the message box, as in the game
     host::Node* boot = engine.createNode("Boot");
     game = boot->addComponent<GameMgr>();
     gui = boot->addComponent<MainGuiMgr>();
@@ -69,10 +72,8 @@ class ConfigTables : public ::testing::Test {
     game->gameConfig.version = "2.0.0";
     game->gameConfig.configTable = server.url("/gmvrt_kiln/{0}_{1}_{2}/");
     game->UseGameConfig();
-    host::setLogToStderr(false);
   }
   void TearDown() override {
-    host::setLogToStderr(true);
     ConfigMgr::ResetForTests();
   }
 
@@ -91,7 +92,7 @@ class ConfigTables : public ::testing::Test {
   GameMgr* game = nullptr;
   MainGuiMgr* gui = nullptr;
   RecordingBox* box = nullptr;
-  host::LogCapture log;
+  inkway_test::QuietLog log;
 };
 
 TEST_F(ConfigTables, ConstantsComeFromTheObjectStorageTable) {
@@ -178,13 +179,11 @@ TEST_F(ConfigTables, WinBuildReadsTheTableBuiltIntoTheGame) {
 
 // A fresh manager per case: the game's one instance keeps its first rows for good.
 TEST(ConstantTable, MissingOrBadConstantKeepsTheBuildsValueAndSaysWhich) {
-  host::setLogToStderr(false);
-  host::LogCapture log;
+  inkway_test::QuietLog log;
   ConstantDataMgr k;
   k.InitJson(nlohmann::json::parse(R"([{"Id":"palyEnergyCs","value":"4"},{"Id":"palyEnergyMax","value":"lots"},
       {"Id":"tlRecover","value":" 90 "},{"Id":"realName","value":"0"},{"Id":"infiniteEnergyVideo","value":"3"},
       {"Id":"endAdv","value":"1"},{"Id":"insertAdvCd","value":"30"}])"));
-  host::setLogToStderr(true);
   EXPECT_EQ(k.palyEnergyCs, 4);
   EXPECT_EQ(k.tlRecover, 90);
   EXPECT_EQ(k.endAdv, 1);
@@ -196,11 +195,9 @@ TEST(ConstantTable, MissingOrBadConstantKeepsTheBuildsValueAndSaysWhich) {
 }
 
 TEST(ConstantTable, DuplicateRowKeepsTheFirstAndIsLogged) {
-  host::setLogToStderr(false);
-  host::LogCapture log;
+  inkway_test::QuietLog log;
   ConstantDataMgr k;
   k.InitJson(nlohmann::json::parse(R"([{"Id":"endAdv","value":"2"},{"Id":"endAdv","value":"0"}])"));
-  host::setLogToStderr(true);
   EXPECT_EQ(k.endAdv, 2);
   EXPECT_TRUE(log.contains("重复数据行:endAdv"));
   ASSERT_NE(k.GetDataById("endAdv"), nullptr);

@@ -15,11 +15,12 @@
 #include "host/core/engine.h"
 #include "host/core/log.h"
 #include "host/io/data_dir.h"
-#include "tests/tools/pack_fixture.h"
+#include "tests/support/pack_fixture.h"
+#include "tests/support/quiet_log.h"
 
 namespace {
 namespace fs = std::filesystem;
-using namespace inkway::testing;
+using namespace inkway_test;
 using host::content::Template;
 using AssetRef = LoadMgr::AssetRef;
 
@@ -71,10 +72,8 @@ class LoadingTest : public ::testing::Test {
     host = engine.createNode("GameMgr")->addComponent<RoutineHost>();
     engine.markPersistent(host->node());
     ResourceHost::routines = host::Weak<host::Component>(host);
-    host::setLogToStderr(false);
   }
   void TearDown() override {
-    host::setLogToStderr(true);
     LoadMgr::ResetForTests();
     ABMgr::ResetForTests();
     SceneMgr::ResetForTests();
@@ -99,7 +98,7 @@ class LoadingTest : public ::testing::Test {
 
   static inline TempDir* built = nullptr;
   TempDir data;
-  host::LogCapture log;
+  inkway_test::QuietLog log;
   host::Engine engine;
   RoutineHost* host = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "game/resources/ConstantData.h"
 #include "game/resources/DataConfigBase.h"
 #include "host/core/log.h"
+#include "tests/support/quiet_log.h"
 
 namespace {
 
@@ -58,10 +59,8 @@ void PrintTo(const BadNumberCase& c, std::ostream* os) { *os << c.logged; }
 class TableReaderBadNumber : public ::testing::TestWithParam<BadNumberCase> {};
 
 TEST_P(TableReaderBadNumber, KeepsOnlyTheRowsBeforeIt) {
-  host::setLogToStderr(false);
-  host::LogCapture log;
+  inkway_test::QuietLog log;
   auto rows = read(GetParam().table);
-  host::setLogToStderr(true);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].Id, 1);
   EXPECT_TRUE(log.contains(GetParam().logged)) << GetParam().logged;

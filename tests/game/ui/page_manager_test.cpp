@@ -15,6 +15,7 @@
 #include "host/io/data_dir.h"
 #include "host/io/files.h"
 #include "page_packs.h"
+#include "tests/support/quiet_log.h"
 
 namespace {
 
@@ -255,8 +256,7 @@ TEST_F(PageManager, EveryClosingSavesThePlayersRecordButClosingAClosedPageDoesNo
 }
 
 TEST_F(PageManager, FailuresAreLoggedAndLeaveNothingInTransition) {
-  host::LogCapture log;
-  host::setLogToStderr(false);
+  inkway_test::QuietLog log;
   mgr->CloseUI(UIType::PageSetting);
   EXPECT_TRUE(log.contains("界面不存在!"));
 
@@ -291,7 +291,6 @@ TEST_F(PageManager, FailuresAreLoggedAndLeaveNothingInTransition) {
   engine.runFrame();
   EXPECT_EQ(MainGuiMgr::Ins(), nullptr);
   EXPECT_TRUE(log.contains("界面控制类不存在!"));
-  host::setLogToStderr(true);
 }
 
 }  // namespace

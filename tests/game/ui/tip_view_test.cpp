@@ -9,6 +9,7 @@
 #include "host/ui/graphic.h"
 #include "host/ui/rect.h"
 #include "host/ui/text.h"
+#include "tests/support/quiet_log.h"
 
 namespace {
 
@@ -74,10 +75,8 @@ TEST_F(Tips, SevenTipsAtOnceAllShowThenFiveStayIdleAndTwoAreDestroyed) {
 }
 
 TEST_F(Tips, UnknownOrMissingTypeLogsAndShowsNothing) {
-  host::LogCapture log;
-  host::setLogToStderr(false);
+  inkway_test::QuietLog log;
   for (int type : {0, 2, 4}) view->ShowTips("x", type, 0);  // 2: no log template in this widget
-  host::setLogToStderr(true);
   EXPECT_TRUE(log.contains("没有配置tips类型:0"));
   EXPECT_TRUE(log.contains("没有配置tips类型:2"));
   EXPECT_TRUE(log.contains("没有配置tips类型:4"));

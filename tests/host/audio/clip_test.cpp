@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <sstream>
 
 #include "host/audio/clip.h"
 #include "host/io/files.h"
+#include "tests/support/process.h"
 
 using host::audio::AudioClip;
 namespace fs = std::filesystem;
@@ -22,12 +23,14 @@ struct SoxFiles : ::testing::Test {
     fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
-  /// Renders `seconds` of a 441 Hz sine at half scale with the given sox output options.
+  /// Renders `seconds` of a 441 Hz sine at half scale with the given sox output options (separated by spaces).
   std::string render(const std::string& name, const std::string& options, double seconds) {
     const std::string path = (dir / (name + ".wav")).string();
-    const std::string cmd = "sox -n " + options + " '" + path + "' synth " + std::to_string(seconds) +
-                            " sine 441 vol 0.5 2>/dev/null";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::vector<std::string> argv{"sox", "-n"};
+    std::istringstream words(options);
+    for (std::string w; words >> w;) argv.push_back(w);
+    argv.insert(argv.end(), {path, "synth", std::to_string(seconds), "sine", "441", "vol", "0.5"});
+    EXPECT_EQ(inkway_test::runProgram(argv), 0) << options;
     return path;
   }
 };

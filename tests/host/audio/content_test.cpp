@@ -10,6 +10,7 @@
 #include "host/core/engine.h"
 #include "host/core/log.h"
 #include "test_clips.h"
+#include "tests/support/quiet_log.h"
 
 using namespace host;
 namespace fs = std::filesystem;
@@ -34,13 +35,11 @@ TEST(AudioContent, AudioPacksDecodeToClipsAndDamagedAudioLoadsNothing) {
   EXPECT_EQ(clip->name(), "ding");
   EXPECT_EQ(clip->frames(), tone->frames());
 
-  LogCapture log;
-  setLogToStderr(false);
+  inkway_test::QuietLog log;
   auto damaged = content::readPack(writePack("bad.ab", wav.substr(0, 30)), &error);
   ASSERT_TRUE(damaged);  // the pack itself is whole ...
   EXPECT_FALSE(damaged->asset());  // ... but its audio is not
   EXPECT_TRUE(log.contains("ding"));
-  setLogToStderr(true);
   fs::remove_all(dir);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // Clips for audio tests, rendered by sox into a temporary folder (the same tool the game's sounds are built with).
 
-#include <cstdlib>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
 #include "host/audio/clip.h"
+#include "tests/support/process.h"
 
 namespace inkway_test {
 
@@ -15,9 +17,9 @@ inline host::audio::ClipPtr soxTone(const std::string& name, double seconds, dou
   const fs::path dir = fs::temp_directory_path() / ("inkway-tones-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const std::string path = (dir / (name + ".wav")).string();
-  const std::string cmd = "sox -n -r 44100 -c 1 -b 16 '" + path + "' synth " + std::to_string(seconds) + " sine " +
-                          std::to_string(hz) + " vol 0.5 2>/dev/null";
-  if (std::system(cmd.c_str()) != 0) return nullptr;
+  if (runProgram({"sox", "-n", "-r", "44100", "-c", "1", "-b", "16", path, "synth", std::to_string(seconds), "sine",
+                  std::to_string(hz), "vol", "0.5"}) != 0)
+    return nullptr;
   auto clip = host::audio::AudioClip::loadFile(path);
   fs::remove(path);
   return clip;

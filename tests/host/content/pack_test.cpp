@@ -10,13 +10,14 @@
 #include "host/content/template.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
-#include "tests/tools/pack_fixture.h"
+#include "tests/support/pack_fixture.h"
+#include "tests/support/quiet_log.h"
 
 namespace {
 using namespace host;
 using namespace host::content;
-using inkway::testing::TempDir;
-using inkway::testing::writeText;
+using inkway_test::TempDir;
+using inkway_test::writeText;
 
 // Runs frames until `done` (the worker threads need real time; every frame yields to them).
 template <class Pred>
@@ -167,12 +168,10 @@ TEST_F(SceneLoadTest, HeldLoadWaitsUntilActivationIsAllowed) {
 }
 
 TEST_F(SceneLoadTest, UnknownSceneIsAFailedLoadThatReplacesNothing) {
-  LogCapture log;
-  setLogToStderr(false);
+  inkway_test::QuietLog log;
   Node* old = engine.createNode("Stays");
   auto load = loadSceneAsync("Nowhere");
   engine.runFrame();
-  setLogToStderr(true);
   EXPECT_TRUE(load->isDone());
   EXPECT_TRUE(load->failed());
   EXPECT_TRUE(log.contains("\"Nowhere\""));

@@ -11,6 +11,7 @@
 #include "host/input/input.h"
 #include "host/input/script.h"
 #include "host/render/screen.h"
+#include "tests/support/quiet_log.h"
 
 using namespace host;
 using namespace host::input;
@@ -111,11 +112,9 @@ TEST(Script, StepsRegisteredElsewhereRunAndCanFailTheRun) {
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(run.engine.time().frameCount, 4);
   }
-  LogCapture log;
-  setLogToStderr(false);
+  inkway_test::QuietLog log;
   ScriptRun run(R"([{"wait_calls": 10, "fail_at": 1}, {"quit": true}])");
   EXPECT_EQ(run.engine.run(100), 1);
-  setLogToStderr(true);
   EXPECT_TRUE(run.input.script()->failed());
   EXPECT_TRUE(log.contains("script test.json step 1 (wait_calls): gave up waiting"));
 }
@@ -136,13 +135,12 @@ TEST(Script, BrokenScriptsAreRefusedSayingWhereAndWhat) {
       {R"([{"key": "F13"}])", "\"key\" needs a key name"},
       {R"([{"screenshot": ""}])", "needs a file name"},
   };
-  setLogToStderr(false);
+  inkway_test::QuietLog quiet;
   for (const Case& c : cases) {
     LogCapture log;
     EXPECT_EQ(ScriptRunner::fromJson(c.json, "bad.json"), nullptr) << c.json;
     EXPECT_TRUE(log.contains(c.logged)) << c.json << " logged: " << (log.entries().empty() ? "" : log.entries()[0].message);
   }
-  setLogToStderr(true);
 }
 
 TEST(Pointer, AQuickClickWithinOneFrameIsSeenDownThenUpOnTwoFrames) {
@@ -169,15 +167,13 @@ TEST(Frontend, HeadlessRunPlaysItsScriptAndReportsTheScreenshotItCannotTake) {
   opts.screen = "1080x2340";
   opts.script = file.string();
   opts.screenshot = "/nonexistent/never.png";
-  LogCapture log;
-  setLogToStderr(false);
+  inkway_test::QuietLog log;
   auto front = Frontend::open(opts);
   ASSERT_NE(front, nullptr);
   EXPECT_FALSE(front->windowed());
   Engine engine;
   front->attach(engine, -1);
   EXPECT_EQ(engine.run(50), 0);
-  setLogToStderr(true);
   EXPECT_EQ(engine.time().frameCount, 3);
   EXPECT_EQ(render::Screen::width(), 1080);
   EXPECT_TRUE(log.contains("screenshot /nonexistent/never.png not written: this run draws nothing"));
@@ -191,14 +187,12 @@ TEST(Frontend, ABrokenScriptEndsTheRunWithCodeTwoBeforeAnyOfItPlays) {
   FrontendOptions opts;
   opts.headless = true;
   opts.script = file.string();
-  setLogToStderr(false);
-  LogCapture log;
+  inkway_test::QuietLog log;
   auto front = Frontend::open(opts);
   ASSERT_NE(front, nullptr);
   Engine engine;
   front->attach(engine, -1);
   EXPECT_EQ(engine.run(50), 2);
-  setLogToStderr(true);
   EXPECT_EQ(engine.time().frameCount, 1);
   EXPECT_FALSE(front->input().pointerHeld());
   EXPECT_TRUE(log.contains("step 2: no known kind of step"));
@@ -206,8 +200,7 @@ TEST(Frontend, ABrokenScriptEndsTheRunWithCodeTwoBeforeAnyOfItPlays) {
 }
 
 TEST(Frontend, UnusableOptionsAreRefused) {
-  setLogToStderr(false);
-  LogCapture log;
+  inkway_test::QuietLog log;
   FrontendOptions badScreen;
   badScreen.headless = true;
   badScreen.screen = "wide";
@@ -216,7 +209,6 @@ TEST(Frontend, UnusableOptionsAreRefused) {
   missingScript.headless = true;
   missingScript.script = "/nonexistent/script.json";
   EXPECT_EQ(Frontend::open(missingScript), nullptr);
-  setLogToStderr(true);
   EXPECT_TRUE(log.contains("--screen wide: expected WIDTHxHEIGHT"));
   EXPECT_TRUE(log.contains("script /nonexistent/script.json: cannot read the file"));
 }

@@ -13,7 +13,7 @@
 #include <mutex>
 
 #include "host/core/engine.h"
-#include "tests/host/io/local_http_server.h"
+#include "tests/support/local_http_server.h"
 
 using namespace host;
 using namespace host::io;

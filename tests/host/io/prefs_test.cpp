@@ -9,6 +9,7 @@
 #include "host/core/log.h"
 #include "host/io/data_dir.h"
 #include "host/io/files.h"
+#include "tests/support/quiet_log.h"
 
 using namespace host;
 using namespace host::io;
@@ -120,12 +121,10 @@ TEST_F(PrefsTest, DamagedFileIsKeptAsideAndPreferencesStartEmpty) {
 
 TEST_F(PrefsTest, FailedWriteIsLoggedOnceAndStaysPending) {
   Prefs p(dir + "/gone/prefs.json");
-  LogCapture log;
-  setLogToStderr(false);
+  inkway_test::QuietLog log;
   p.setInt("a", 1);
   EXPECT_FALSE(p.save());
   EXPECT_FALSE(p.save());
-  setLogToStderr(true);
   EXPECT_EQ(log.count("cannot save preferences"), 1);
   EXPECT_TRUE(p.pending());
   fs::create_directories(dir + "/gone");

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/physics/collider.h"
-#include "host/physics/playground.h"
+#include "demos/physics/playground.h"
 #include "host/physics/rigid_body.h"
 #include "physics_fixture.h"
 

@@ -2,9 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "host/core/log.h"
-#include "host/physics/demo/physics_demo.h"
+#include "demos/physics/physics_demo.h"
 #include "host/physics/rigid_body.h"
 #include "physics_fixture.h"
+#include "tests/support/quiet_log.h"
 
 namespace host::physics {
 namespace {
@@ -12,8 +13,7 @@ namespace {
 class PhysicsDemoTest : public testing::PhysicsTest {};
 
 TEST_F(PhysicsDemoTest, TheCarCrossesTheGapOverTheDroppedStrokeAndStopsBeyondIt) {
-  setLogToStderr(false);
-  LogCapture log;
+  inkway_test::QuietLog log;
   const PhysicsDemo demo = buildPhysicsDemo(engine);
   float lowest = 1e9f;
   for (int i = 0; i < 400; ++i) {
@@ -27,7 +27,6 @@ TEST_F(PhysicsDemoTest, TheCarCrossesTheGapOverTheDroppedStrokeAndStopsBeyondIt)
   EXPECT_NEAR(stroke.x, 0, 0.2f);  // still lying across the gap
   EXPECT_GT(stroke.y, 0);
   EXPECT_TRUE(log.contains("physics demo: car across, braking"));
-  setLogToStderr(true);
 }
 
 }  // namespace

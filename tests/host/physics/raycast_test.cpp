@@ -3,7 +3,7 @@
 
 #include "host/core/camera_math.h"
 #include "host/physics/collider.h"
-#include "host/physics/playground.h"
+#include "demos/physics/playground.h"
 #include "host/physics/rigid_body.h"
 #include "physics_fixture.h"
 

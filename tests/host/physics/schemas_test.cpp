@@ -3,7 +3,7 @@
 
 #include "host/content/template.h"
 #include "host/physics/collider.h"
-#include "host/physics/playground.h"
+#include "demos/physics/playground.h"
 #include "host/physics/rigid_body.h"
 #include "host/physics/schemas.h"
 #include "host/physics/wheel_collider.h"

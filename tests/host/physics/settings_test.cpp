@@ -6,6 +6,7 @@
 
 #include "host/core/log.h"
 #include "physics_fixture.h"
+#include "tests/support/quiet_log.h"
 
 namespace host::physics {
 namespace {
@@ -42,7 +43,7 @@ TEST(PhysicsSettings, BadSettingsAreLoggedAndKeepTheirDefaults) {
     const char* json;
     const char* logged;
   };
-  setLogToStderr(false);
+  inkway_test::QuietLog quiet;
   for (const Case k : {Case{"not json", "not a JSON object"},
                        Case{R"({"fixedDeltaTime": -1})", "fixedDeltaTime"},
                        Case{R"({"physics": {"gravity": [0, "down", 0]}})", "physics.gravity"},
@@ -65,7 +66,6 @@ TEST(PhysicsSettings, BadSettingsAreLoggedAndKeepTheirDefaults) {
   const PhysicsSettings missing = loadPhysicsSettings("/nonexistent/ProjectSettings.json");
   EXPECT_TRUE(log.contains("cannot read project settings"));
   EXPECT_TRUE(missing.layers.collides(0, 0));
-  setLogToStderr(true);
 }
 
 }  // namespace

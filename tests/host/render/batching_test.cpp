@@ -7,7 +7,7 @@
 #include "host/render/mesh_renderer.h"
 #include "host/render/primitives.h"
 #include "host/render/renderer.h"
-#include "host/render/showcase.h"
+#include "demos/render/showcase.h"
 
 using namespace host;
 using namespace host::render;

@@ -11,11 +11,10 @@
 #include "host/input/frontend.h"
 #include "host/render/camera.h"
 #include "host/render/gl_renderer.h"
-#include "host/render/look.h"
 #include "host/render/mesh_renderer.h"
 #include "host/render/png_io.h"
 #include "host/render/primitives.h"
-#include "host/render/showcase.h"
+#include "demos/render/showcase.h"
 
 using namespace host;
 using namespace host::render;
@@ -78,8 +77,8 @@ TEST_F(GlScene, LitSceneShowsSkyAtTheCornerAndTheObjectAtTheCentre) {
   const Image img = frame();
   ASSERT_EQ(img.width, kW);
   ASSERT_EQ(img.height, kH);
-  expectColor(img.pixel(0, 0), look::kSky, "top-left corner");
-  expectColor(img.pixel(kW - 1, kH - 1), look::kSky, "bottom-right corner");
+  expectColor(img.pixel(0, 0), Camera::kDefaultBackground, "top-left corner");
+  expectColor(img.pixel(kW - 1, kH - 1), Camera::kDefaultBackground, "bottom-right corner");
   expectColor(img.pixel(kW / 2, kH / 2), red->color(), "centre");
 }
 
@@ -144,10 +143,10 @@ TEST_F(GlScene, RoundedQuadsAreCutAtTheCornersAndClipped) {
   renderer->ui().add(clipped);
   const Image img = frame();
   expectColor(at(img, {90, 150}), q.color, "rounded quad centre");
-  expectColor(at(img, {42, 102}), look::kSky, "cut corner");
+  expectColor(at(img, {42, 102}), Camera::kDefaultBackground, "cut corner");
   expectColor(at(img, {90, 101}), q.color, "straight edge");
   expectColor(at(img, {45, 30}), clipped.color, "inside the clip");
-  expectColor(at(img, {135, 30}), look::kSky, "outside the clip");
+  expectColor(at(img, {135, 30}), Camera::kDefaultBackground, "outside the clip");
   EXPECT_EQ(renderer->stats().uiDrawCalls, 1);
 }
 
@@ -162,7 +161,7 @@ TEST_F(GlScene, AlphaTexturesTintByTheQuadColour) {
   renderer->ui().add(q);
   const Image img = frame();
   expectColor(at(img, {45, 40}), q.color, "covered texel");
-  expectColor(at(img, {95, 40}), look::kSky, "empty texel");
+  expectColor(at(img, {95, 40}), Camera::kDefaultBackground, "empty texel");
   EXPECT_EQ(renderer->textureSize(t), Vec2(2, 1));
 }
 
@@ -196,7 +195,7 @@ TEST_F(GlScene, ShowcaseSceneRendersWithTheGameLook) {
   buildShowcase(*engine, {});
   for (int i = 0; i < 30; ++i) engine->runFrame();
   const Image img = renderer->readPixels();
-  expectColor(img.pixel(2, 2), look::kSky, "sky");
+  expectColor(img.pixel(2, 2), Camera::kDefaultBackground, "sky");
   EXPECT_GE(renderer->stats().meshRenderers, 1200);
   EXPECT_LT(renderer->stats().sceneDrawCalls, 30);
   // Kept for people to look at.
@@ -222,7 +221,7 @@ TEST(GlFrontend, ScreenshotOptionWritesThePngOfTheLastFrame) {
   ASSERT_TRUE(img.has_value());
   EXPECT_EQ(img->width, 120);
   EXPECT_EQ(img->height, 200);
-  expectColor(img->pixel(60, 100), look::kSky, "an empty scene shows the sky");
+  expectColor(img->pixel(60, 100), Camera::kDefaultBackground, "an empty scene shows the sky");
   front.reset();
   std::filesystem::remove_all(dir);
 }

@@ -7,6 +7,7 @@
 #include "host/core/log.h"
 #include "host/render/material.h"
 #include "host/render/png_io.h"
+#include "tests/support/quiet_log.h"
 
 using namespace host;
 using namespace host::render;
@@ -58,7 +59,7 @@ TEST(MaterialLibrary, BadEntriesAreLoggedAndSkippedWhileGoodOnesLoad) {
       {R"({"name": "C", "color": [1, 2]})", "bad colour"},
       {R"({"name": "D", "texture": 5})", "not a path"},
   };
-  setLogToStderr(false);
+  inkway_test::QuietLog quiet;
   for (const Case& c : cases) {
     MaterialLibrary lib;
     LogCapture log;
@@ -72,17 +73,14 @@ TEST(MaterialLibrary, BadEntriesAreLoggedAndSkippedWhileGoodOnesLoad) {
   EXPECT_EQ(lib.loadJson("[1, 2", "broken.json", ""), 0);
   EXPECT_TRUE(log.contains("broken.json is not a JSON object"));
   EXPECT_EQ(lib.loadFile("/nonexistent/materials.json"), 0);
-  setLogToStderr(true);
   EXPECT_EQ(lib.names(), std::vector<std::string>{"Default"});
 }
 
 TEST(MaterialLibrary, AMissingNameDrawsWithTheDefaultAndIsLoggedOnce) {
   MaterialLibrary lib;
-  LogCapture log;
-  setLogToStderr(false);
+  inkway_test::QuietLog log;
   EXPECT_EQ(lib.findOrDefault("Nope"), lib.find("Default"));
   EXPECT_EQ(lib.findOrDefault("Nope"), lib.find("Default"));
-  setLogToStderr(true);
   EXPECT_EQ(log.count("no material named \"Nope\""), 1);
 }
 

@@ -4,6 +4,7 @@
 #include "host/core/log.h"
 #include "host/render/mesh.h"
 #include "host/render/primitives.h"
+#include "tests/support/quiet_log.h"
 
 using namespace host;
 using namespace host::render;
@@ -42,11 +43,9 @@ TEST(Mesh, TrianglesPastTheVerticesAreRefusedAndTheOldOnesKept) {
   Mesh m("bad");
   m.setVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
   ASSERT_TRUE(m.setTriangles({0, 1, 2}));
-  LogCapture log;
-  setLogToStderr(false);
+  inkway_test::QuietLog log;
   EXPECT_FALSE(m.setTriangles({0, 1, 3}));
   EXPECT_FALSE(m.setTriangles({0, 1}));
-  setLogToStderr(true);
   EXPECT_EQ(m.triangles(), (std::vector<uint32_t>{0, 1, 2}));
   EXPECT_TRUE(log.contains("mesh \"bad\": triangle index 3 is past its 3 vertices"));
 }

@@ -10,6 +10,7 @@
 #include "host/render/particle_burst.h"
 #include "host/render/primitives.h"
 #include "host/render/schemas.h"
+#include "tests/support/quiet_log.h"
 
 using namespace host;
 using namespace host::render;
@@ -58,11 +59,9 @@ TEST(RenderSchemas, UnknownPrimitivesAndShapesStopTheTemplateLoading) {
                                 R"({"type": "ParticleBurst", "shape": "Star"})",
                                 R"({"type": "Camera", "clearFlags": "Sky"})"}) {
     std::string error;
-    LogCapture log;
-    setLogToStderr(false);
+    inkway_test::QuietLog log;
     auto t = content::Template::fromSource(std::string(R"({"name": "x", "components": [)") + component + "]}",
                                            "Levels/x", content::AssetKind::Template, error);
-    setLogToStderr(true);
     EXPECT_EQ(t, nullptr) << component;
   }
 }

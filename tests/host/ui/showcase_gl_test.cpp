@@ -12,7 +12,7 @@
 #include "host/render/png_io.h"
 #include "host/render/window.h"
 #include "host/tween/tween.h"
-#include "host/ui/showcase.h"
+#include "demos/ui/showcase.h"
 #include "host/ui/text.h"
 #include "host/ui/ui_bridge.h"
 

@@ -12,7 +12,7 @@
 #include "host/ui/controls.h"
 #include "host/ui/repeat.h"
 #include "host/ui/scroll_area.h"
-#include "host/ui/showcase.h"
+#include "demos/ui/showcase.h"
 #include "host/ui/text.h"
 #include "host/ui/ui_bridge.h"
 

@@ -1,4 +1,4 @@
-#include "host/ui/showcase.h"
+#include "demos/ui/showcase.h"
 
 #include <filesystem>
 

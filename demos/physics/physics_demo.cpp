@@ -1,21 +1,22 @@
-#include "host/physics/demo/physics_demo.h"
+#include "demos/physics/physics_demo.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "host/core/log.h"
-#include "host/physics/playground.h"
+#include "demos/physics/playground.h"
 #include "host/physics/rigid_body.h"
 #include "host/physics/wheel_collider.h"
 #include "host/physics/world.h"
 #include "host/render/camera.h"
 #include "host/render/light.h"
-#include "host/render/look.h"
+#include "demos/look.h"
 #include "host/render/material.h"
 #include "host/render/mesh_renderer.h"
 #include "host/render/primitives.h"
 
 namespace host::physics {
+namespace look = ::demos::look;
 namespace {
 
 // The play plane: blocks sit at z = 6.5, as drawing lays them.
@@ -105,16 +106,16 @@ struct DemoDirector : Component {
 PhysicsDemo buildPhysicsDemo(Engine& engine) {
   PhysicsDemo demo;
   demo.root = engine.createNode("PhysicsDemo");
-  const auto grass = material("Ground", render::look::kGrass), ink = material("Ink", render::look::kInk),
-             paint = material("Car", render::look::kCar), tyre = material("Tyre", render::look::kTyre),
-             earth = material("Earth", render::look::kEarth);
+  const auto grass = material("Ground", look::kGrass), ink = material("Ink", look::kInk),
+             paint = material("Car", look::kCar), tyre = material("Tyre", look::kTyre),
+             earth = material("Earth", look::kEarth);
 
   Node* camera = engine.createNode("Main Camera", demo.root);
   camera->setPosition(Vec3(-7, 2.8f, kPlaneZ - 12));
   camera->setEulerAngles(Vec3(8, 0, 0));  // looking slightly down at the play plane
   camera->addComponent<render::Camera>()->setFieldOfView(60);
   Node* sun = engine.createNode("Directional Light", demo.root);
-  sun->setForward(render::look::kSunDirection);
+  sun->setForward(look::kSunDirection);
   sun->addComponent<render::Light>();
 
   // Ground with a 2 m gap from x = -1 to x = 1, and a pit floor far below.

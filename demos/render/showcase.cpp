@@ -1,17 +1,18 @@
-#include "host/render/showcase.h"
+#include "demos/render/showcase.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "host/core/node.h"
 #include "host/render/light.h"
-#include "host/render/look.h"
+#include "demos/look.h"
 #include "host/render/material.h"
 #include "host/render/mesh_renderer.h"
 #include "host/render/particle_burst.h"
 #include "host/render/primitives.h"
 
 namespace host::render {
+namespace look = ::demos::look;
 namespace {
 
 MaterialPtr material(const char* name, const Color& fallback) {

@@ -5,14 +5,16 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
-namespace inkway::testing {
+#include "tests/support/process.h"
+
+namespace inkway_test {
 
 /// A temporary folder, removed with everything in it when the object goes away.
 class TempDir {
@@ -48,13 +50,15 @@ inline std::string readText(const std::string& path) {
 }
 
 #ifdef INKWAY_PACK_EXE
-/// Runs inkway-pack with `args` (already quoted where needed); returns its exit status, its output in `output`.
-inline int runPackBuilder(const std::string& args, std::string* output = nullptr) {
-  TempDir logDir;
-  std::string log = logDir / "out.txt";
-  int rc = std::system((std::string("'") + INKWAY_PACK_EXE + "' " + args + " >'" + log + "' 2>&1").c_str());
-  if (output) *output = readText(log);
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+/// Runs inkway-pack with `args`; returns its exit status (-1 when it did not exit normally), its standard output and
+/// error together in `output`.
+inline int runPackBuilder(const std::vector<std::string>& args, std::string* output = nullptr) {
+  std::vector<std::string> argv{INKWAY_PACK_EXE};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::string text;
+  const int status = runProgramCapturing(argv, text);
+  if (output) *output = std::move(text);
+  return status;
 }
 
 /// The standard settings of test content: key "testkey", Android, version 1.0.1.
@@ -65,11 +69,11 @@ inline const char* kTestGameConfig =
 /// Returns the builder's exit status.
 inline int buildContent(const TempDir& root, const std::map<std::string, std::string>& files, std::string* output = nullptr) {
   for (auto& [rel, text] : files) writeText(root / ("content/" + rel), text);
-  return runPackBuilder("'" + (root / "content") + "' '" + (root / "out") + "'", output);
+  return runPackBuilder({root / "content", root / "out"}, output);
 }
 
 /// The object-storage folder of the test content's packs.
 inline std::string packFolder(const TempDir& root) { return root / "out/cdn/gmvrt_kiln/testkey/Fire/Android/1.0.1"; }
 #endif
 
-}  // namespace inkway::testing
+}  // namespace inkway_test

@@ -1,15 +1,16 @@
 #pragma once
 // What the whole-game tests share: the build's folders from the environment CTest gives, reading a file whole, and
 // running the inkway executable with its log in a file.
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
-namespace e2e {
+#include "tests/support/process.h"
+
+namespace inkway_test {
 
 inline std::string env(const char* name) {
   const char* v = std::getenv(name);
@@ -30,15 +31,15 @@ inline int count(const std::string& text, const std::string& what) {
   return n;
 }
 
-/// Runs the built inkway with `args` (already quoted where needed), writing its log to `logFile` (standard error is
-/// dropped); answers its exit status (-1 when it did not exit normally) and puts the log into `log`.
-inline int runInkway(const std::string& args, const std::filesystem::path& logFile, std::string& log) {
+/// Runs the built inkway with `args`, writing its log to `logFile` (standard output and error are dropped); answers
+/// its exit status (-1 when it did not exit normally) and puts the log into `log`.
+inline int runInkway(std::vector<std::string> args, const std::filesystem::path& logFile, std::string& log) {
   std::filesystem::remove(logFile);
-  const std::string cmd =
-      "'" + env("INKWAY_RUNTIME_DIR") + "/inkway' " + args + " --log '" + logFile.string() + "' 2>/dev/null";
-  const int status = std::system(cmd.c_str());
+  args.insert(args.begin(), env("INKWAY_RUNTIME_DIR") + "/inkway");
+  args.insert(args.end(), {"--log", logFile.string()});
+  const int status = runProgram(args);
   log = readAll(logFile);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return status;
 }
 
-}  // namespace e2e
+}  // namespace inkway_test

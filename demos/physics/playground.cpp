@@ -1,4 +1,4 @@
-#include "host/physics/playground.h"
+#include "demos/physics/playground.h"
 
 #include <algorithm>
 
