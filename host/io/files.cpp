@@ -57,28 +57,33 @@ std::atomic<uint64_t> g_tempCounter{0};
 }  // namespace
 
 std::optional<std::string> readFile(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     setError(error, errnoText("cannot open", path));
     return std::nullopt;
   }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    setError(error, S_ISDIR(st.st_mode) ? "cannot read " + path + ": it is a folder" : errnoText("cannot read", path));
+    ::close(fd);
+    return std::nullopt;
+  }
+  // The size is a hint only (pipes and /proc files report 0): read until the end whatever it says.
   std::string bytes;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size > 0) {
-    bytes.resize(static_cast<size_t>(size));
-    in.seekg(0, std::ios::beg);
-    in.read(bytes.data(), size);
-    if (in.gcount() != size) {
-      setError(error, "cannot read " + path);
+  if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      setError(error, errnoText("cannot read", path));
+      ::close(fd);
       return std::nullopt;
     }
-  } else if (size < 0) {
-    // Not seekable: read it as a stream.
-    in.clear();
-    in.seekg(0, std::ios::beg);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bytes.append(chunk, static_cast<size_t>(n));
   }
+  ::close(fd);
   return bytes;
 }
 

@@ -60,6 +60,14 @@ TEST_F(FilesTest, FailedWriteSaysWhyAndKeepsNothing) {
   EXPECT_NE(error.find("missing"), std::string::npos) << error;
 }
 
+TEST_F(FilesTest, ReadingAFolderOrAStreamSaysWhatItGot) {
+  std::string error;
+  EXPECT_FALSE(readFile(dir, &error).has_value());  // a folder where a file should be is a failed read, not a throw
+  EXPECT_NE(error.find("it is a folder"), std::string::npos) << error;
+  // A file whose size says 0 but that has bytes (as /proc files do) is read to its end.
+  EXPECT_NE(readFile("/proc/self/status").value_or("").find("Name:"), std::string::npos);
+}
+
 TEST_F(FilesTest, FoldersExistenceAndDeletion) {
   const std::string nested = dir + "/Fire/Android/1.0.3/ui";
   ASSERT_TRUE(createFolders(nested));
