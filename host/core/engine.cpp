@@ -42,8 +42,13 @@ Engine::~Engine() {
   m_scenes.clear();
   m_persistent.reset();
   for (auto& l : m_hookLists) l.items.clear();
-  for (System* system : std::vector<System*>(m_systems)) system->onEngineDestroyed();
-  m_systems.clear();
+  // The systems, last added first: a system may use the ones added before it until it is gone.
+  while (!m_systems.empty()) {
+    std::unique_ptr<System> last = std::move(m_systems.back());
+    m_systems.pop_back();
+    m_found.clear();
+    last.reset();
+  }
   if (g_current == this) {
     g_current = nullptr;
     setCurrentScheduler(nullptr);
@@ -258,8 +263,13 @@ void Engine::flushDestroyQueue() {
 
 // ---- loop -----------------------------------------------------------------------------------------------------
 
-void Engine::addSystem(System* system) { m_systems.push_back(system); }
-void Engine::removeSystem(System* system) { std::erase(m_systems, system); }
+void Engine::destroySystem(System* system) {
+  auto it = std::find_if(m_systems.begin(), m_systems.end(), [&](auto& s) { return s.get() == system; });
+  if (it == m_systems.end()) return;
+  std::unique_ptr<System> gone = std::move(*it);
+  m_systems.erase(it);
+  m_found.clear();
+}
 void Engine::atEndOfFrame(std::function<void()> fn) { m_endOfFrame.push_back(std::move(fn)); }
 
 void Engine::quit(int exitCode) {

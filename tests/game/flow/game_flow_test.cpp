@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "tests/game/game_services.h"
 #include "game/core/DelegateMgr.h"
 #include "game/flow/GameMgr.h"
 #include "game/flow/PlayerDataMgr.h"
@@ -91,7 +92,7 @@ class GameFlow : public ::testing::Test {
   }
 
   fs::path dir;
-  host::Engine engine;
+  testing_support::GameEngine engine;
   GameMgr* game = nullptr;
   timeaxismanager* stamina = nullptr;
   MainGuiMgr* gui = nullptr;

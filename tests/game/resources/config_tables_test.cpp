@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include "tests/game/game_services.h"
 #include "game/ads/AdMgr.h"
 #include "game/flow/GameMgr.h"
 #include "game/resources/ConfigMgr.h"
@@ -85,7 +86,7 @@ class ConfigTables : public ::testing::Test {
     }
   }
 
-  host::Engine engine;
+  testing_support::GameEngine engine;
   inkway_test::LocalHttpServer server;
   std::atomic<int> failuresLeft{0};
   GameMgr* game = nullptr;
@@ -234,7 +235,7 @@ struct AnsweringProvider : AdInterface {
 };
 
 TEST(ConstantTable, EndOfLevelVideoFollowsEndAdvAndAlwaysContinues) {
-  host::Engine engine;
+  testing_support::GameEngine engine;
   struct Case {
     int endAdv;
     bool watch;

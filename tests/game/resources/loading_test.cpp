@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "tests/game/game_services.h"
 #include "game/resources/ABMgr.h"
 #include "game/resources/GameConfig.h"
 #include "game/resources/LoadMgr.h"
@@ -100,7 +101,7 @@ class LoadingTest : public ::testing::Test {
   static inline TempDir* built = nullptr;
   TempDir data;
   host::LogCapture log;
-  host::Engine engine;
+  testing_support::GameEngine engine;
   RoutineHost* host = nullptr;
 };
 

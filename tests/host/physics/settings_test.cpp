@@ -11,9 +11,10 @@ namespace host::physics {
 namespace {
 
 TEST(PhysicsSettings, TheProjectSettingsNameTheGameLayersAndWhatMeetsWhat) {
-  Engine engine{EngineSettings{.fixedDeltaTime = 0.05f}};
-  PhysicsWorld world{engine, loadPhysicsSettings(testing::projectSettingsPath())};
-  EXPECT_FLOAT_EQ(engine.time().fixedDeltaTime, 0.02f);
+  const ProjectSettings project = loadProjectSettings(testing::projectSettingsPath());
+  EXPECT_FLOAT_EQ(project.fixedDeltaTime, 0.02f);
+  Engine engine{EngineSettings{.fixedDeltaTime = project.fixedDeltaTime}};
+  PhysicsWorld& world = engine.add<PhysicsWorld>(project.physics);
   EXPECT_EQ(world.gravity(), Vec3(0, -9.81f, 0));
   const Layers& l = world.layers();
   std::set<int> seen;
@@ -52,10 +53,11 @@ TEST(PhysicsSettings, BadSettingsAreLoggedAndKeepTheirDefaults) {
                        Case{R"({"physics": {"groundProbeLayer": "Nowhere"}})", "groundProbeLayer"}}) {
     SCOPED_TRACE(k.json);
     LogCapture log;
-    const PhysicsSettings s = parsePhysicsSettings(k.json, "settings.json");
+    const ProjectSettings project = parseProjectSettings(k.json, "settings.json");
+    const PhysicsSettings& s = project.physics;
     EXPECT_TRUE(log.contains(k.logged));
     EXPECT_TRUE(log.contains("settings.json"));
-    EXPECT_FLOAT_EQ(s.fixedDeltaTime, 0.02f);
+    EXPECT_FLOAT_EQ(project.fixedDeltaTime, 0.02f);
     EXPECT_EQ(s.gravity, Vec3(0, -9.81f, 0));
     EXPECT_EQ(s.solverIterations, 20);
     EXPECT_EQ(s.layers.nameToLayer("Default"), 0);

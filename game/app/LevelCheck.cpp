@@ -1,26 +1,18 @@
-#include "tools/levelcheck/level_check.h"
+#include "game/app/LevelCheck.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
 
+#include "game/app/Application.h"
+#include "game/app/LevelPlay.h"
 #include "game/level/DrawLine.h"
 #include "game/level/GamingManager.h"
-#include "game/level/LevelSchemas.h"
-#include "game/resources/ABMgr.h"
-#include "host/audio/audio.h"
-#include "host/content/manifest.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
 #include "host/input/frontend.h"
-#include "host/input/input.h"
-#include "host/io/data_dir.h"
-#include "host/physics/world.h"
 #include "host/render/screen.h"
-#include "host/tween/tween.h"
-#include "host/ui/ui_system.h"
-#include "tools/levelcheck/level_play.h"
 
 namespace fs = std::filesystem;
 
@@ -51,17 +43,14 @@ TrialResult PlayTrial(int level, TrialStroke stroke, const std::string& dataDir,
   std::error_code ec;
   fs::remove_all(dataDir, ec);
   fs::create_directories(dataDir, ec);
-  host::io::setDataDir(dataDir);
   host::LogCapture log;
   {
-    host::Engine engine(host::EngineSettings{});
-    host::input::InputSystem input(false);
-    engine.addSystem(&input);
-    host::render::Screen::setSize(host::render::kReferenceWidth, host::render::kReferenceHeight);
-    auto physics = OpenLevelPhysics(engine);
-    host::ui::UiSystem ui(engine);
-    host::tween::Tweens tweens(engine);
-    host::audio::AudioSystem audio(host::audio::AudioSystem::openBackend(true));
+    ApplicationOptions options;
+    options.frontend.headless = true;
+    options.dataDir = dataDir;
+    std::unique_ptr<Application> app = Application::create(options);
+    if (!app) return result;
+    host::Engine& engine = app->engine();
 
     GamingManager::resultObserver = [&result](bool won) {
       if (result.resultAsked) return;
