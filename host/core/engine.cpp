@@ -27,7 +27,6 @@ Engine::Engine(EngineSettings settings, std::unique_ptr<Clock> clock)
     else
       m_clock = std::make_unique<SystemClock>();
   }
-  m_time.fixedDeltaTime = m_settings.fixedDeltaTime;
   m_lastReal = m_clock->realSeconds();
   g_current = this;
   setCurrentScheduler(&m_scheduler);
@@ -307,7 +306,7 @@ void Engine::runFrame() {
   }
   // 5. fixed steps
   m_accumulator += gameDelta;
-  const float step = m_time.fixedDeltaTime;
+  const float step = m_settings.fixedDeltaTime;
   int steps = 0;
   const float frameDelta = m_time.deltaTime;
   while (step > 0 && m_accumulator + 1e-9 >= step && steps < kMaxFixedStepsPerFrame) {

@@ -55,8 +55,6 @@ struct Time {
   double time = 0;
   /// Real seconds since the engine started.
   double realtime = 0;
-  /// The fixed step in seconds of game time: EngineSettings::fixedDeltaTime, copied here for code that reads time().
-  float fixedDeltaTime = 0.02f;
   double fixedTime = 0;
   /// Longest game-time delta a frame may take, so a stall does not run hundreds of fixed steps.
   float maximumDeltaTime = 0.25f;
@@ -101,6 +99,8 @@ class Engine {
 
   const EngineSettings& settings() const { return m_settings; }
   bool headless() const { return m_settings.headless; }
+  /// Seconds of game time per fixed step (EngineSettings::fixedDeltaTime).
+  float fixedDeltaTime() const { return m_settings.fixedDeltaTime; }
   Time& time() { return m_time; }
   Clock& clock() { return *m_clock; }
   Scheduler& routines() { return m_scheduler; }
@@ -176,7 +176,7 @@ class Engine {
     if (hit) m_found.emplace_back(key, hit);
     return hit;
   }
-  /// Destroys one system now (tests that take a facility away mid-run).
+  /// Destroys one system now, between frames (tests that take a facility away mid-run).
   void destroySystem(System* system);
 
   // ---- loop ----

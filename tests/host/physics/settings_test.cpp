@@ -5,6 +5,8 @@
 #include <string>
 
 #include "host/core/log.h"
+#include "host/physics/collider.h"
+#include "host/physics/rigid_body.h"
 #include "physics_fixture.h"
 
 namespace host::physics {
@@ -36,6 +38,19 @@ TEST(PhysicsSettings, TheProjectSettingsNameTheGameLayersAndWhatMeetsWhat) {
                        Pair{"createwall", "Default", false}, Pair{"WinFlage", "Line", false},
                        Pair{"BlueCar", "FlageBlue", true}, Pair{"Player", "FlageBlue", false}})
     EXPECT_EQ(l.collides(nameToLayer(p.a), nameToLayer(p.b)), p.meet) << p.a << " / " << p.b;
+}
+
+TEST(PhysicsSettings, TheWorldStepsByTheEnginesFixedStep) {
+  const ProjectSettings project = parseProjectSettings(R"({"fixedDeltaTime": 0.05})", "settings.json");
+  // One frame of 0.05 s is one fixed step of the project's 0.05 s, physics included.
+  Engine engine{EngineSettings{.fixedDeltaTime = project.fixedDeltaTime}, std::make_unique<SimulatedClock>(0.05)};
+  engine.add<PhysicsWorld>(project.physics);
+  Node* n = engine.createNode("Cube");
+  n->setPosition(Vec3(0, 20, 0));
+  auto* rb = n->addComponent<RigidBody>();
+  n->addComponent<BoxCollider>();
+  engine.runFrame();
+  EXPECT_NEAR(rb->velocity().y, -9.81f * 0.05f, 1e-4f);
 }
 
 TEST(PhysicsSettings, BadSettingsAreLoggedAndKeepTheirDefaults) {
