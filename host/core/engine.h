@@ -7,8 +7,8 @@
 //   engine.get<PhysicsWorld>()                           // asserts it was added
 //   engine.find<AudioSystem>()                           // nullptr when it was not
 // In each frame step the systems run in the order they were added; when the engine goes, its scenes are torn down
-// first (destroy hooks may still reach every system), then the systems are destroyed in reverse order. The
-// application decides the order once (game/app/Application.h); the engine never adds a system by itself.
+// first (destroy hooks may still reach every system), then the systems are destroyed in reverse order. The program
+// that runs the engine decides the order once (inkway: its Application); the engine never adds a system by itself.
 //
 // One frame (runFrame), in this order:
 //   1. clock; platform events -> input state                  (System::onInput)
