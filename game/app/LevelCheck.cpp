@@ -38,15 +38,18 @@ const char* strokeName(TrialStroke s) {
 }
 }  // namespace
 
-TrialResult PlayTrial(int level, TrialStroke stroke, const std::string& dataDir, double limitSeconds) {
+TrialResult PlayTrial(int level, TrialStroke stroke, const std::string& dataDir, double limitSeconds,
+                      const ApplicationOptions& base) {
   TrialResult result;
   std::error_code ec;
   fs::remove_all(dataDir, ec);
   fs::create_directories(dataDir, ec);
   host::LogCapture log;
   {
-    ApplicationOptions options;
+    ApplicationOptions options = base;
+    options.frontend = {};
     options.frontend.headless = true;
+    options.frames = -1;
     options.dataDir = dataDir;
     std::unique_ptr<Application> app = Application::create(options);
     if (!app) return result;
@@ -106,7 +109,7 @@ int BuiltLevelCount() {
   return 0;
 }
 
-int CheckLevels(int first, int last) {
+int CheckLevels(int first, int last, const ApplicationOptions& base) {
   if (last < first) {
     std::printf("FAIL no levels to check: the built packs hold no Levels/Level%d (build the inkway_content target)\n", first);
     return 1;
@@ -117,7 +120,7 @@ int CheckLevels(int first, int last) {
     std::string line = "Level" + std::to_string(level) + ": ";
     bool ok = true;
     for (TrialStroke s : {TrialStroke::Guide, TrialStroke::Nothing, TrialStroke::Bottom}) {
-      const TrialResult r = PlayTrial(level, s, root + "/data");
+      const TrialResult r = PlayTrial(level, s, root + "/data", 20, base);
       const bool want = s == TrialStroke::Guide;
       bool pass = r.built && (want ? r.won : !r.won);
       char buf[160];

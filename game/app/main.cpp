@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
 
-  if (mode.checkLevels) return levelplay::CheckLevels(1, levels);  // each trial builds an application of its own
+  if (mode.checkLevels) return levelplay::CheckLevels(1, levels, options);  // each trial builds an application
   std::unique_ptr<Application> app = Application::create(options);
   if (!app) return kUsageError;  // an option that did not check out, already logged
   if (!StartMode(*app, mode, levels, options.cdn.empty())) return 1;
