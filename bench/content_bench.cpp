@@ -147,6 +147,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   // Ratios measured in this run: best of five interleaved rounds each.
   Engine e;
+  e.add<PackReads>();
   registerBlock();
   auto t = bigTemplate();
   PackFolder f;

@@ -17,30 +17,15 @@
 #include <unistd.h>
 #include <vector>
 
-#include "game/app/GameWiring.h"
-#include "game/audio/SoundMgr.h"
-#include "game/flow/FlowSchemas.h"
+#include "game/app/Application.h"
+#include "game/app/LevelPlay.h"
 #include "game/level/DrawLine.h"
 #include "game/level/GamingManager.h"
-#include "game/level/LevelSchemas.h"
-#include "game/ui/PageSchemas.h"
-#include "host/audio/audio.h"
-#include "host/audio/clip.h"
 #include "host/content/library.h"
-#include "host/core/clock.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
 #include "host/input/input.h"
-#include "host/io/data_dir.h"
-#include "host/physics/schemas.h"
-#include "host/physics/world.h"
 #include "host/render/camera.h"
-#include "host/render/schemas.h"
-#include "host/render/screen.h"
-#include "host/tween/tween.h"
-#include "host/ui/schemas.h"
-#include "host/ui/ui_system.h"
-#include "tools/levelcheck/level_play.h"
 
 namespace {
 
@@ -72,22 +57,16 @@ std::vector<host::Vec2> zigzag() {
 std::vector<double> strokeFrameTimes(size_t& laid) {
   const std::string dir =
       (std::filesystem::temp_directory_path() / ("inkway-stroke-bench-" + std::to_string(getpid()))).string();
-  host::io::setDataDir(dir);
   std::vector<double> times;
   {
-    host::Engine engine(host::EngineSettings{}, std::make_unique<host::SimulatedClock>(double(0.02f)));
-    host::input::InputSystem input(false);
-    engine.addSystem(&input);
-    host::render::Screen::setSize(host::kReferenceWidth, host::kReferenceHeight);
-    auto physics = OpenLevelPhysics(engine);
-    static bool registered = false;
-    if (!registered) {
-      registered = true;
-      RegisterGameSchemas(physics->layers());
-    }
-    host::ui::UiSystem ui(engine);
-    host::tween::Tweens tweens(engine);
-    host::audio::AudioSystem audio(host::audio::AudioSystem::openBackend(true));
+    ApplicationOptions options;
+    options.frontend.headless = true;
+    options.dataDir = dir;
+    options.headlessFrameSeconds = double(0.02f);
+    std::unique_ptr<Application> app = Application::create(options);
+    if (!app) return times;
+    host::Engine& engine = app->engine();
+    host::input::InputSystem& input = engine.get<host::input::InputSystem>();
     levelplay::CreateGameNodes();
     if (!levelplay::InstallBuiltPacks()) return times;
     levelplay::StartLevelPlay(1);

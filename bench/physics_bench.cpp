@@ -60,7 +60,7 @@ struct HostScene {
   void step() { world.step(kDt); }
   float carX() const { return car.body->position().x; }
   Engine engine{EngineSettings{}, std::make_unique<SimulatedClock>(kDt)};
-  PhysicsWorld world{engine, benchSettings()};
+  PhysicsWorld& world = engine.add<PhysicsWorld>(benchSettings());
   Node* stroke = nullptr;
   ToyCar car;
 };
@@ -180,7 +180,7 @@ struct AddCost {
 
 AddCost hostAddCost(int size) {
   Engine engine{EngineSettings{}, std::make_unique<SimulatedClock>(kDt)};
-  PhysicsWorld world{engine, benchSettings()};
+  PhysicsWorld& world = engine.add<PhysicsWorld>(benchSettings());
   Node* stroke = buildStroke({}, 3);
   int n = 0;
   auto point = [&] { return Vec3(0.25f * n, 10, 6.5f); };

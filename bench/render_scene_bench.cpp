@@ -27,8 +27,8 @@ namespace {
 
 struct Rig {
   std::unique_ptr<Window> window;
-  std::unique_ptr<GlRenderer> renderer;
-  std::unique_ptr<Engine> engine;
+  std::unique_ptr<Engine> engine;  // owns the renderer; goes before the window
+  GlRenderer* renderer = nullptr;
 };
 
 Rig* g_rig = nullptr;
@@ -112,9 +112,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no OpenGL window could be opened\n");
     return 1;
   }
-  rig.renderer = std::make_unique<GlRenderer>(*rig.window);
   rig.engine = std::make_unique<Engine>();
-  rig.engine->addSystem(rig.renderer.get());
+  rig.renderer = &rig.engine->adopt(std::make_unique<GlRenderer>(*rig.window));
   g_rig = &rig;
 
   benchmark::RunSpecifiedBenchmarks();
@@ -136,7 +135,6 @@ int main(int argc, char** argv) {
   std::printf("scene at %.0f frames per second (goal: 60)\n", 1.0 / full.wall);
   g_rig = nullptr;
   rig.engine.reset();
-  rig.renderer.reset();
   rig.window.reset();
   benchmark::Shutdown();
   return 0;

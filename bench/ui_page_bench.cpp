@@ -24,7 +24,6 @@ using host::Vec2;
 struct Page {
   Page() {
     host::render::Screen::setSize(1080, 1920);
-    engine.addSystem(&renderer);
     host::Node* canvas = engine.createNode("Canvas");
     canvas->addComponent<host::ui::Canvas>();
     host::Node* grid = engine.createNode("Grid", canvas);
@@ -60,11 +59,10 @@ struct Page {
     }
     for (int i = 0; i < 3; ++i) engine.runFrame();  // glyphs rasterised, layouts cached
   }
-  ~Page() { engine.removeSystem(&renderer); }
   host::Engine engine;
-  host::render::NullRenderer renderer;
-  host::ui::UiSystem ui{engine};
-  host::ui::UiBridge bridge{ui, renderer};
+  host::render::NullRenderer& renderer = engine.add<host::render::NullRenderer>();
+  host::ui::UiSystem& ui = engine.add<host::ui::UiSystem>();
+  host::ui::UiBridge& bridge = engine.add<host::ui::UiBridge>(ui, renderer);
 };
 
 // What a UI must do at the least each frame: hand the renderer the same quads.

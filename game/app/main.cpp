@@ -1,140 +1,123 @@
-// inkway: the game's executable.
+// inkway: the game's executable. Parses the command line, builds the application and runs one mode.
+//
+// Exit codes: 0 success; 1 a failure at run time (a level or the boot that cannot load, a failed check, an
+// autoplay with a lost level); 2 a usage error (an unknown or malformed option, a value out of range, modes that
+// exclude each other, a script that does not check out).
 #include <CLI/CLI.hpp>
 
-#include "game/app/GameWiring.h"
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "game/app/Application.h"
+#include "game/app/LevelCheck.h"
+#include "game/app/LevelPlay.h"
+#include "game/app/Modes.h"
+#include "host/render/screen.h"
 
-#include "game/audio/MusicName.h"
-#include "game/audio/SoundMgr.h"
-#include "game/flow/FlowSchemas.h"
-#include "game/flow/FlowScriptSteps.h"
-#include "game/flow/GameEnter.h"
-#include "game/level/LevelSchemas.h"
-#include "game/resources/GameConfig.h"
-#include "game/ui/PageSchemas.h"
-#include "game/ui/PageScriptSteps.h"
-#include "host/audio/audio.h"
-#include "host/content/template.h"
-#include "host/core/engine.h"
-#include "host/core/log.h"
-#include "host/content/library.h"
-#include "demos/physics/physics_demo.h"
-#include "host/physics/schemas.h"
-#include "host/physics/world.h"
-#include "host/input/frontend.h"
-#include "host/io/data_dir.h"
-#include "host/render/schemas.h"
-#include "demos/render/showcase.h"
-#include "host/tween/tween.h"
-#include "host/ui/schemas.h"
-#include "demos/ui/showcase.h"
-#include "host/ui/ui_bridge.h"
-#include "host/io/files.h"
-#include "tools/levelcheck/level_check.h"
-#include "tools/levelcheck/level_play.h"
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kMaxScreenSide = 16384;
+
+const char* const kFooter =
+    "Modes (at most one; none: the boot, then the menu): --level, --autoplay, --check-levels, --showcase,\n"
+    "--render-showcase, --physics-demo, --play-sound, --boot-scene. --level N --autoplay autoplays from level N.\n"
+    "Exit codes: 0 success; 1 a failure at run time (a level or the boot does not load, a check or an autoplay\n"
+    "fails); 2 a usage error (a bad option or value, modes together, a script that does not check out).\n";
+
+// "WxH" in pixels, each side 1..16384.
+const CLI::Validator kScreenSize(
+    [](std::string& text) -> std::string {
+      int w = 0, h = 0;
+      if (!host::render::parseScreenSize(text, w, h) || w < 1 || h < 1 || w > kMaxScreenSide || h > kMaxScreenSide)
+        return "expected WxH in pixels, each side 1 to " + std::to_string(kMaxScreenSide) + ", such as 750x1334";
+      return "";
+    },
+    "WxH");
+
+// "N" for a count of frames: 0 or more.
+const CLI::Validator kNotNegative(
+    [](std::string& text) -> std::string {
+      return !text.empty() && text[0] == '-' ? "must not be negative" : "";
+    },
+    "N");
+
+// Option lines show their placeholder (FILE, URL, N, WxH, DIR, NAME) and nothing else: which modes exclude each
+// other is said once, in the footer.
+class Formatter : public CLI::Formatter {
+ public:
+  std::string make_option_opts(const CLI::Option* opt) const override {
+    return opt->get_option_text().empty() ? "" : " " + opt->get_option_text();
+  }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Inkway: draw one stroke, get the car to the flag."};
-  bool headless = false;
-  int64_t frames = -1;
-  std::string logFile;
-  app.add_flag("--headless", headless, "Run without a window or audio device");
-  app.add_option("--frames", frames, "Stop after N frames");
-  app.add_option("--log", logFile, "Also write the log to FILE");
-  host::input::FrontendOptions front;
-  app.add_option("--screen", front.screen, "Screen size in pixels, WxH (default: 750x1334, or a window fitting the display)");
-  app.add_option("--screenshot", front.screenshot, "Write a PNG of the last frame to FILE");
-  app.add_option("--script", front.script, "Play scripted input from FILE (see docs/script.md)");
-  std::string cdn;
-  app.add_option("--cdn", cdn, "Object-storage endpoint URL (default: the file:// URL of the cdn/ tree beside inkway)");
-  std::string dataDir;
-  app.add_option("--data-dir", dataDir, "App data directory: preferences, save, packs (default: $XDG_DATA_HOME/inkway)");
-  std::string playSound;
-  app.add_option("--play-sound", playSound, "Play the game's sound NAME at start (bgm loops), to listen to it");
-  bool showcase = false;
-  app.add_flag("--showcase", showcase, "Show the UI showcase page (every control) instead of the game");
-  bool renderShowcase = false;
-  app.add_flag("--render-showcase", renderShowcase, "Show the level-like scene of the game's look instead of the game");
-  bool physicsDemo = false;
-  app.add_flag("--physics-demo", physicsDemo, "Show the physics playground: the toy car crossing a gap over a dropped stroke");
-  int level = 0;
-  app.add_option("--level", level, "Play level N at once (the built packs are installed as a hot update would)");
-  bool autoplay = false;
-  app.add_flag("--autoplay", autoplay, "Play every level in order, drawing each guide path, and log each outcome");
-  bool checkLevels = false;
-  app.add_flag("--check-levels", checkLevels, "Play every level headless and check its guide path wins (exit 1 if not)");
-  std::string bootScene;
-  app.add_option("--boot-scene", bootScene, "Start from the scene source FILE (.scene.json) instead of the boot scene");
-  CLI11_PARSE(app, argc, argv);
+  CLI::App cli{"Inkway: draw one stroke, get the car to the flag."};
+  cli.footer(kFooter);
+  cli.formatter(std::make_shared<Formatter>());
+  cli.set_version_flag("--version", "inkway " INKWAY_VERSION, "Print the program's version and exit");
+  ApplicationOptions options;
+  cli.add_flag("--headless", options.frontend.headless, "Run without a window or audio device");
+  cli.add_option("--frames", options.frames, "Stop after N frames")->option_text("N")->check(kNotNegative);
+  cli.add_option("--log", options.logFile, "Also write the log to FILE")->option_text("FILE");
+  cli.add_option("--screen", options.frontend.screen,
+                 "Screen size in pixels (default: 750x1334, or a window fitting the display)")
+      ->option_text("WxH")
+      ->check(kScreenSize);
+  cli.add_option("--screenshot", options.frontend.screenshot, "Write a PNG of the last frame to FILE")
+      ->option_text("FILE");
+  cli.add_option("--script", options.frontend.script, "Play scripted input from FILE (see docs/script.md)")
+      ->option_text("FILE")
+      ->check(CLI::ExistingFile);
+  cli.add_option("--cdn", options.cdn, "Object-storage endpoint (default: the file:// URL of the cdn/ tree beside inkway)")
+      ->option_text("URL");
+  cli.add_option("--data-dir", options.dataDir, "App data directory: preferences, save, packs (default: $XDG_DATA_HOME/inkway)")
+      ->option_text("DIR");
 
-  if (!logFile.empty()) host::setLogFile(logFile);
-  if (!cdn.empty()) GameConfig::SetEndpoint(cdn);
-  host::io::setDataDir(dataDir);
-  front.headless = headless || checkLevels;
-  RegisterPageScriptSteps();  // before the script loads
-  RegisterFlowScriptSteps();
-  levelplay::RegisterLevelScriptSteps();
-  auto frontend = host::input::Frontend::open(front);  // window (when a display is there), renderer, input
-  if (!frontend) return 2;
-  host::EngineSettings settings;
-  settings.headless = !frontend->windowed();
-  host::Engine engine(settings);
-  // Physics before any template loads: layers by name, fixed step and gravity from the project settings.
-  host::physics::PhysicsWorld physics(
-      engine, host::physics::loadPhysicsSettings(host::content::runtimeDir() + "/resources/ProjectSettings.json"));
-  wireGameServices();
-  RegisterGameSchemas(physics.layers());
-  host::audio::AudioSystem audio(host::audio::AudioSystem::openBackend(settings.headless));
-  frontend->attach(engine, frames);
-  if (renderShowcase) host::render::buildShowcase(engine);
-  host::ui::UiSystem ui(engine);  // UI events in frame step 3, canvases painted by the renderer
-  host::ui::UiBridge uiBridge(ui, frontend->renderer());
-  host::tween::Tweens tweens(engine);
-  if (showcase && !host::ui::openShowcase()) return 2;
-  if (checkLevels) return levelplay::CheckLevels(1, levelplay::BuiltLevelCount());
-  if (!bootScene.empty()) {
-    std::string error;
-    const std::optional<std::string> text = host::io::readFile(bootScene, &error);
-    auto scene = text ? host::content::Template::fromSource(*text, bootScene, host::content::AssetKind::Scene, error)
-                      : nullptr;
-    if (!scene) {
-      host::logError("--boot-scene " + bootScene + ": " + (text ? error : "cannot be read (" + error + ")"));
-      return 2;
-    }
-    engine.replaceScenes(scene->buildScene(scene->name()));
-  } else if (level > 0 || autoplay) {
-    // Until the loading and home pages lead there: straight into a level, as GameMgr.GameStart starts one.
-    levelplay::CreateGameNodes();  // the flow controller first: it holds the build settings the pack folder comes from
-    if (!levelplay::InstallBuiltPacks()) return 2;
-    if (autoplay)
-      levelplay::StartAutoplay(level > 0 ? level : 1, levelplay::BuiltLevelCount());
-    else
-      levelplay::StartLevelPlay(level);
-  } else if (!playSound.empty() && !showcase && !renderShowcase && !physicsDemo) {
-    // Listening to one sound: the flow controller (build settings, the loader's routine host) and the built packs
-    // the clip is loaded from.
-    levelplay::CreateGameNodes();
-    if (!levelplay::InstallBuiltPacks()) return 2;
-  } else if (!showcase && !renderShowcase && !physicsDemo && playSound.empty()) {
-    // Until the hot update downloads the packs, a boot from the built tree (no --cdn) puts the packs built beside
-    // inkway into the pack folder, as the update would, so the menu scene and the sounds load.
-    std::function<void()> opened;
-    if (cdn.empty()) opened = [] { levelplay::InstallBuiltPacks(); };
-    if (!BootGame(std::move(opened))) return 2;
+  Mode mode;
+  const int levels = levelplay::BuiltLevelCount();
+  auto* level = cli.add_option("--level", mode.level, "Play level N at once (the built packs are installed as a hot update would)")
+                    ->option_text("N")
+                    ->check(CLI::Range(1, std::max(levels, 1)));
+  auto* autoplay = cli.add_flag("--autoplay", mode.autoplay, "Play every level in order (from --level N), drawing each guide path");
+  auto* check = cli.add_flag("--check-levels", mode.checkLevels, "Play every level headless and check its guide path wins");
+  auto* showcase = cli.add_flag("--showcase", mode.showcase, "Show the UI showcase page (every control)");
+  auto* renderShowcase = cli.add_flag("--render-showcase", mode.renderShowcase, "Show a level-like scene in the game's look");
+  auto* physicsDemo = cli.add_flag("--physics-demo", mode.physicsDemo, "Show the physics playground: the toy car over a dropped stroke");
+  auto* playSound = cli.add_option("--play-sound", mode.playSound, "Play the game's sound NAME (bgm loops), to listen to it")
+                        ->option_text("NAME");
+  auto* bootScene = cli.add_option("--boot-scene", mode.bootScene, "Start from the scene source FILE (.scene.json) instead of the boot scene")
+                        ->option_text("FILE")
+                        ->check(CLI::ExistingFile);
+  // The modes exclude each other, except that --level N sets where --autoplay starts.
+  const std::vector<CLI::Option*> modes{level, autoplay, check, showcase, renderShowcase, physicsDemo, playSound, bootScene};
+  for (size_t i = 0; i < modes.size(); ++i)
+    for (size_t j = i + 1; j < modes.size(); ++j)
+      if (!(modes[i] == level && modes[j] == autoplay)) modes[i]->excludes(modes[j]);
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "inkway: %s (see inkway --help)\n", e.what());
+    return kUsageError;
   }
-  if (physicsDemo) host::physics::buildPhysicsDemo(engine);
-  host::logInfo("inkway started");
-  if (!playSound.empty()) {
-    SoundMgr* sounds = SoundMgr::Instance();
-    if (!sounds) {
-      host::Node* node = engine.createNode("SoundMgr");
-      engine.markPersistent(node);
-      sounds = createSoundMgr(node);
-    }
-    if (playSound == MusicName::bgm)
-      sounds->PlayMusic(playSound, true);
-    else
-      sounds->PlaySound(playSound, 1);
+  if (mode.level > levels) {  // no levels built: the range check above could not say so
+    std::fprintf(stderr, "inkway: --level: no level %d is built (the built packs hold %d levels)\n", mode.level, levels);
+    return kUsageError;
   }
-  return engine.run(frames);
+
+  if (mode.checkLevels) return levelplay::CheckLevels(1, levels, options);  // each trial builds an application
+  std::unique_ptr<Application> app = Application::create(options);
+  if (!app) return kUsageError;  // an option that did not check out, already logged
+  if (!StartMode(*app, mode, levels, options.cdn.empty())) return 1;
+  return app->run();
 }

@@ -124,14 +124,14 @@ void DrawLine::update() {
 }
 
 void DrawLine::Raycs(Vec3 screenpos) {
-  if (host::ui::UiSystem* ui = host::ui::UiSystem::current()) {
+  if (host::ui::UiSystem* ui = host::findSystem<host::ui::UiSystem>()) {
     if (host::Node* selected = ui->selected()) {
       host::logInfo(selected->name());
       return;
     }
   }
   auto* cam = host::render::Camera::main();
-  auto* world = host::physics::PhysicsWorld::current();
+  auto* world = host::findSystem<host::physics::PhysicsWorld>();
   if (!cam || !world) return;
   ray = cam->screenPointToRay({screenpos.x, screenpos.y});
   hit = {};

@@ -86,7 +86,7 @@ std::string projectSettingsPath() { return host::content::runtimeDir() + "/resou
 void RegisterLevelSchemas() {
   using host::content::schemas;
   // The physics components and layer names, with the layers of the running world (or the project settings').
-  if (auto* world = host::physics::PhysicsWorld::current())
+  if (auto* world = host::findSystem<host::physics::PhysicsWorld>())
     host::physics::registerSchemas(world->layers());
   else
     host::physics::registerSchemas(host::physics::loadPhysicsSettings(projectSettingsPath()).layers);
@@ -141,8 +141,4 @@ void RegisterLevelSchemas() {
       .field("m_wanted", &PageGame::m_wanted)
       .field("m_tips", &PageGame::m_tips)
       .field("m_restart", &PageGame::m_restart);
-}
-
-std::unique_ptr<host::physics::PhysicsWorld> OpenLevelPhysics(host::Engine& engine) {
-  return std::make_unique<host::physics::PhysicsWorld>(engine, host::physics::loadPhysicsSettings(projectSettingsPath()));
 }

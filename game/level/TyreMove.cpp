@@ -78,7 +78,7 @@ void CameraFolow::fixedUpdate() {
   host::Node* t = target.get();
   if (!t) return;
   tempPos = t->position() + t->rotation() * fixedDistance;
-  const float k = host::time().fixedDeltaTime * 3;
+  const float k = host::engine().fixedDeltaTime() * 3;
   node()->setPosition(glm::mix(node()->position(), tempPos, k));
   const host::Vec3 look = t->position() - node()->position();
   if (glm::length(look) > 1e-5f) node()->setForward(look);

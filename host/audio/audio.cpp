@@ -8,24 +8,15 @@
 
 namespace host::audio {
 namespace {
-AudioSystem* g_current = nullptr;
 uint64_t g_generations = 0;
 }  // namespace
 
 AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend) : m_backend(std::move(backend)) {
   assert(m_backend && "an audio system needs a backend");
-  g_current = this;
   m_generation = ++g_generations;
-  m_engine = Engine::current();
-  if (m_engine) m_engine->addSystem(this);
 }
 
-AudioSystem::~AudioSystem() {
-  if (m_engine) m_engine->removeSystem(this);
-  if (g_current == this) g_current = nullptr;
-}
-
-AudioSystem* AudioSystem::current() { return g_current; }
+AudioSystem::~AudioSystem() = default;
 
 std::unique_ptr<AudioBackend> AudioSystem::openBackend(bool headless) {
   if (headless) return std::make_unique<NullAudioBackend>();

@@ -1,8 +1,8 @@
 #pragma once
-// The audio facility: owns the backend and plugs it into the frame loop. One AudioSystem is current at a time;
-// audio sources (source.h) play through it and stay silent while none exists.
+// The audio facility: owns the backend and plugs it into the frame loop. Audio sources (source.h) play through the
+// current engine's AudioSystem and stay silent while it has none.
 //
-//   host::audio::AudioSystem audio(host::audio::AudioSystem::openBackend(headless));  // in main
+//   engine.add<host::audio::AudioSystem>(host::audio::AudioSystem::openBackend(headless));  // the application
 //   auto* music = node->addComponent<host::audio::AudioSource>();
 //   music->setClip(clip); music->setLoop(true); music->play();
 //
@@ -19,14 +19,11 @@ class NullAudioBackend;
 
 class AudioSystem final : public System {
  public:
-  /// Becomes the current audio system and joins the current engine's frame loop (if an engine exists).
+  /// Built by Engine::add.
   explicit AudioSystem(std::unique_ptr<AudioBackend> backend);
   ~AudioSystem() override;
   AudioSystem(const AudioSystem&) = delete;
   AudioSystem& operator=(const AudioSystem&) = delete;
-
-  /// The current audio system, or nullptr.
-  static AudioSystem* current();
 
   /// The backend for this run: the null one when `headless` or when no sound device opens (the reason is logged),
   /// else SDL2_mixer on the default device.
@@ -41,11 +38,9 @@ class AudioSystem final : public System {
 
   /// Once a frame: the backend forgets finished voices and releases clips nobody holds.
   void onEndOfFrame() override;
-  void onEngineDestroyed() override { m_engine = nullptr; }
 
  private:
   std::unique_ptr<AudioBackend> m_backend;
-  Engine* m_engine = nullptr;
   uint64_t m_generation = 0;
 };
 

@@ -10,7 +10,7 @@ namespace host::audio {
 AudioSource::~AudioSource() { stop(); }
 
 AudioBackend* AudioSource::backend() const {
-  AudioSystem* system = AudioSystem::current();
+  AudioSystem* system = findSystem<AudioSystem>();
   if (!system) return nullptr;
   if (system->generation() != m_generation) {  // voices started on an earlier audio system are gone with it
     m_voice = 0;

@@ -140,20 +140,21 @@ struct Job {
   std::string error;
 };
 
-class AsyncReader final : public System {
+}  // namespace
+
+class PackReads::Reader {
  public:
-  ~AsyncReader() override {
+  explicit Reader(bool headless) : m_headless(headless) {}
+  ~Reader() {
     {
       std::lock_guard lock(m_mutex);
       m_stopping = true;
     }
     m_wake.notify_all();
     for (auto& t : m_threads) t.join();
-    if (m_engine) m_engine->removeSystem(this);
   }
 
   void submit(std::shared_ptr<PackRead> read) {
-    attach();
     std::lock_guard lock(m_mutex);
     if (m_threads.empty()) {
       unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
@@ -169,27 +170,13 @@ class AsyncReader final : public System {
     return m_pending;
   }
 
-  // Frame step 2: hand finished reads to the main thread.
-  void onTransfers() override { deliver(); }
-
-  void onEngineDestroyed() override { m_engine = nullptr; }
-
- private:
-  void attach() {
-    Engine* e = Engine::current();
-    if (e == m_engine) return;
-    if (m_engine) m_engine->removeSystem(this);
-    m_engine = e;
-    if (m_engine) m_engine->addSystem(this);
-  }
-
   void deliver() {
     std::vector<Job> done;
     {
       std::unique_lock lock(m_mutex);
       // Headless runs step a simulated clock as fast as the CPU allows, so how many frames a read takes would
       // depend on the machine's load. There every read asked for in one frame is handed over in the next.
-      if (m_engine && m_engine->headless())
+      if (m_headless)
         m_finished.wait_for(lock, std::chrono::seconds(30), [&] { return m_done.size() == m_pending; });
       done.swap(m_done);
       m_pending -= done.size();
@@ -201,6 +188,7 @@ class AsyncReader final : public System {
     }
   }
 
+ private:
   void work() {
     for (;;) {
       Job job;
@@ -228,15 +216,14 @@ class AsyncReader final : public System {
   size_t m_pending = 0;
   bool m_stopping = false;
   std::vector<std::thread> m_threads;
-  Engine* m_engine = nullptr;  // main thread only
+  const bool m_headless;
 };
 
-AsyncReader& asyncReader() {
-  static AsyncReader r;
-  return r;
-}
-
-}  // namespace
+PackReads::PackReads(Engine& engine) : m_reader(std::make_unique<Reader>(engine.headless())) {}
+PackReads::~PackReads() = default;
+void PackReads::submit(std::shared_ptr<PackRead> read) { m_reader->submit(std::move(read)); }
+size_t PackReads::pending() { return m_reader->pending(); }
+void PackReads::onTransfers() { m_reader->deliver(); }
 
 // ---- Pack ------------------------------------------------------------------------------------------------------
 
@@ -309,10 +296,19 @@ std::shared_ptr<Pack> readPack(const std::string& file, std::string* error) {
 std::shared_ptr<PackRead> readPackAsync(std::string file) {
   auto read = std::make_shared<PackRead>();
   read->file = std::move(file);
-  asyncReader().submit(read);
+  if (PackReads* reads = findSystem<PackReads>()) {
+    reads->submit(read);
+  } else {
+    read->error = "no pack reader runs (the application adds host::content::PackReads to the engine)";
+    logError("content: " + read->file + " cannot be read asynchronously: " + read->error);
+    read->op->complete();
+  }
   return read;
 }
 
-size_t pendingPackReads() { return asyncReader().pending(); }
+size_t pendingPackReads() {
+  PackReads* reads = findSystem<PackReads>();
+  return reads ? reads->pending() : 0;
+}
 
 }  // namespace host::content

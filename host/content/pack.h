@@ -14,7 +14,7 @@
 // truncated, padded or bit-flipped pack is refused as a whole (a failed load with a log line), never half-read.
 //
 // Reading: readPack() synchronously; readPackAsync() reads and checks the file on a worker thread and completes its
-// AsyncOp on the main thread, in frame step 2 (transfers) of the engine that is current (in a headless run, always
+// AsyncOp on the main thread, in frame step 2 (transfers) of the current engine's PackReads (in a headless run, always
 // in the frame after the one that asked, whatever the machine's load, so headless runs are repeatable), so a routine can
 //   auto load = host::content::readPackAsync(file);
 //   co_await load->op;
@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "host/content/asset.h"
+#include "host/core/engine.h"
 #include "host/core/routine.h"
 
 namespace host::content {
@@ -92,10 +93,32 @@ struct PackRead {
   std::string error;
 };
 
-/// Starts reading `file` on a worker thread. Needs a current engine (the completion is delivered by its frames).
+/// The frame-loop system behind readPackAsync: worker threads read and check packs; frame step 2 hands the finished
+/// reads over on the main thread. The application adds it (engine.add<PackReads>()); reads still running when it
+/// goes with its engine never complete.
+class PackReads final : public System {
+ public:
+  explicit PackReads(Engine& engine);
+  ~PackReads() override;
+  PackReads(const PackReads&) = delete;
+  PackReads& operator=(const PackReads&) = delete;
+
+  void submit(std::shared_ptr<PackRead> read);
+  /// Reads still waiting for their completion (on a worker or for the next frame).
+  size_t pending();
+  /// Frame step 2: finished reads complete.
+  void onTransfers() override;
+
+ private:
+  class Reader;
+  std::unique_ptr<Reader> m_reader;
+};
+
+/// Starts reading `file` on a worker thread of the current engine's PackReads. Without one the read fails at once
+/// (logged).
 std::shared_ptr<PackRead> readPackAsync(std::string file);
 
-/// Reads still waiting for their completion (on a worker or for the next frame).
+/// Reads of the current engine still waiting for their completion (on a worker or for the next frame).
 size_t pendingPackReads();
 
 }  // namespace host::content

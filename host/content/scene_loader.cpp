@@ -8,65 +8,27 @@
 
 namespace host::content {
 
-class SceneLoader final : public System {
- public:
-  ~SceneLoader() override {
-    if (m_engine) m_engine->removeSystem(this);
+void SceneLoads::add(std::shared_ptr<SceneLoad> load) { m_loads.push_back(std::move(load)); }
+
+// Frame step 8: the first waiting load whose activation is allowed is built and handed to the engine, which opens it in
+// step 10 of this frame.
+void SceneLoads::onLateUpdate() {
+  if (m_opening) return;
+  for (auto it = m_loads.begin(); it != m_loads.end(); ++it) {
+    std::shared_ptr<SceneLoad> load = *it;
+    if (!load->m_allow) continue;
+    m_loads.erase(it);
+    std::unique_ptr<Scene> scene = load->m_template->buildScene(load->m_name);
+    m_opening = true;
+    m_engine.replaceScenes(std::move(scene), [this, load](Scene* opened) {
+      m_opening = false;
+      load->m_scene = opened;
+      load->m_template.reset();
+      load->m_op->complete();
+    });
+    return;
   }
-
-  void add(std::shared_ptr<SceneLoad> load) {
-    attach();
-    m_loads.push_back(std::move(load));
-  }
-
-  // Frame step 8: the first waiting load whose activation is allowed is built and handed to the engine, which opens
-  // it in step 10 of this frame.
-  void onLateUpdate() override {
-    if (m_opening) return;
-    for (auto it = m_loads.begin(); it != m_loads.end(); ++it) {
-      std::shared_ptr<SceneLoad> load = *it;
-      if (!load->m_allow) continue;
-      m_loads.erase(it);
-      std::unique_ptr<Scene> scene = load->m_template->buildScene(load->m_name);
-      m_opening = true;
-      m_engine->replaceScenes(std::move(scene), [this, load](Scene* opened) {
-        m_opening = false;
-        load->m_scene = opened;
-        load->m_template.reset();
-        load->m_op->complete();
-      });
-      return;
-    }
-  }
-
-  void onEngineDestroyed() override {
-    m_engine = nullptr;
-    m_loads.clear();
-    m_opening = false;
-  }
-
- private:
-  void attach() {
-    Engine* e = Engine::current();
-    if (e == m_engine) return;
-    if (m_engine) m_engine->removeSystem(this);
-    m_engine = e;
-    m_loads.clear();
-    m_opening = false;
-    if (m_engine) m_engine->addSystem(this);
-  }
-
-  Engine* m_engine = nullptr;
-  std::deque<std::shared_ptr<SceneLoad>> m_loads;
-  bool m_opening = false;  // a scene was handed to the engine and opens at the end of this frame
-};
-
-namespace {
-SceneLoader& sceneLoader() {
-  static SceneLoader l;
-  return l;
 }
-}  // namespace
 
 std::shared_ptr<SceneLoad> loadSceneAsync(std::string name, bool allowActivation) {
   auto load = std::make_shared<SceneLoad>(name, allowActivation);
@@ -78,8 +40,16 @@ std::shared_ptr<SceneLoad> loadSceneAsync(std::string name, bool allowActivation
     load->m_op->complete();
     return load;
   }
+  SceneLoads* loads = findSystem<SceneLoads>();
+  if (!loads) {
+    logError("content: the scene \"" + name + "\" cannot load: no scene loader runs (the application adds "
+             "host::content::SceneLoads to the engine)");
+    load->m_failed = true;
+    load->m_op->complete();
+    return load;
+  }
   load->m_template = std::move(t);
-  sceneLoader().add(load);
+  loads->add(load);
   return load;
 }
 

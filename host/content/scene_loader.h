@@ -12,6 +12,7 @@
 // take effect one per frame, in the order they were asked for. A scene that cannot be found is a failed load with
 // a log line: nothing is replaced.
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ class SceneLoad {
   Scene* scene() const { return m_scene; }
 
  private:
-  friend class SceneLoader;
+  friend class SceneLoads;
   friend std::shared_ptr<SceneLoad> loadSceneAsync(std::string name, bool allowActivation);
   std::string m_name;
   bool m_allow;
@@ -48,6 +49,20 @@ class SceneLoad {
   Scene* m_scene = nullptr;
   std::shared_ptr<const Template> m_template;
   AsyncOp m_op = makeAsyncOp();
+};
+
+/// The frame-loop system that opens scene loads, one per frame, in the order asked for. The application adds it
+/// (engine.add<SceneLoads>()); loadSceneAsync fails (logged) without one.
+class SceneLoads final : public System {
+ public:
+  explicit SceneLoads(Engine& engine) : m_engine(engine) {}
+  void add(std::shared_ptr<SceneLoad> load);
+  void onLateUpdate() override;
+
+ private:
+  Engine& m_engine;
+  std::deque<std::shared_ptr<SceneLoad>> m_loads;
+  bool m_opening = false;  // a scene was handed to the engine and opens at the end of this frame
 };
 
 /// Starts a load of the scene `name` that replaces every open scene (see the top of this file).

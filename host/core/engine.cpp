@@ -27,7 +27,6 @@ Engine::Engine(EngineSettings settings, std::unique_ptr<Clock> clock)
     else
       m_clock = std::make_unique<SystemClock>();
   }
-  m_time.fixedDeltaTime = m_settings.fixedDeltaTime;
   m_lastReal = m_clock->realSeconds();
   g_current = this;
   setCurrentScheduler(&m_scheduler);
@@ -45,8 +44,13 @@ Engine::~Engine() {
   m_scenes.clear();
   m_persistent.reset();
   for (auto& l : m_hookLists) l.items.clear();
-  for (System* system : std::vector<System*>(m_systems)) system->onEngineDestroyed();
-  m_systems.clear();
+  // The systems, last added first: a system may use the ones added before it until it is gone.
+  while (!m_systems.empty()) {
+    std::unique_ptr<System> last = std::move(m_systems.back());
+    m_systems.pop_back();
+    m_found.clear();
+    last.reset();
+  }
   if (g_current == this) {
     g_current = nullptr;
     setCurrentScheduler(nullptr);
@@ -309,8 +313,13 @@ void Engine::flushDestroyQueue() {
 
 // ---- loop -----------------------------------------------------------------------------------------------------
 
-void Engine::addSystem(System* system) { m_systems.push_back(system); }
-void Engine::removeSystem(System* system) { std::erase(m_systems, system); }
+void Engine::destroySystem(System* system) {
+  auto it = std::find_if(m_systems.begin(), m_systems.end(), [&](auto& s) { return s.get() == system; });
+  if (it == m_systems.end()) return;
+  std::unique_ptr<System> gone = std::move(*it);
+  m_systems.erase(it);
+  m_found.clear();
+}
 void Engine::atEndOfFrame(std::function<void()> fn) { m_endOfFrame.push_back(std::move(fn)); }
 
 void Engine::quit(int exitCode) {
@@ -348,7 +357,7 @@ void Engine::runFrame() {
   }
   // 5. fixed steps
   m_accumulator += gameDelta;
-  const float step = m_time.fixedDeltaTime;
+  const float step = m_settings.fixedDeltaTime;
   int steps = 0;
   const float frameDelta = m_time.deltaTime;
   while (step > 0 && m_accumulator + 1e-9 >= step && steps < kMaxFixedStepsPerFrame) {

@@ -1,5 +1,14 @@
 #pragma once
-// The engine: scenes, the frame loop, time and the routine scheduler. One engine is current at a time.
+// The engine: scenes, the frame loop, time, the routine scheduler and the systems of a frame. One engine is current
+// at a time.
+//
+// Systems (physics, input, HTTP, UI, tweens, renderer, audio, ...) are owned by the engine:
+//   auto& physics = engine.add<PhysicsWorld>(settings);  // built now, runs in every frame step it uses
+//   engine.get<PhysicsWorld>()                           // asserts it was added
+//   engine.find<AudioSystem>()                           // nullptr when it was not
+// In each frame step the systems run in the order they were added; when the engine goes, its scenes are torn down
+// first (destroy hooks may still reach every system), then the systems are destroyed in reverse order. The program
+// that runs the engine decides the order once (inkway: its Application); the engine never adds a system by itself.
 //
 // One frame (runFrame), in this order:
 //   1. clock; platform events -> input state                  (System::onInput)
@@ -19,10 +28,14 @@
 // Time: game time advances by real delta × time scale; with the scale at 0 game time and fixed steps stop.
 // Real time comes from the engine's Clock (simulated in headless runs: 1/60 s per frame by default).
 
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "host/core/clock.h"
@@ -43,8 +56,6 @@ struct Time {
   double time = 0;
   /// Real seconds since the engine started.
   double realtime = 0;
-  /// The fixed physics step in seconds of game time (a project setting, 0.02 by default).
-  float fixedDeltaTime = 0.02f;
   double fixedTime = 0;
   /// Longest game-time delta a frame may take, so a stall does not run hundreds of fixed steps.
   float maximumDeltaTime = 0.25f;
@@ -52,7 +63,8 @@ struct Time {
   bool inFixedStep = false;
 };
 
-/// A host facility plugged into the frame loop (physics, input, HTTP, UI, tweens, renderer, preferences).
+/// A host facility plugged into the frame loop (physics, input, HTTP, UI, tweens, renderer, preferences), owned by
+/// the engine it was added to (Engine::add) and destroyed by it.
 class System {
  public:
   virtual ~System() = default;
@@ -64,13 +76,12 @@ class System {
   virtual void onLateUpdate() {}
   virtual void onRender() {}
   virtual void onEndOfFrame() {}
-  /// The engine this system is added to is being destroyed (after its scenes were torn down); the system is no
-  /// longer added to any engine afterwards. Lets systems that attach themselves lazily forget the engine.
-  virtual void onEngineDestroyed() {}
 };
 
 struct EngineSettings {
   bool headless = true;
+  /// Seconds of game time per fixed step (fixed updates and one physics step each). The one place the step is
+  /// kept: the game reads it from its project settings ("fixedDeltaTime" in resources/ProjectSettings.json).
   float fixedDeltaTime = 0.02f;
 };
 
@@ -83,11 +94,14 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  /// The current engine, or nullptr.
+  /// The current engine, or nullptr. The one global of the host: components and the game's singletons have no
+  /// engine handed to them, so they reach it, and through it every system, here.
   static Engine* current();
 
   const EngineSettings& settings() const { return m_settings; }
   bool headless() const { return m_settings.headless; }
+  /// Seconds of game time per fixed step (EngineSettings::fixedDeltaTime).
+  float fixedDeltaTime() const { return m_settings.fixedDeltaTime; }
   Time& time() { return m_time; }
   Clock& clock() { return *m_clock; }
   Scheduler& routines() { return m_scheduler; }
@@ -122,9 +136,51 @@ class Engine {
   void destroyImmediate(Node* node);
   void destroyImmediate(Component* component);
 
+  // ---- systems ----
+  /// Builds a system of type T owned by this engine, after the systems added so far. T is built from
+  /// (*this, args...) when it takes the engine first, else from (args...). Adding a second T asserts.
+  template <class T, class... Args>
+  T& add(Args&&... args) {
+    std::unique_ptr<T> system;
+    if constexpr (std::is_constructible_v<T, Engine&, Args&&...>)
+      system = std::make_unique<T>(*this, std::forward<Args>(args)...);
+    else
+      system = std::make_unique<T>(std::forward<Args>(args)...);
+    return adopt(std::move(system));
+  }
+  /// Takes a system made before the engine (the frontend, opened before the engine knows whether it is headless).
+  template <class T>
+  T& adopt(std::unique_ptr<T> system) {
+    assert(system && "adopting no system");
+    assert(!find<T>() && "a system of this type was already added");
+    T& out = *system;
+    m_systems.push_back(std::move(system));
+    m_found.clear();
+    return out;
+  }
+  /// The system of type T (or derived from it); asserts that one was added.
+  template <class T>
+  T& get() {
+    T* s = find<T>();
+    assert(s && "no such system: the application adds it (Engine::add)");
+    return *s;
+  }
+  /// The system of type T (or derived from it), or nullptr when none was added.
+  template <class T>
+  T* find() {
+    const std::type_index key(typeid(T));
+    for (auto& [type, system] : m_found)
+      if (type == key) return static_cast<T*>(system);
+    T* hit = nullptr;
+    for (auto& s : m_systems)
+      if ((hit = dynamic_cast<T*>(s.get()))) break;
+    if (hit) m_found.emplace_back(key, hit);
+    return hit;
+  }
+  /// Destroys one system now, between frames (tests that take a facility away mid-run).
+  void destroySystem(System* system);
+
   // ---- loop ----
-  void addSystem(System* system);
-  void removeSystem(System* system);
   /// Runs `fn` in step 10 of this frame (or the next, when called during step 10).
   void atEndOfFrame(std::function<void()> fn);
   /// Runs one frame.
@@ -176,7 +232,8 @@ class Engine {
   std::vector<Weak<Node>> m_destroyNodes;
   std::vector<Weak<Component>> m_destroyComponents;
   std::vector<std::function<void()>> m_endOfFrame;
-  std::vector<System*> m_systems;
+  std::vector<std::unique_ptr<System>> m_systems;  // in the order added
+  std::vector<std::pair<std::type_index, System*>> m_found;  // find<T>() answers; cleared when the list changes
   double m_accumulator = 0;
   double m_lastReal = 0;
   bool m_quit = false;
@@ -185,6 +242,12 @@ class Engine {
 
 /// The current engine (asserts one exists).
 Engine& engine();
+/// The system T of the current engine, or nullptr (no engine, or none added).
+template <class T>
+T* findSystem() {
+  Engine* e = Engine::current();
+  return e ? e->find<T>() : nullptr;
+}
 /// The current engine's time.
 inline Time& time() { return engine().time(); }
 

@@ -1,5 +1,9 @@
 #include "host/input/frontend.h"
 
+#include <SDL.h>
+
+#include <cassert>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -48,30 +52,20 @@ std::unique_ptr<Frontend> Frontend::open(const FrontendOptions& options) {
   return f;
 }
 
-Frontend::~Frontend() {
-  if (m_engine) {
-    m_engine->removeSystem(this);
-    if (m_renderer) m_engine->removeSystem(m_renderer.get());
-    if (m_input) m_engine->removeSystem(m_input.get());
-  }
-  // The renderer's GL objects go before the window's context does.
-  m_renderer.reset();
-  m_input.reset();
-  m_window.reset();
-}
+// The engine destroyed the renderer (and its GL objects) and the input system before this frontend, which then
+// closes the window.
+Frontend::~Frontend() = default;
 
 void Frontend::attach(Engine& engine, int64_t frames) {
+  assert(engine.find<Frontend>() == this && "the engine owns the frontend before it attaches (Engine::adopt)");
   m_engine = &engine;
   m_frames = frames;
-  m_input = std::make_unique<InputSystem>(m_window != nullptr);
+  // After this frontend, so its first onInput hands the script over before the input system runs it.
+  m_input = &engine.add<InputSystem>(m_window != nullptr);
   if (m_window)
-    m_renderer = std::make_unique<render::GlRenderer>(*m_window);
+    m_renderer = &engine.adopt(std::make_unique<render::GlRenderer>(*m_window));
   else
-    m_renderer = std::make_unique<render::NullRenderer>();
-  // This frontend first, so its first onInput hands the script over before the input system runs it.
-  engine.addSystem(this);
-  engine.addSystem(m_input.get());
-  engine.addSystem(m_renderer.get());
+    m_renderer = &engine.add<render::NullRenderer>();
 }
 
 void Frontend::onInput() {

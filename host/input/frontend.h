@@ -6,7 +6,10 @@
 //   auto front = Frontend::open(opts);         // nullptr: bad options (already logged), exit with an error
 //   settings.headless = !front->windowed();
 //   Engine engine(settings);
-//   front->attach(engine, frames);             // frames: --frames, or -1
+//   engine.adopt(std::move(front)).attach(engine, frames);   // frames: --frames, or -1
+//
+// The engine owns the frontend and, added right after it, the input system and the renderer; it destroys them in
+// reverse, so the renderer's GL objects go before the window's context.
 //
 // The script file is read by open() and checked in the run's first frame, once every part of the game has
 // registered its step kinds; a script that does not check out ends the run with exit code 2 before any of it plays.
@@ -48,16 +51,17 @@ class Frontend : public System {
   ~Frontend() override;
 
   bool windowed() const { return m_window != nullptr; }
-  /// Adds the input system, the renderer and this frontend to `engine`. `frames` is the run's frame limit (-1: none).
+  /// Adds the input system and the renderer to `engine`, which must already own this frontend (Engine::adopt).
+  /// `frames` is the run's frame limit (-1: none).
   void attach(Engine& engine, int64_t frames);
 
+  /// The renderer and input system attach() added (owned by the engine).
   render::Renderer& renderer() { return *m_renderer; }
   InputSystem& input() { return *m_input; }
   render::Window* window() { return m_window.get(); }
 
   void onInput() override;
   void onRender() override;
-  void onEngineDestroyed() override { m_engine = nullptr; }
 
  private:
   Frontend() = default;
@@ -65,8 +69,8 @@ class Frontend : public System {
   std::string m_scriptText;  // read at open, parsed in the first frame
   bool m_scriptPending = false;
   std::unique_ptr<render::Window> m_window;
-  std::unique_ptr<InputSystem> m_input;
-  std::unique_ptr<render::Renderer> m_renderer;
+  InputSystem* m_input = nullptr;           // owned by the engine, destroyed before this frontend
+  render::Renderer* m_renderer = nullptr;  // likewise
   Engine* m_engine = nullptr;
   int64_t m_frames = -1;
 };

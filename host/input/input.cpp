@@ -12,11 +12,6 @@
 namespace host::input {
 namespace {
 
-std::vector<InputSystem*>& stack() {
-  static std::vector<InputSystem*> s;
-  return s;
-}
-
 constexpr float kStickDeadZone = 0.2f;
 
 struct KeyName {
@@ -74,20 +69,15 @@ Key keyFromName(std::string_view name) {
 }
 
 InputSystem::InputSystem(bool useSdl) : m_useSdl(useSdl) {
-  stack().push_back(this);
   if (m_useSdl && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
     logWarning(std::string("input: gamepads unavailable (") + SDL_GetError() + ")");
   }
 }
 
 InputSystem::~InputSystem() {
-  std::erase(stack(), this);
-  if (Engine* e = Engine::current()) e->removeSystem(this);
   for (void* c : m_controllers) SDL_GameControllerClose(static_cast<SDL_GameController*>(c));
   if (m_useSdl && SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
-
-InputSystem* InputSystem::current() { return stack().empty() ? nullptr : stack().back(); }
 
 void InputSystem::pressPointer(Vec2 p) { m_pending.push_back({EventKind::Down, p}); }
 void InputSystem::movePointer(Vec2 p) { m_pending.push_back({EventKind::Move, p}); }
@@ -285,21 +275,24 @@ void InputSystem::pollSdl() {
 
 // ---- read access ----------------------------------------------------------------------------------------------------
 
-bool pointerWentDown() { return InputSystem::current() && InputSystem::current()->pointerWentDown(); }
-bool pointerWentUp() { return InputSystem::current() && InputSystem::current()->pointerWentUp(); }
-bool pointerHeld() { return InputSystem::current() && InputSystem::current()->pointerHeld(); }
+InputSystem* inputSystem() { return findSystem<InputSystem>(); }
+
+
+bool pointerWentDown() { return inputSystem() && inputSystem()->pointerWentDown(); }
+bool pointerWentUp() { return inputSystem() && inputSystem()->pointerWentUp(); }
+bool pointerHeld() { return inputSystem() && inputSystem()->pointerHeld(); }
 Vec2 pointerPosition() {
-  return InputSystem::current() ? InputSystem::current()->pointerPosition() : Vec2(0);
+  return inputSystem() ? inputSystem()->pointerPosition() : Vec2(0);
 }
-int touchCount() { return InputSystem::current() ? int(InputSystem::current()->touches().size()) : 0; }
+int touchCount() { return inputSystem() ? int(inputSystem()->touches().size()) : 0; }
 Vec2 touchPosition(int index) {
-  auto* s = InputSystem::current();
+  auto* s = inputSystem();
   if (!s || index < 0 || size_t(index) >= s->touches().size()) return Vec2(0);
   return s->touches()[size_t(index)].position;
 }
-float axis(std::string_view name) { return InputSystem::current() ? InputSystem::current()->axis(name) : 0; }
-bool keyPressed(Key k) { return InputSystem::current() && InputSystem::current()->keyPressed(k); }
-bool keyHeld(Key k) { return InputSystem::current() && InputSystem::current()->keyHeld(k); }
-std::string typedText() { return InputSystem::current() ? InputSystem::current()->typedText() : std::string(); }
+float axis(std::string_view name) { return inputSystem() ? inputSystem()->axis(name) : 0; }
+bool keyPressed(Key k) { return inputSystem() && inputSystem()->keyPressed(k); }
+bool keyHeld(Key k) { return inputSystem() && inputSystem()->keyHeld(k); }
+std::string typedText() { return inputSystem() ? inputSystem()->typedText() : std::string(); }
 
 }  // namespace host::input

@@ -46,9 +46,6 @@ class InputSystem : public System {
   explicit InputSystem(bool useSdl = false);
   ~InputSystem() override;
 
-  /// The system Input reads (the latest made); nullptr when there is none.
-  static InputSystem* current();
-
   void onInput() override;
 
   // ---- pointer, touches ----
@@ -117,7 +114,10 @@ class InputSystem : public System {
   std::vector<void*> m_controllers;  // open SDL game controllers
 };
 
-// ---- read access for game and UI code: the current InputSystem's state, or neutral values without one ----
+/// The input system of the current engine, or nullptr.
+InputSystem* inputSystem();
+
+// ---- read access for game and UI code: the current engine's InputSystem state, or neutral values without one ----
 bool pointerWentDown();
 bool pointerWentUp();
 bool pointerHeld();

@@ -68,7 +68,7 @@ void registerBuiltIns(std::map<std::string, Kind>& kinds) {
                      return "";
                    }};
   kinds["screenshot"] = {[](StepContext& c) {
-                           render::Renderer::current().requestScreenshot(c.step["screenshot"].get<std::string>());
+                           render::renderer().requestScreenshot(c.step["screenshot"].get<std::string>());
                            return StepResult::Done;
                          },
                          [](const nlohmann::json& s) -> std::string {

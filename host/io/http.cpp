@@ -88,21 +88,6 @@ HttpClient::HttpClient() {
 HttpClient::~HttpClient() {
   cancelAll();
   curl_multi_cleanup(static_cast<CURLM*>(m_multi));
-  if (m_engine) m_engine->removeSystem(this);
-}
-
-void HttpClient::attach() {
-  Engine* current = Engine::current();
-  if (current && current != m_engine) {
-    if (m_engine) m_engine->removeSystem(this);
-    current->addSystem(this);
-    m_engine = current;
-  }
-}
-
-void HttpClient::onEngineDestroyed() {
-  cancelAll();
-  m_engine = nullptr;
 }
 
 HttpRef HttpClient::get(const std::string& url, HttpOwner owner, HttpCallback callback) {
@@ -131,7 +116,6 @@ HttpRef HttpClient::send(HttpRequest request, HttpOwner owner, HttpCallback call
     t->cancel();
     return t;
   }
-  attach();
   start(t);
   return t;
 }
@@ -289,10 +273,6 @@ void HttpClient::waitForActivity(int timeoutMs) {
   if (!m_transfers.empty()) curl_multi_poll(static_cast<CURLM*>(m_multi), nullptr, 0, timeoutMs, nullptr);
 }
 
-HttpClient& http() {
-  static HttpClient client;
-  client.attach();
-  return client;
-}
+HttpClient& http() { return engine().get<HttpClient>(); }
 
 }  // namespace host::io

@@ -148,14 +148,15 @@ using HttpCallback = std::function<void(const HttpResult&)>;
 
 class HttpClient final : public System {
  public:
+  /// The game's client is owned by its engine (engine.add<HttpClient>()), which advances it in frame step 2; a
+  /// client made on its own advances when its owner calls update().
   HttpClient();
-  /// Cancels every running transfer and leaves the engine it was attached to.
+  /// Cancels every running transfer.
   ~HttpClient() override;
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  /// Starts a transfer. It attaches this client to the current engine (when there is one) so that frame step 2
-  /// advances it. `callback` runs once when it ends with a Response or a NetworkError, on the main thread.
+  /// Starts a transfer. `callback` runs once when it ends with a Response or a NetworkError, on the main thread.
   HttpRef send(HttpRequest request, HttpOwner owner = {}, HttpCallback callback = {});
   /// GET of `url` (text or bytes: the body is the raw bytes either way).
   HttpRef get(const std::string& url, HttpOwner owner = {}, HttpCallback callback = {});
@@ -174,11 +175,7 @@ class HttpClient final : public System {
   /// Cancels every running transfer.
   void cancelAll();
 
-  /// Adds this client to the current engine's systems (once per engine); send() does it too.
-  void attach();
-
   void onTransfers() override { update(); }
-  void onEngineDestroyed() override;
 
  private:
   friend class HttpTransfer;
@@ -189,11 +186,10 @@ class HttpClient final : public System {
 
   void* m_multi = nullptr;
   std::vector<HttpRef> m_transfers;  // running, in start order
-  Engine* m_engine = nullptr;
   bool m_updating = false;
 };
 
-/// The game's HTTP client (one per process), attached to the current engine on every send.
+/// The game's HTTP client: the current engine's (asserts the application added one).
 HttpClient& http();
 
 }  // namespace host::io

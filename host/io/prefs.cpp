@@ -31,7 +31,6 @@ Prefs::Prefs(std::string path) : m_path(std::move(path)) { load(); }
 
 Prefs::~Prefs() {
   if (m_dirty) save();
-  if (m_engine) m_engine->removeSystem(this);
 }
 
 void Prefs::load() {
@@ -114,15 +113,7 @@ void Prefs::deleteAll() {
   changed();
 }
 
-void Prefs::changed() {
-  m_dirty = true;
-  Engine* current = Engine::current();
-  if (current && current != m_engine) {
-    if (m_engine) m_engine->removeSystem(this);
-    current->addSystem(this);
-    m_engine = current;
-  }
-}
+void Prefs::changed() { m_dirty = true; }
 
 bool Prefs::save() {
   if (!m_dirty) return true;
@@ -148,17 +139,16 @@ bool Prefs::save() {
   return true;
 }
 
-void Prefs::onEndOfFrame() {
-  if (m_dirty) save();
-}
+namespace {
+std::unique_ptr<Prefs> g_prefs;  // the game's preferences, opened on first use
+}  // namespace
 
-void Prefs::onEngineDestroyed() {
-  if (m_dirty) save();
-  m_engine = nullptr;
+void PrefsFlush::flush() {
+  Prefs* p = m_prefs ? m_prefs : g_prefs.get();
+  if (p && p->pending()) p->save();
 }
 
 Prefs& prefs() {
-  static std::unique_ptr<Prefs> g_prefs;
   const std::string path = dataDir() + "/prefs.json";
   if (!g_prefs || g_prefs->path() != path) {
     g_prefs.reset();  // writes what the old directory's preferences still had pending

@@ -5,9 +5,9 @@
 //   int on = host::io::prefs().getInt("ISVIBRATE", 1);
 //   host::io::prefs().save();                      // or written at once
 //
-// A change is never left waiting for a clean exit: a Prefs is a host System that writes its pending changes in the
-// end-of-frame step (frame step 10) of the frame in which they were made. It attaches itself to the current engine
-// on its first change; without an engine, changes are written by save() or when the Prefs goes away.
+// A change is never left waiting for a clean exit: the application adds a PrefsFlush to the engine, which writes the
+// pending changes in the end-of-frame step (frame step 10) of the frame in which they were made, and when the engine
+// goes. Without one, changes are written by save() or when the Prefs goes away.
 // Every write replaces prefs.json atomically (host::io::writeFile). The file is one JSON object: integers as JSON
 // integers, floats as JSON numbers with a fraction or exponent, texts as JSON strings. A prefs.json that is not such
 // an object is kept aside as "prefs.json.bad-<file time>", logged, and the preferences start empty.
@@ -23,12 +23,12 @@
 
 namespace host::io {
 
-class Prefs final : public System {
+class Prefs {
  public:
   /// Preferences kept in the file `path` (read now when it exists).
   explicit Prefs(std::string path);
-  /// Writes pending changes and leaves the engine it was attached to.
-  ~Prefs() override;
+  /// Writes pending changes.
+  ~Prefs();
   Prefs(const Prefs&) = delete;
   Prefs& operator=(const Prefs&) = delete;
 
@@ -54,11 +54,6 @@ class Prefs final : public System {
   /// True when there are changes not yet written.
   bool pending() const { return m_dirty; }
 
-  /// Frame step 10: writes pending changes.
-  void onEndOfFrame() override;
-  /// The engine is going away: writes pending changes and detaches.
-  void onEngineDestroyed() override;
-
  private:
   using Value = std::variant<int, float, std::string>;
   void load();
@@ -67,12 +62,25 @@ class Prefs final : public System {
   std::string m_path;
   std::map<std::string, Value> m_values;
   bool m_dirty = false;
-  bool m_failing = false;      // the last write failed (logged once until a write succeeds)
-  Engine* m_engine = nullptr;  // the engine this System is added to, or nullptr
+  bool m_failing = false;  // the last write failed (logged once until a write succeeds)
 };
 
 /// The game's preferences, kept in <dataDir()>/prefs.json. When the data directory changes, pending changes are
 /// written to the old file and the preferences of the new directory are read.
 Prefs& prefs();
+
+/// The frame-loop system that writes pending preference changes in frame step 10 and when its engine goes: those of
+/// the game's prefs() (when they are open), or of one Prefs of its own.
+class PrefsFlush final : public System {
+ public:
+  PrefsFlush() = default;
+  explicit PrefsFlush(Prefs& prefs) : m_prefs(&prefs) {}
+  ~PrefsFlush() override { flush(); }
+  void onEndOfFrame() override { flush(); }
+
+ private:
+  void flush();
+  Prefs* m_prefs = nullptr;  // nullptr: the game's prefs()
+};
 
 }  // namespace host::io

@@ -73,25 +73,26 @@ bool readFloat(const json& j, float& out) {
 }
 }  // namespace
 
-PhysicsSettings parsePhysicsSettings(std::string_view text, std::string_view source) {
-  PhysicsSettings s;
+ProjectSettings parseProjectSettings(std::string_view text, std::string_view source) {
+  ProjectSettings project;
+  PhysicsSettings& s = project.physics;
   const json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (!doc.is_object()) {
     logError(std::string(source) + ": not a JSON object; using the default physics settings");
-    return s;
+    return project;
   }
   if (auto it = doc.find("fixedDeltaTime"); it != doc.end()) {
     float dt = 0;
     if (readFloat(*it, dt) && dt >= 0.001f && dt <= 0.1f)
-      s.fixedDeltaTime = dt;
+      project.fixedDeltaTime = dt;
     else
       warn(source, "\"fixedDeltaTime\" must be a number of seconds from 0.001 to 0.1");
   }
   auto pit = doc.find("physics");
-  if (pit == doc.end()) return s;
+  if (pit == doc.end()) return project;
   if (!pit->is_object()) {
     warn(source, "\"physics\" must be an object");
-    return s;
+    return project;
   }
   const json& p = *pit;
   if (auto it = p.find("gravity"); it != p.end()) {
@@ -154,26 +155,31 @@ PhysicsSettings parsePhysicsSettings(std::string_view text, std::string_view sou
     else
       warn(source, "\"physics.groundProbeLayer\" must name a layer");
   }
-  return s;
+  return project;
 }
 
-PhysicsSettings loadPhysicsSettings(const std::string& path) {
+ProjectSettings loadProjectSettings(const std::string& path) {
   const std::optional<std::string> text = io::readFile(path);
   if (!text) {
     logError("cannot read project settings \"" + path + "\"; using the default physics settings");
     return {};
   }
-  return parsePhysicsSettings(*text, path);
+  return parseProjectSettings(*text, path);
 }
 
+PhysicsSettings parsePhysicsSettings(std::string_view text, std::string_view source) {
+  return parseProjectSettings(text, source).physics;
+}
+PhysicsSettings loadPhysicsSettings(const std::string& path) { return loadProjectSettings(path).physics; }
+
 int nameToLayer(std::string_view name) {
-  if (PhysicsWorld* w = PhysicsWorld::current()) return w->layers().nameToLayer(name);
+  if (PhysicsWorld* w = findSystem<PhysicsWorld>()) return w->layers().nameToLayer(name);
   static const Layers defaults;
   return defaults.nameToLayer(name);
 }
 
 const std::string& layerToName(int layer) {
-  if (PhysicsWorld* w = PhysicsWorld::current()) return w->layers().layerToName(layer);
+  if (PhysicsWorld* w = findSystem<PhysicsWorld>()) return w->layers().layerToName(layer);
   static const Layers defaults;
   return defaults.layerToName(layer);
 }

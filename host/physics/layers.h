@@ -46,10 +46,8 @@ class Layers {
   std::array<uint32_t, kCount> m_matrix;
 };
 
-/// The physics part of the project settings.
+/// The physics part of the project settings. The world steps by the engine's fixed step (EngineSettings).
 struct PhysicsSettings {
-  /// Seconds of game time per physics step.
-  float fixedDeltaTime = 0.02f;
   /// m/s².
   Vec3 gravity{0, -9.81f, 0};
   /// Contact solver passes per step; more is stiffer and slower.
@@ -59,10 +57,20 @@ struct PhysicsSettings {
   Layers layers;
 };
 
+/// A project settings file (resources/ProjectSettings.json): the engine's fixed step and the physics settings.
+struct ProjectSettings {
+  /// Seconds of game time per fixed step; the application hands it to EngineSettings::fixedDeltaTime.
+  float fixedDeltaTime = 0.02f;
+  PhysicsSettings physics;
+};
+
 /// Reads settings from the JSON text of a project settings file; `source` names it in messages. Anything missing or
 /// wrong is logged and keeps its default.
-PhysicsSettings parsePhysicsSettings(std::string_view json, std::string_view source);
+ProjectSettings parseProjectSettings(std::string_view json, std::string_view source);
 /// Reads a project settings file; a missing or unreadable file is logged and gives the defaults.
+ProjectSettings loadProjectSettings(const std::string& path);
+/// The physics part of parseProjectSettings / loadProjectSettings.
+PhysicsSettings parsePhysicsSettings(std::string_view json, std::string_view source);
 PhysicsSettings loadPhysicsSettings(const std::string& path);
 
 /// The layer index of `name` in the layers of the current physics world (or the defaults when none runs).

@@ -8,7 +8,7 @@ using detail::toHost;
 
 namespace {
 detail::WorldImpl* worldImpl() {
-  PhysicsWorld* w = PhysicsWorld::current();
+  PhysicsWorld* w = findSystem<PhysicsWorld>();
   return w ? &w->impl() : nullptr;
 }
 }  // namespace

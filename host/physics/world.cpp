@@ -9,8 +9,6 @@
 namespace host::physics {
 
 namespace {
-PhysicsWorld* g_world = nullptr;
-
 uint64_t pairKey(uint32_t a, uint32_t b) {
   if (a > b) std::swap(a, b);
   return (static_cast<uint64_t>(a) << 32) | b;
@@ -21,23 +19,11 @@ const btVector3 kZero(0, 0, 0);
 
 // ---- PhysicsWorld ---------------------------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld(Engine& engine, PhysicsSettings settings)
-    : m_engine(&engine), m_settings(std::move(settings)) {
+PhysicsWorld::PhysicsWorld(PhysicsSettings settings) : m_settings(std::move(settings)) {
   m_impl = std::make_unique<detail::WorldImpl>(*this);
-  engine.time().fixedDeltaTime = m_settings.fixedDeltaTime;
-  engine.addSystem(this);
-  g_world = this;
 }
 
-PhysicsWorld::~PhysicsWorld() {
-  if (m_engine) m_engine->removeSystem(this);
-  m_impl.reset();
-  if (g_world == this) g_world = nullptr;
-}
-
-PhysicsWorld* PhysicsWorld::current() { return g_world; }
-
-void PhysicsWorld::onEngineDestroyed() { m_engine = nullptr; }
+PhysicsWorld::~PhysicsWorld() { m_impl.reset(); }
 
 void PhysicsWorld::setGravity(const Vec3& g) {
   m_settings.gravity = g;

@@ -1,8 +1,9 @@
 #pragma once
 // The physics world: Bullet behind the host's components, stepped once per fixed step.
 //
-// Make one PhysicsWorld per engine, before building scenes; it adds itself to the engine and sets the engine's fixed
-// step from the settings. Each fixed step (after the fixed updates of that step):
+// The application adds one per engine before building scenes (engine.add<PhysicsWorld>(settings)); it steps by the
+// engine's fixed step. Components reach it through their engine (findSystem<PhysicsWorld>()). Each fixed step
+// (after the fixed updates of that step):
 //   1. colliders and wheels enabled since the last step join their bodies; bodies whose nodes were moved by code
 //      take the new pose (a dynamic body moved so loses its velocity: a teleport leaves nothing stale);
 //      kinematic bodies follow their nodes;
@@ -47,13 +48,10 @@ struct RaycastHit {
 
 class PhysicsWorld final : public System {
  public:
-  PhysicsWorld(Engine& engine, PhysicsSettings settings = {});
+  explicit PhysicsWorld(PhysicsSettings settings = {});
   ~PhysicsWorld() override;
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
-
-  /// The world of the current engine, or nullptr.
-  static PhysicsWorld* current();
 
   const PhysicsSettings& settings() const { return m_settings; }
   const Layers& layers() const { return m_settings.layers; }
@@ -78,13 +76,11 @@ class PhysicsWorld final : public System {
 
   // System
   void onFixedStep(float dt) override { step(dt); }
-  void onEngineDestroyed() override;
 
   /// Internal, for the components.
   detail::WorldImpl& impl() { return *m_impl; }
 
  private:
-  Engine* m_engine;
   PhysicsSettings m_settings;
   std::unique_ptr<detail::WorldImpl> m_impl;
 };

@@ -40,9 +40,9 @@ std::span<const RumblePulse> rumbleShape(Haptic pattern) {
 }
 
 Haptics::~Haptics() {
+  if (m_controller) SDL_GameControllerRumble(m_controller, 0, 0, 0);
   closeController();
   if (m_subsystemOpen) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-  if (m_engine) m_engine->removeSystem(this);
 }
 
 double Haptics::now() { return Engine::current() ? Engine::current()->time().realtime : 0.0; }
@@ -50,21 +50,6 @@ double Haptics::now() { return Engine::current() ? Engine::current()->time().rea
 bool Haptics::useControllers() const {
   if (m_useControllersSet) return m_useControllers;
   return Engine::current() && !Engine::current()->headless();
-}
-
-void Haptics::attach() {
-  Engine* e = Engine::current();
-  if (e == m_engine) return;
-  if (m_engine) m_engine->removeSystem(this);
-  m_engine = e;
-  if (m_engine) m_engine->addSystem(this);
-}
-
-void Haptics::onEngineDestroyed() {
-  m_engine = nullptr;
-  m_pulses = {};
-  m_stopAt = -1;
-  if (m_controller) SDL_GameControllerRumble(m_controller, 0, 0, 0);
 }
 
 void Haptics::initialize() {
@@ -116,7 +101,6 @@ void Haptics::send(const RumblePulse& pulse) {
 }
 
 void Haptics::play(Haptic pattern) {
-  attach();
   const bool rumble = useControllers() && controller() != nullptr;
   m_played.push_back(HapticPlay{pattern, rumble, now()});
   if (!rumble) return;
@@ -140,9 +124,6 @@ void Haptics::onLateUpdate() {
   }
 }
 
-Haptics& haptics() {
-  static Haptics instance;
-  return instance;
-}
+Haptics& haptics() { return engine().get<Haptics>(); }
 
 }  // namespace host::platform

@@ -68,12 +68,10 @@ class Haptics final : public System {
 
   /// Sends the pulses whose time has come.
   void onLateUpdate() override;
-  void onEngineDestroyed() override;
 
  private:
   bool useControllers() const;
   _SDL_GameController* controller();
-  void attach();
   void send(const RumblePulse& pulse);
   void closeController();
   static double now();
@@ -84,7 +82,6 @@ class Haptics final : public System {
   bool m_useControllersSet = false;
   bool m_useControllers = false;
   _SDL_GameController* m_controller = nullptr;
-  Engine* m_engine = nullptr;  // the engine this system is added to, or nullptr
   // The pattern in progress on the controller.
   std::span<const RumblePulse> m_pulses;
   size_t m_nextPulse = 0;
@@ -92,7 +89,7 @@ class Haptics final : public System {
   double m_stopAt = -1;  // real seconds at which the running pulse ends (-1: none runs)
 };
 
-/// The game's haptics; joins the current engine's frame loop on first use.
+/// The game's haptics: the current engine's (asserts the application added them: engine.add<Haptics>()).
 Haptics& haptics();
 
 }  // namespace host::platform

@@ -8,37 +8,19 @@
 #include "host/render/png_io.h"
 
 namespace host::render {
-namespace {
-// Renderers alive, newest last; the newest is current.
-std::vector<Renderer*>& stack() {
-  static std::vector<Renderer*> s;
-  return s;
-}
-}  // namespace
-
 Color Image::pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
   const uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
-Renderer::Renderer() { stack().push_back(this); }
+Renderer::Renderer() = default;
+Renderer::~Renderer() = default;
 
-Renderer::~Renderer() {
-  std::erase(stack(), this);
-  // A renderer that goes before its engine must not be called by it again.
-  if (Engine* e = Engine::current()) e->removeSystem(this);
-}
-
-Renderer& Renderer::current() {
-  if (!stack().empty()) return *stack().back();
-  // Headless code with no renderer set up: a recording renderer outside any engine. Made once, then taken off
-  // the stack so it never shadows a renderer created later.
-  static NullRenderer* fallback = [] {
-    auto* r = new NullRenderer();
-    std::erase(stack(), static_cast<Renderer*>(r));
-    return r;
-  }();
+Renderer& renderer() {
+  if (Renderer* r = findSystem<Renderer>()) return *r;
+  // Headless code with no renderer set up: a recording renderer outside any engine, made once.
+  static NullRenderer* fallback = new NullRenderer();
   return *fallback;
 }
 

@@ -5,9 +5,9 @@
 //   GlRenderer   (gl_renderer.h) OpenGL 3.3 core in the SDL window, GLSL kept to what OpenGL ES 3.0 also runs;
 //   NullRenderer (below)         headless: builds the same draw list, records it and the UI quads, draws nothing.
 //
-// One renderer is current at a time (the latest constructed). Components (MeshRenderer, ParticleBurst) and the UI
-// reach it through Renderer::current(); with none current, Renderer::current() is a process-wide NullRenderer that
-// is not plugged into any engine, so headless code never needs to check.
+// The application adds one renderer to the engine (the frontend does: input/frontend.h). Code reaches it through
+// renderer(): the current engine's, or, when it has none, a process-wide NullRenderer that is not plugged into any
+// engine, so headless code never needs to check.
 
 #include <cstdint>
 #include <string>
@@ -43,9 +43,6 @@ class Renderer : public System {
   ~Renderer() override;
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
-
-  /// The current renderer (see the top of this file); never null.
-  static Renderer& current();
 
   // ---- textures ----
   /// Makes a texture of w × h pixels; `pixels` (rows from the top, tightly packed) may be null for a cleared one.
@@ -89,8 +86,10 @@ class Renderer : public System {
   std::vector<std::pair<int, UiPainter>> m_painters;
   int m_nextPainterId = 1;
   std::string m_screenshotPath;
-  Renderer* m_previous = nullptr;
 };
+
+/// The current engine's renderer, or the process-wide fallback NullRenderer (see the top of this file).
+Renderer& renderer();
 
 /// Headless renderer: gathers the same draw list as the GL renderer (so draw calls and batching read true) and keeps
 /// the last frame's UI quads and draw batches for tests. Textures are bookkept, not uploaded.

@@ -7,7 +7,7 @@
 //
 // Usage, each frame (from a UiPainter, or any time before the renderer's onRender):
 //
-//   auto& r = host::render::Renderer::current();
+//   auto& r = host::render::renderer();
 //   TextureHandle atlas = r.createTexture(512, 512, PixelFormat::A8, nullptr);   // once
 //   r.updateTexture(atlas, {x, y, w, h}, glyphPixels);                           // as glyphs are added
 //   UiQuad panel;

@@ -60,7 +60,11 @@ using detail::TweenState;
 
 namespace {
 
-Tweens* g_tweens = nullptr;
+Tweens& tweens() {
+  Tweens* t = findSystem<Tweens>();
+  assert(t && "no tween system: the application adds one (engine.add<host::tween::Tweens>())");
+  return *t;
+}
 
 // The time inside one loop for `e` seconds played, and the value shown there.
 float localTime(const TweenState& s, double e) {
@@ -171,7 +175,7 @@ TweenHandle& TweenHandle::onUpdate(std::function<void()> fn) {
   return *this;
 }
 TweenHandle& TweenHandle::exclusive() {
-  if (auto s = m_state.lock(); s && !s->done) Tweens::current().killOthers(*s);
+  if (auto s = m_state.lock(); s && !s->done) tweens().killOthers(*s);
   return *this;
 }
 
@@ -206,7 +210,7 @@ Sequence& Sequence::insert(float seconds, TweenHandle tween) {
   auto s = state().lock();
   auto c = tween.state().lock();
   if (!s || !c || c.get() == s.get() || c->inSequence) return *this;
-  Tweens::current().adopt(c.get());
+  tweens().adopt(c.get());
   const float at = std::max(0.0f, seconds) + c->delayLeft;
   c->delayLeft = 0;
   s->children.push_back({c, at});
@@ -237,20 +241,10 @@ Sequence& Sequence::appendCallback(std::function<void()> fn) {
 
 // ---- system -------------------------------------------------------------------------------------------------
 
-Tweens::Tweens(Engine& engine) : m_engine(&engine) {
-  engine.addSystem(this);
-  g_tweens = this;
-}
+Tweens::Tweens(Engine& engine) : m_engine(&engine) {}
 
-Tweens::~Tweens() {
-  if (m_engine) m_engine->removeSystem(this);
-  if (g_tweens == this) g_tweens = nullptr;
-}
+Tweens::~Tweens() = default;
 
-Tweens& Tweens::current() {
-  assert(g_tweens && "no tween system: make a host::tween::Tweens beside the engine");
-  return *g_tweens;
-}
 
 TweenHandle Tweens::add(std::shared_ptr<TweenState> state) {
   TweenHandle h(state);
@@ -331,7 +325,7 @@ TweenHandle vectorTo(const Object* target, Property property, std::function<Vec3
   auto from = std::make_shared<Vec3>(0);
   s->begin = [from, get] { *from = get(); };
   s->apply = [from, set, to](float k) { set(*from + (to - *from) * k); };
-  return Tweens::current().add(std::move(s));
+  return tweens().add(std::move(s));
 }
 
 TweenHandle scaleTo(Node* node, Vec3 to, float seconds) {
@@ -362,7 +356,7 @@ TweenHandle rotation(Node* node, Vec3 eulerDegrees, float seconds, bool local) {
     else
       node->setRotation(q);
   };
-  return Tweens::current().add(std::move(s));
+  return tweens().add(std::move(s));
 }
 }  // namespace
 
@@ -383,7 +377,7 @@ TweenHandle anchoredXTo(ui::Rect* rect, float to, float seconds) {
   s->apply = [from, rect, to](float k) {
     rect->setAnchoredPosition({*from + (to - *from) * k, rect->anchoredPosition().y});
   };
-  return Tweens::current().add(std::move(s));
+  return tweens().add(std::move(s));
 }
 
 TweenHandle valueTo(float from, float to, float seconds, std::function<void(float)> set, const Object* target) {
@@ -391,16 +385,16 @@ TweenHandle valueTo(float from, float to, float seconds, std::function<void(floa
   s->apply = [from, to, set = std::move(set)](float k) {
     if (set) set(from + (to - from) * k);
   };
-  return Tweens::current().add(std::move(s));
+  return tweens().add(std::move(s));
 }
 
 Sequence sequence() {
   auto s = makeState(nullptr, Property::Sequence, 0);
   s->isSequence = true;
   s->ease = Ease::Linear;
-  return Sequence(Tweens::current().add(std::move(s)).state());
+  return Sequence(tweens().add(std::move(s)).state());
 }
 
-int killTweens(const Object* target, bool complete) { return Tweens::current().killAll(target, complete); }
+int killTweens(const Object* target, bool complete) { return tweens().killAll(target, complete); }
 
 }  // namespace host::tween

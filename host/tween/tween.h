@@ -94,7 +94,8 @@ class Sequence : public TweenHandle {
   Sequence& appendCallback(std::function<void()> fn);
 };
 
-/// The frame-loop system that advances every tween. Make one beside the engine; tween functions use it.
+/// The frame-loop system that advances every tween: engine.add<Tweens>(); the tween functions use the current
+/// engine's.
 class Tweens final : public System {
  public:
   explicit Tweens(Engine& engine);
@@ -102,11 +103,7 @@ class Tweens final : public System {
   Tweens(const Tweens&) = delete;
   Tweens& operator=(const Tweens&) = delete;
 
-  /// The system of the current engine (asserts there is one).
-  static Tweens& current();
-
   void onLateUpdate() override;
-  void onEngineDestroyed() override { m_engine = nullptr; }
 
   /// Kills every running tween of `target`; returns how many.
   int killAll(const Object* target, bool complete = false);
@@ -118,7 +115,7 @@ class Tweens final : public System {
   void adopt(detail::TweenState* child);
 
  private:
-  Engine* m_engine;  // nullptr once the engine is gone
+  Engine* m_engine;  // the engine that owns this system
   std::vector<std::shared_ptr<detail::TweenState>> m_running;
 };
 

@@ -21,7 +21,7 @@ void Selectable::setInteractable(bool on) {
 }
 
 bool Selectable::isSelected() const {
-  const UiSystem* ui = UiSystem::current();
+  const UiSystem* ui = findSystem<UiSystem>();
   return ui && node() && ui->selected() == node();
 }
 
@@ -44,7 +44,7 @@ void Selectable::onPointerDown(PointerEvent&) {
   if (!m_interactable) return;
   m_pressed = true;
   refreshTint();
-  if (UiSystem* ui = UiSystem::current()) ui->setSelected(node());
+  if (UiSystem* ui = findSystem<UiSystem>()) ui->setSelected(node());
 }
 
 void Selectable::onPointerUp(PointerEvent&) {
@@ -121,7 +121,7 @@ void InputField::update() {
     m_focused = true;
     m_blink = 0;
   }
-  const UiSystem* ui = UiSystem::current();
+  const UiSystem* ui = findSystem<UiSystem>();
   const PointerInput& in = ui->input();
   std::u32string cps = decodeUtf8(m_text);
   const size_t before = cps.size();
@@ -144,7 +144,7 @@ void InputField::update() {
   }
   if (in.submit) {
     m_focused = false;
-    if (UiSystem* sys = UiSystem::current()) sys->setSelected(nullptr);
+    if (UiSystem* sys = findSystem<UiSystem>()) sys->setSelected(nullptr);
     onEndEdit.invoke(m_text);
   }
 }

@@ -40,7 +40,7 @@ UiBridge::UiBridge(UiSystem& ui, render::Renderer& renderer)
     Node* sel = m_ui.selected();
     const bool wantText = sel && sel->getComponent<InputField>();
     if (wantText != m_textInput)
-      if (input::InputSystem* sys = input::InputSystem::current()) {
+      if (input::InputSystem* sys = input::inputSystem()) {
         if (wantText)
           sys->startTextInput();
         else

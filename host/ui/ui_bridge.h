@@ -5,18 +5,18 @@
 //   - the screen size from render::Screen, textures made through the renderer, and the canvases painted into its
 //     UI batch every rendered frame.
 //
-//   host::ui::UiSystem ui(engine);
-//   host::ui::UiBridge bridge(ui, frontend->renderer());
+//   auto& ui = engine.add<host::ui::UiSystem>();
+//   engine.add<host::ui::UiBridge>(ui, frontend.renderer());   // after the UI and the renderer, so it goes first
 
 #include "host/render/renderer.h"
 #include "host/ui/ui_system.h"
 
 namespace host::ui {
 
-class UiBridge {
+class UiBridge final : public System {
  public:
   UiBridge(UiSystem& ui, render::Renderer& renderer);
-  ~UiBridge();
+  ~UiBridge() override;
   UiBridge(const UiBridge&) = delete;
   UiBridge& operator=(const UiBridge&) = delete;
 

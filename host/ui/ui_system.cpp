@@ -13,7 +13,6 @@ namespace host::ui {
 
 namespace {
 
-UiSystem* g_ui = nullptr;
 
 struct WalkState {
   Frame frame;
@@ -85,22 +84,15 @@ Node* findHandler(Node* start, unsigned kind) {
   return nullptr;
 }
 
-UiSystem::UiSystem(Engine& engine) : m_engine(&engine) {
-  engine.addSystem(this);
-  g_ui = this;
-}
+UiSystem::UiSystem(Engine& engine) : m_engine(&engine) {}
 
 UiSystem::~UiSystem() {
-  if (m_engine) m_engine->removeSystem(this);
-  if (g_ui == this) g_ui = nullptr;
   if (m_textures) {
     for (render::TextureHandle t : m_atlasTextures)
       if (t) m_textures->destroy(t);
     for (auto& [key, t] : m_masks) m_textures->destroy(t);
   }
 }
-
-UiSystem* UiSystem::current() { return g_ui; }
 
 void UiSystem::setSelected(Node* node) { m_selected = node; }
 

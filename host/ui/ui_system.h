@@ -67,9 +67,6 @@ class UiSystem final : public System {
   UiSystem(const UiSystem&) = delete;
   UiSystem& operator=(const UiSystem&) = delete;
 
-  /// The system of the running engine, or nullptr.
-  static UiSystem* current();
-
   void setInputSource(std::function<PointerInput()> source) { m_source = std::move(source); }
   void setTextures(UiTextures* textures) { m_textures = textures; }
   UiTextures* textures() const { return m_textures; }
@@ -92,7 +89,6 @@ class UiSystem final : public System {
   void applyLayouts();
 
   void onUiEvents() override;
-  void onEngineDestroyed() override { m_engine = nullptr; }
   /// Draws every canvas into `batch`.
   void paint(render::UiBatch& batch);
 
@@ -106,7 +102,7 @@ class UiSystem final : public System {
   void collectTargets();
   void send(Node* target, unsigned kind, PointerEvent& e);
 
-  Engine* m_engine;  // nullptr once the engine is gone
+  Engine* m_engine;  // the engine that owns this system
   std::function<PointerInput()> m_source;
   UiTextures* m_textures = nullptr;
   PointerInput m_input;

@@ -34,6 +34,19 @@ TEST(PackBuilder, BuildsTheGameContentIdenticallyTwice) {
   EXPECT_NE(log.find(" 0 files written"), std::string::npos) << log;
 }
 
+TEST(PackBuilder, TheContentVersionOptionNamesTheTreeAndVersionPrintsTheProgramsOwn) {
+  TempDir out;
+  std::string log;
+  ASSERT_EQ(runPackBuilder({kSource + "/content", out.path(), "--content-version", "9.8.7"}, &log), 0) << log;
+  std::string versionFile;
+  for (auto& e : fs::recursive_directory_iterator(out.path()))
+    if (e.path().filename() == "version.txt") versionFile = e.path().generic_string();
+  EXPECT_NE(versionFile.find("/Fire/Android/9.8.7/version.txt"), std::string::npos) << versionFile;
+  EXPECT_EQ(readText(versionFile), "9.8.7");
+  ASSERT_EQ(runPackBuilder({"--version"}, &log), 0);
+  EXPECT_EQ(log, "inkway-pack " INKWAY_VERSION "\n");
+}
+
 TEST(PackBuilder, CatalogueChecksumsAndSizesMatchEveryPackFile) {
   TempDir out;
   ASSERT_EQ(runPackBuilder({kSource + "/content", out.path()}), 0);

@@ -1,4 +1,4 @@
-// inkway-pack CONTENT_DIR OUT_DIR [--plat P] [--version V] [--game-key K] [--add DIR]...
+// inkway-pack CONTENT_DIR OUT_DIR [--plat P] [--content-version V] [--game-key K] [--add DIR]...
 // Builds the built-in resources (OUT_DIR/resources) and the object-storage tree (OUT_DIR/cdn) from content/.
 #include <iostream>
 
@@ -8,12 +8,14 @@
 
 int main(int argc, char** argv) {
   CLI::App app{"inkway-pack: builds Inkway's content packs, built-in resources and object-storage tree"};
+  app.set_version_flag("--version", "inkway-pack " INKWAY_VERSION, "Print the program's version and exit");
   inkway::pack::BuildOptions o;
   bool quiet = false;
   app.add_option("CONTENT_DIR", o.contentDir, "The content folder (content/)")->required();
   app.add_option("OUT_DIR", o.outDir, "Where resources/ and cdn/ are written")->required();
   app.add_option("--plat", o.plat, "Platform: Win, IOS, Android or douyin (default: build/GameConfig.json)");
-  app.add_option("--version", o.version, "Content version (default: build/GameConfig.json)");
+  app.add_option("--content-version", o.version, "The content version V the packs are built as (default: build/GameConfig.json)")
+      ->option_text("V");
   app.add_option("--game-key", o.gameKey, "The 7-character game key (default: build/GameConfig.json)");
   app.add_option("--add", o.extraDirs, "Another folder laid out like CONTENT_DIR (generated content); DIR=PREFIX puts its files under PREFIX/");
   app.add_flag("--quiet", quiet, "Print only errors and warnings");

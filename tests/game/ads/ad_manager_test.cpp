@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/game_services.h"
 #include "game/ads/AdMgr.h"
 #include "host/core/engine.h"
 
@@ -73,7 +74,7 @@ class AdMgrTest : public ::testing::Test {
     ads.adReportInterface = provider;
   }
 
-  host::Engine engine;
+  inkway_test::GameEngine engine;
   std::shared_ptr<RecordingProvider> provider = std::make_shared<RecordingProvider>();
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/game_services.h"
 #include "game/audio/MusicName.h"
 #include "game/audio/SoundMgr.h"
 #include "host/audio/audio.h"
@@ -16,8 +17,8 @@ namespace {
 /// A headless game whose sound manager comes from a template, with a null audio backend and the sounds the build
 /// rendered. Loads are counted on their way to the real loader.
 struct Sounds : ::testing::Test {
-  host::Engine engine;
-  host::audio::AudioSystem audio{std::make_unique<host::audio::NullAudioBackend>()};
+  inkway_test::GameEngine engine;
+  host::audio::AudioSystem& audio = engine.add<host::audio::AudioSystem>(std::make_unique<host::audio::NullAudioBackend>());
   host::audio::NullAudioBackend& heard = *audio.nullBackend();
   std::vector<std::string> loads;
   SoundMgr* mgr = nullptr;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "tests/support/game_services.h"
 #include "game/app/GameWiring.h"
 #include "game/audio/MusicName.h"
 #include "game/audio/SoundMgr.h"
@@ -32,8 +33,8 @@ struct RoutineHost : host::Component {};
 /// One start of the game: a fresh engine, audio system, asset loader and sound manager, the player's record read
 /// from (or created in) the data directory.
 struct GameRun {
-  host::Engine engine;
-  host::audio::AudioSystem audio{std::make_unique<host::audio::NullAudioBackend>()};
+  inkway_test::GameEngine engine;
+  host::audio::AudioSystem& audio = engine.add<host::audio::AudioSystem>(std::make_unique<host::audio::NullAudioBackend>());
   host::audio::NullAudioBackend& heard = *audio.nullBackend();
   SoundMgr* mgr = nullptr;
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "tests/support/game_services.h"
 #include "game/audio/VibrationController.h"
 #include "host/core/engine.h"
 #include "host/io/data_dir.h"
@@ -38,6 +39,7 @@ struct Vibration : ::testing::Test {
   /// A fresh engine whose boot node carries the controller; runs the first frame (the controller starts).
   VibrationController* boot() {
     engine = std::make_unique<host::Engine>();
+    inkway_test::addGameServices(*engine);
     VibrationController::isVibrate = false;  // the value of a fresh process
     auto* c = engine->createNode("Boot")->addComponent<VibrationController>();
     engine->runFrame();

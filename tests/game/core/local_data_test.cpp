@@ -1,3 +1,4 @@
+#include "tests/support/game_services.h"
 #include "game/core/LocalData.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ class LocalDataTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(LocalDataTest, IntegerIsStoredAsItsJsonTextUnderThePlayPrefix) {
-  host::Engine engine;
+  inkway_test::GameEngine engine;
   LocalData::SaveData("coins", 5, false);
   EXPECT_EQ(LocalData::GetLocalDataKey("coins"), "Play_coins");
   EXPECT_EQ(host::io::prefs().getString("Play_coins"), "5");
@@ -55,7 +56,7 @@ TEST_F(LocalDataTest, IntegerIsStoredAsItsJsonTextUnderThePlayPrefix) {
 TEST_F(LocalDataTest, ToolsOutsideTheGameUseTheirOwnPrefix) {
   LocalData::SaveData("coins", 7);
   EXPECT_EQ(LocalData::GetLocalDataKey("coins"), "Tool_coins");
-  host::Engine engine;
+  inkway_test::GameEngine engine;
   EXPECT_EQ(LocalData::GetData<int>("coins", false, -1), -1);  // the game does not see the tool's value
 }
 
@@ -66,7 +67,7 @@ TEST_F(LocalDataTest, AbsentKeysGiveTheDefault) {
 }
 
 TEST_F(LocalDataTest, EncipheredRecordsReadBack) {
-  host::Engine engine;
+  inkway_test::GameEngine engine;
   const BestRun run{"小明", 12, {3.5f, 0.25f}};
   LocalData::SaveData("best", run, true);
   const std::string stored = host::io::prefs().getString("Play_best");
@@ -83,7 +84,7 @@ TEST_F(LocalDataTest, EncipheredRecordsReadBack) {
 }
 
 TEST_F(LocalDataTest, UnreadableStoredTextReachesTheCaller) {
-  host::Engine engine;
+  inkway_test::GameEngine engine;
   LocalData::SaveData("level", 3, false);
   EXPECT_THROW(LocalData::GetData<int>("level", true), SerializationError);  // not enciphered: "Decrypt Failed!"
   host::io::prefs().setString("Play_level", "\"three\"");

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "tests/support/game_services.h"
 #include "game/core/DelegateMgr.h"
 #include "game/flow/GameMgr.h"
 #include "game/flow/PlayerDataMgr.h"
@@ -91,7 +92,7 @@ class GameFlow : public ::testing::Test {
   }
 
   fs::path dir;
-  host::Engine engine;
+  inkway_test::GameEngine engine;
   GameMgr* game = nullptr;
   timeaxismanager* stamina = nullptr;
   MainGuiMgr* gui = nullptr;

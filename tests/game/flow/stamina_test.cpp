@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "tests/support/game_services.h"
 #include "game/core/DelegateMgr.h"
 #include "game/flow/PlayerDataMgr.h"
 #include "game/flow/timeaxismanager.h"
@@ -30,6 +31,7 @@ class StaminaTest : public ::testing::Test {
     auto c = std::make_unique<host::SimulatedClock>(1.0);  // one second of real time per frame
     clock = c.get();
     engine = std::make_unique<host::Engine>(host::EngineSettings{}, std::move(c));
+    inkway_test::addGameServices(*engine);
     clock->setFileTime(kNow);
 
     ConstantDataMgr& k = *ConstantDataMgr::Instance();

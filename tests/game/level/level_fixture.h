@@ -1,5 +1,5 @@
 #pragma once
-// A level in place, as the game builds it: a fresh headless engine with physics, UI, tweens and null audio, the
+// A level in place, as the game builds it: a fresh headless application (the game's systems in their order), the
 // boot node of a level run, the built packs installed into a temporary data directory, and level N started through
 // GameMgr.GameStart and armed. Tests then draw with the pointer or call the level's components.
 
@@ -11,31 +11,15 @@
 #include <string>
 #include <unistd.h>
 
-#include "game/app/GameWiring.h"
-#include "game/audio/SoundMgr.h"
-#include "game/flow/FlowSchemas.h"
+#include "game/app/Application.h"
+#include "game/app/LevelPlay.h"
 #include "game/level/DrawLine.h"
 #include "game/level/GamingManager.h"
-#include "game/level/LevelSchemas.h"
 #include "game/level/TyreMove.h"
-#include "game/ui/PageSchemas.h"
-#include "host/audio/audio.h"
-#include "host/audio/clip.h"
-#include "host/content/library.h"
 #include "host/core/engine.h"
-#include "host/core/log.h"
 #include "host/input/input.h"
-#include "host/io/data_dir.h"
 #include "host/io/prefs.h"
-#include "host/physics/schemas.h"
-#include "host/physics/world.h"
 #include "host/render/camera.h"
-#include "host/render/schemas.h"
-#include "host/render/screen.h"
-#include "host/tween/tween.h"
-#include "host/ui/schemas.h"
-#include "host/ui/ui_system.h"
-#include "tools/levelcheck/level_play.h"
 
 class LevelFixture : public ::testing::Test {
  protected:
@@ -45,33 +29,23 @@ class LevelFixture : public ::testing::Test {
              ("inkway-level-test-" + std::to_string(::getpid()) + "-" + std::to_string(++s_runs)))
                 .string();
     std::filesystem::create_directories(m_dir);
-    host::io::setDataDir(m_dir);
-    m_engine = std::make_unique<host::Engine>(host::EngineSettings{});
-    m_input = std::make_unique<host::input::InputSystem>(false);
-    m_engine->addSystem(m_input.get());
-    host::render::Screen::setSize(750, 1334);
-    m_physics = OpenLevelPhysics(*m_engine);
-    registerOnce(m_physics->layers());
-    m_ui = std::make_unique<host::ui::UiSystem>(*m_engine);
-    m_tweens = std::make_unique<host::tween::Tweens>(*m_engine);
-    m_audio = std::make_unique<host::audio::AudioSystem>(host::audio::AudioSystem::openBackend(true));
+    ApplicationOptions options;
+    options.frontend.headless = true;
+    options.dataDir = m_dir;
+    m_app = Application::create(options);
+    ASSERT_NE(m_app, nullptr);
     GamingManager::resultObserver = [this](bool won) { results.push_back(won); };
     levelplay::CreateGameNodes();
     ASSERT_TRUE(levelplay::InstallBuiltPacks());
     for (auto& [k, v] : prefs) host::io::prefs().setString(k, v);
     levelplay::StartLevelPlay(level);
-    for (int i = 0; i < 900 && !armed(); ++i) m_engine->runFrame();
+    for (int i = 0; i < 900 && !armed(); ++i) engine().runFrame();
     ASSERT_TRUE(armed()) << "level " << level << " was not built and armed";
   }
 
   void TearDown() override {
     GamingManager::resultObserver = nullptr;
-    m_audio.reset();
-    m_tweens.reset();
-    m_ui.reset();
-    m_physics.reset();
-    m_input.reset();
-    m_engine.reset();
+    m_app.reset();
     std::error_code ec;
     if (!m_dir.empty()) std::filesystem::remove_all(m_dir, ec);
   }
@@ -83,16 +57,16 @@ class LevelFixture : public ::testing::Test {
   GamingManager& gm() { return *GamingManager::ins.get(); }
   DrawLine& drawing() { return *gm()._DrawLine.get(); }
   TyreMove& car() { return *gm()._Carcontro.get(); }
-  host::Engine& engine() { return *m_engine; }
-  host::input::InputSystem& input() { return *m_input; }
+  host::Engine& engine() { return m_app->engine(); }
+  host::input::InputSystem& input() { return engine().get<host::input::InputSystem>(); }
 
   void frames(int n) {
-    for (int i = 0; i < n; ++i) m_engine->runFrame();
+    for (int i = 0; i < n; ++i) engine().runFrame();
   }
   /// Runs frames until `seconds` of game time have gone by.
   void seconds(double s) {
-    const double end = m_engine->time().time + s;
-    while (m_engine->time().time < end) m_engine->runFrame();
+    const double end = engine().time().time + s;
+    while (engine().time().time < end) engine().runFrame();
   }
   /// The screen point (pixels) over a point of the stroke plane.
   static host::Vec2 screenAt(float x, float y) {
@@ -124,18 +98,7 @@ class LevelFixture : public ::testing::Test {
   std::vector<bool> results;  // every result-page request, its "won" parameter
 
  private:
-  static void registerOnce(const host::physics::Layers& layers) {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    RegisterGameSchemas(layers);
-  }
   static inline int s_runs = 0;
   std::string m_dir;
-  std::unique_ptr<host::input::InputSystem> m_input;
-  std::unique_ptr<host::Engine> m_engine;
-  std::unique_ptr<host::physics::PhysicsWorld> m_physics;
-  std::unique_ptr<host::ui::UiSystem> m_ui;
-  std::unique_ptr<host::tween::Tweens> m_tweens;
-  std::unique_ptr<host::audio::AudioSystem> m_audio;
+  std::unique_ptr<Application> m_app;
 };

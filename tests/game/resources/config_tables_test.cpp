@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include "tests/support/game_services.h"
 #include "game/ads/AdMgr.h"
 #include "game/app/GameWiring.h"
 #include "game/flow/GameMgr.h"
@@ -86,7 +87,7 @@ class ConfigTables : public ::testing::Test {
     }
   }
 
-  host::Engine engine;
+  inkway_test::GameEngine engine;
   inkway_test::LocalHttpServer server;
   std::atomic<int> failuresLeft{0};
   GameMgr* game = nullptr;
@@ -231,7 +232,7 @@ struct AnsweringProvider : AdInterface {
 };
 
 TEST(ConstantTable, EndOfLevelVideoFollowsEndAdvAndAlwaysContinues) {
-  host::Engine engine;
+  inkway_test::GameEngine engine;
   struct Case {
     int endAdv;
     bool watch;

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "tests/support/game_services.h"
 #include "game/resources/ABMgr.h"
 #include "game/resources/GameConfig.h"
 #include "game/resources/LoadMgr.h"
@@ -99,7 +100,7 @@ class LoadingTest : public ::testing::Test {
   static inline TempDir* built = nullptr;
   TempDir data;
   inkway_test::QuietLog log;
-  host::Engine engine;
+  inkway_test::GameEngine engine;
   RoutineHost* host = nullptr;
 };
 

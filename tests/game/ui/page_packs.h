@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/game_services.h"
 #include "game/ui/MainGuiMgr.h"
 #include "host/core/engine.h"
 
@@ -49,7 +50,7 @@ class PagePacks {
   std::vector<std::string> drawn() const;
   RecordingPage* page(UIType type) const { return static_cast<RecordingPage*>(mgr->GetPageByName(type)); }
 
-  host::Engine engine;
+  inkway_test::GameEngine engine;
   MainGuiMgr* mgr = nullptr;
   host::Node* mask = nullptr;
 };

@@ -2,6 +2,7 @@
 // pack builder, PageWanted placed under it, clicked through the UI event system.
 #include <gtest/gtest.h>
 
+#include "tests/support/game_services.h"
 #include "game/ui/MainGuiMgr.h"
 #include "game/ui/PageSchemas.h"
 #include "game/ui/PageWanted.h"
@@ -50,9 +51,9 @@ class MessageBox : public ::testing::Test {
     pointer = {};
   }
 
-  host::Engine engine;
-  host::tween::Tweens tweens{engine};
-  host::ui::UiSystem ui{engine};
+  inkway_test::GameEngine engine;
+  host::tween::Tweens& tweens = engine.add<host::tween::Tweens>();
+  host::ui::UiSystem& ui = engine.add<host::ui::UiSystem>();
   host::ui::PointerInput pointer;
   MainGuiMgr* mgr = nullptr;
 };

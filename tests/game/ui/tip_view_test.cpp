@@ -1,6 +1,7 @@
 // The tips widget: rising tips per type, reuse of finished tips, and the unknown-type message.
 #include <gtest/gtest.h>
 
+#include "tests/support/game_services.h"
 #include "game/ui/TipView.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
@@ -36,8 +37,8 @@ class Tips : public ::testing::Test {
     return out;
   }
 
-  host::Engine engine;
-  host::tween::Tweens tweens{engine};
+  inkway_test::GameEngine engine;
+  host::tween::Tweens& tweens = engine.add<host::tween::Tweens>();
   TipView* view = nullptr;
 };
 

@@ -13,7 +13,7 @@ namespace {
 /// A headless engine at 10 frames per simulated second with a null audio backend.
 struct Sources : ::testing::Test {
   Engine engine{EngineSettings{}, std::make_unique<SimulatedClock>(0.1)};
-  AudioSystem audio{std::make_unique<NullAudioBackend>()};
+  AudioSystem& audio = engine.add<AudioSystem>(std::make_unique<NullAudioBackend>());
   NullAudioBackend& heard = *audio.nullBackend();
   ClipPtr music = inkway_test::soxTone("music", 2.0);
   ClipPtr beep = inkway_test::soxTone("beep", 0.35);

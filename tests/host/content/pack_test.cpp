@@ -87,6 +87,7 @@ TEST(PackFile, EveryTruncatedOrCorruptedPackIsRefused) {
 
 TEST(PackFile, AsynchronousReadCompletesOnTheMainThreadInAFrame) {
   Engine engine;
+  engine.add<PackReads>();
   TempDir dir;
   writeText(dir / "a.ab", encodePack(AssetKind::Text, "a", "A", "alpha"));
   writeText(dir / "bad.ab", "INKP but nothing else");
@@ -133,6 +134,7 @@ class SceneLoadTest : public ::testing::Test {
   }
   TempDir dir;
   Engine engine;
+  SceneLoads& loads = engine.add<SceneLoads>();
 };
 
 TEST_F(SceneLoadTest, LoadReplacesOpenScenesButKeepsPersistentNodes) {

@@ -41,7 +41,6 @@ struct ScriptRun {
     auto script = ScriptRunner::fromJson(json, "test.json");
     EXPECT_NE(script, nullptr);
     input.setScript(std::move(script));
-    engine.addSystem(&input);
     engine.createNode("Recorder")->addComponent<Recorder>()->out = &frames;
   }
   const FrameRecord& at(int64_t frame) const {
@@ -49,8 +48,8 @@ struct ScriptRun {
       if (f.frame == frame) return f;
     throw std::out_of_range("frame not recorded");
   }
-  InputSystem input;
   Engine engine;
+  InputSystem& input = engine.add<InputSystem>();
   std::vector<FrameRecord> frames;
 };
 
@@ -172,7 +171,7 @@ TEST(Frontend, HeadlessRunPlaysItsScriptAndReportsTheScreenshotItCannotTake) {
   ASSERT_NE(front, nullptr);
   EXPECT_FALSE(front->windowed());
   Engine engine;
-  front->attach(engine, -1);
+  engine.adopt(std::move(front)).attach(engine, -1);
   EXPECT_EQ(engine.run(50), 0);
   EXPECT_EQ(engine.time().frameCount, 3);
   EXPECT_EQ(render::Screen::width(), 1080);
@@ -191,10 +190,11 @@ TEST(Frontend, ABrokenScriptEndsTheRunWithCodeTwoBeforeAnyOfItPlays) {
   auto front = Frontend::open(opts);
   ASSERT_NE(front, nullptr);
   Engine engine;
-  front->attach(engine, -1);
+  Frontend& attached = engine.adopt(std::move(front));
+  attached.attach(engine, -1);
   EXPECT_EQ(engine.run(50), 2);
   EXPECT_EQ(engine.time().frameCount, 1);
-  EXPECT_FALSE(front->input().pointerHeld());
+  EXPECT_FALSE(attached.input().pointerHeld());
   EXPECT_TRUE(log.contains("step 2: no known kind of step"));
   std::filesystem::remove(file);
 }

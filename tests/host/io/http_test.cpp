@@ -105,7 +105,7 @@ class HttpTest : public ::testing::Test {
   int gateArrived = 0;
   int gateSize = 50;
   Engine engine;
-  HttpClient client;
+  HttpClient& client = engine.add<HttpClient>();
 };
 
 }  // namespace
@@ -275,12 +275,12 @@ TEST_F(HttpTest, TransfersEndWhenTheEngineGoesAway) {
   HttpRef req;
   {
     Engine inner;
-    req = client.get(server.url("/stall"), {}, [&](const HttpResult&) { called = true; });
+    HttpClient& owned = inner.add<HttpClient>();
+    req = owned.get(server.url("/stall"), {}, [&](const HttpResult&) { called = true; });
     inner.runFrame();
   }
   EXPECT_EQ(req->result().outcome, HttpOutcome::Cancelled);
   EXPECT_FALSE(called);
-  EXPECT_EQ(client.running(), 0u);
 }
 
 namespace {
@@ -320,7 +320,7 @@ TEST(HttpsTest, ServerWithAnUntrustedCertificateIsRefused) {
   });
   tls.start();
   Engine engine;
-  HttpClient client;
+  HttpClient& client = engine.add<HttpClient>();
   HttpRef req = client.post(tls.url("/tqnzr/login"), "{}", {{"Content-Type", "application/json"}}, 5);
   ASSERT_TRUE(runFramesUntil(engine, client, [&] { return req->done(); }));
   EXPECT_TRUE(req->result().isNetworkError());

@@ -71,8 +71,9 @@ TEST_F(PrefsTest, ReadingAbsentKeysOrAnotherKindGivesTheDefault) {
 }
 
 TEST_F(PrefsTest, ChangesAreWrittenAtTheEndOfTheFrameTheyWereMadeIn) {
-  Engine engine;
   Prefs p(path);
+  Engine engine;
+  engine.add<PrefsFlush>(p);
   p.setInt("yinsi", 1);
   EXPECT_TRUE(p.pending());
   EXPECT_FALSE(fileExists(path));
@@ -90,6 +91,7 @@ TEST_F(PrefsTest, PendingChangesAreWrittenWhenTheEngineGoesAway) {
     Prefs p(path);
     {
       Engine engine;
+      engine.add<PrefsFlush>(p);
       p.setString("k", "v");
     }
     EXPECT_EQ(onDisk(), R"({"k":"v"})");

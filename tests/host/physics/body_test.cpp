@@ -168,7 +168,7 @@ TEST_F(BodyTest, AStrokeGrownBlockByBlockWhileKinematicTurnsAboutItsCentreOfMass
 
 std::vector<float> runScene() {
   Engine engine{EngineSettings{}, std::make_unique<SimulatedClock>(0.02)};
-  PhysicsWorld world{engine, loadPhysicsSettings(testing::projectSettingsPath())};
+  engine.add<PhysicsWorld>(loadPhysicsSettings(testing::projectSettingsPath()));
   buildStaticBox("Left", Vec3(-10.5f, -0.5f, 0), Vec3(19, 1, 10));
   buildStaticBox("Right", Vec3(15.5f, -0.5f, 0), Vec3(29, 1, 10));
   Node* stroke = buildStroke(strokeLine(Vec3(-3, 1.0f, 0), Vec3(3, 0.5f, 0), 0.15f));
@@ -192,11 +192,11 @@ TEST(PhysicsDeterminism, TheSameInputTwiceGivesBitIdenticalPositions) {
 
 TEST(PhysicsLifetime, ComponentsOutlivingTheirWorldAreHarmless) {
   Engine engine{EngineSettings{}, std::make_unique<SimulatedClock>(0.02)};
-  auto world = std::make_unique<PhysicsWorld>(engine);
+  PhysicsWorld& world = engine.add<PhysicsWorld>();
   ToyCar car = buildToyCar(ToyCarSettings{}, Vec3(0, 1, 0));
   buildStaticBox("Ground", Vec3(0, -0.5f, 0), Vec3(10, 1, 10));
   engine.runFrame();
-  world.reset();
+  engine.destroySystem(&world);
   car.setMotorTorque(300);
   car.rigidBody->setKinematic(true);
   EXPECT_FALSE(car.rigidBody->simulating());

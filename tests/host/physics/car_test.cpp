@@ -64,7 +64,7 @@ TEST_F(CarTest, EveryBrakeTorqueStopsTheCarFromFullSpeedUnderThrottleWithoutJump
   for (const Case k : {Case{0, false}, Case{10000, true}, Case{999999, true}, Case{1e9f, true}}) {
     SCOPED_TRACE(k.brake);
     Engine e{EngineSettings{}, std::make_unique<SimulatedClock>(0.02)};
-    PhysicsWorld w{e, loadPhysicsSettings(testing::projectSettingsPath())};
+    e.add<PhysicsWorld>(loadPhysicsSettings(testing::projectSettingsPath()));
     buildStaticBox("Ground", Vec3(90, -0.5f, 0), Vec3(200, 1, 10));
     ToyCar c = buildToyCar(ToyCarSettings{}, Vec3(0, 0.6f, 0));
     c.setMotorTorque(300);

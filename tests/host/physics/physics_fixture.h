@@ -22,7 +22,7 @@ class PhysicsTest : public ::testing::Test {
  protected:
   // One frame is one fixed step of 0.02 s.
   Engine engine{EngineSettings{}, std::make_unique<SimulatedClock>(0.02)};
-  PhysicsWorld world{engine, loadPhysicsSettings(projectSettingsPath())};
+  PhysicsWorld& world = engine.add<PhysicsWorld>(loadPhysicsSettings(projectSettingsPath()));
 
   void run(int frames) {
     for (int i = 0; i < frames; ++i) engine.runFrame();

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "host/core/log.h"
+#include "host/physics/collider.h"
+#include "host/physics/rigid_body.h"
 #include "physics_fixture.h"
 #include "tests/support/quiet_log.h"
 
@@ -12,9 +14,10 @@ namespace host::physics {
 namespace {
 
 TEST(PhysicsSettings, TheProjectSettingsNameTheGameLayersAndWhatMeetsWhat) {
-  Engine engine{EngineSettings{.fixedDeltaTime = 0.05f}};
-  PhysicsWorld world{engine, loadPhysicsSettings(testing::projectSettingsPath())};
-  EXPECT_FLOAT_EQ(engine.time().fixedDeltaTime, 0.02f);
+  const ProjectSettings project = loadProjectSettings(testing::projectSettingsPath());
+  EXPECT_FLOAT_EQ(project.fixedDeltaTime, 0.02f);
+  Engine engine{EngineSettings{.fixedDeltaTime = project.fixedDeltaTime}};
+  PhysicsWorld& world = engine.add<PhysicsWorld>(project.physics);
   EXPECT_EQ(world.gravity(), Vec3(0, -9.81f, 0));
   const Layers& l = world.layers();
   std::set<int> seen;
@@ -38,6 +41,19 @@ TEST(PhysicsSettings, TheProjectSettingsNameTheGameLayersAndWhatMeetsWhat) {
     EXPECT_EQ(l.collides(nameToLayer(p.a), nameToLayer(p.b)), p.meet) << p.a << " / " << p.b;
 }
 
+TEST(PhysicsSettings, TheWorldStepsByTheEnginesFixedStep) {
+  const ProjectSettings project = parseProjectSettings(R"({"fixedDeltaTime": 0.05})", "settings.json");
+  // One frame of 0.05 s is one fixed step of the project's 0.05 s, physics included.
+  Engine engine{EngineSettings{.fixedDeltaTime = project.fixedDeltaTime}, std::make_unique<SimulatedClock>(0.05)};
+  engine.add<PhysicsWorld>(project.physics);
+  Node* n = engine.createNode("Cube");
+  n->setPosition(Vec3(0, 20, 0));
+  auto* rb = n->addComponent<RigidBody>();
+  n->addComponent<BoxCollider>();
+  engine.runFrame();
+  EXPECT_NEAR(rb->velocity().y, -9.81f * 0.05f, 1e-4f);
+}
+
 TEST(PhysicsSettings, BadSettingsAreLoggedAndKeepTheirDefaults) {
   struct Case {
     const char* json;
@@ -53,10 +69,11 @@ TEST(PhysicsSettings, BadSettingsAreLoggedAndKeepTheirDefaults) {
                        Case{R"({"physics": {"groundProbeLayer": "Nowhere"}})", "groundProbeLayer"}}) {
     SCOPED_TRACE(k.json);
     LogCapture log;
-    const PhysicsSettings s = parsePhysicsSettings(k.json, "settings.json");
+    const ProjectSettings project = parseProjectSettings(k.json, "settings.json");
+    const PhysicsSettings& s = project.physics;
     EXPECT_TRUE(log.contains(k.logged));
     EXPECT_TRUE(log.contains("settings.json"));
-    EXPECT_FLOAT_EQ(s.fixedDeltaTime, 0.02f);
+    EXPECT_FLOAT_EQ(project.fixedDeltaTime, 0.02f);
     EXPECT_EQ(s.gravity, Vec3(0, -9.81f, 0));
     EXPECT_EQ(s.solverIterations, 20);
     EXPECT_EQ(s.layers.nameToLayer("Default"), 0);

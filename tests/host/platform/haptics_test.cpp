@@ -45,7 +45,7 @@ struct VirtualPad {
 
 TEST(Haptics, HeadlessRunsRecordEveryPatternWithoutTouchingADevice) {
   Engine engine;  // headless
-  Haptics h;
+  Haptics& h = engine.add<Haptics>();
   h.initialize();
   for (Haptic p : {Haptic::LightImpact, Haptic::Success, Haptic::Failure}) h.play(p);
   ASSERT_EQ(h.played().size(), 3u);
@@ -59,7 +59,7 @@ TEST(Haptics, AControllerRumblesEachPatternAsItsShapeOverTime) {
   VirtualPad pad;
   ASSERT_GE(pad.index, 0) << SDL_GetError();
   Engine engine(EngineSettings{}, std::make_unique<SimulatedClock>(0.01));  // 10 ms frames
-  Haptics h;
+  Haptics& h = engine.add<Haptics>();
   h.setUseControllers(true);
   h.initialize();
   for (Haptic pattern : {Haptic::Selection, Haptic::Success, Haptic::Warning, Haptic::Failure, Haptic::LightImpact,
@@ -91,7 +91,7 @@ TEST(Haptics, ANewPatternCutsOffTheRestOfTheOldOne) {
   VirtualPad pad;
   ASSERT_GE(pad.index, 0) << SDL_GetError();
   Engine engine(EngineSettings{}, std::make_unique<SimulatedClock>(0.01));
-  Haptics h;
+  Haptics& h = engine.add<Haptics>();
   h.setUseControllers(true);
   g_motor.clear();
   h.play(Haptic::Failure);  // three pulses over a quarter second

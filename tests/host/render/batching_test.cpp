@@ -17,7 +17,6 @@ namespace {
 class NullScene : public ::testing::Test {
  protected:
   NullScene() {
-    engine.addSystem(&renderer);
     camera = engine.createNode("Camera")->addComponent<Camera>();
   }
   Node* cube(const MaterialPtr& m, Vec3 pos = Vec3(0, 0, 5)) {
@@ -28,7 +27,7 @@ class NullScene : public ::testing::Test {
     return n;
   }
   Engine engine;
-  NullRenderer renderer;
+  NullRenderer& renderer = engine.add<NullRenderer>();
   Camera* camera;
 };
 
@@ -116,14 +115,16 @@ TEST_F(NullScene, UiQuadsAreRecordedInOrderWithOneDrawPerTextureRun) {
   EXPECT_EQ(renderer.textureSize(atlas), Vec2(0));
 }
 
-TEST(RendererCurrent, WithoutARendererUiCodeStillHasOneToTalkTo) {
-  Renderer& fallback = Renderer::current();
+TEST(RendererOfTheEngine, WithoutARendererUiCodeStillHasOneToTalkTo) {
+  Renderer& fallback = renderer();
   EXPECT_FALSE(fallback.draws());
   {
-    NullRenderer mine;
-    EXPECT_EQ(&Renderer::current(), &mine);
+    Engine engine;
+    EXPECT_EQ(&renderer(), &fallback);  // an engine without a renderer
+    NullRenderer& mine = engine.add<NullRenderer>();
+    EXPECT_EQ(&renderer(), &mine);
   }
-  EXPECT_EQ(&Renderer::current(), &fallback);
+  EXPECT_EQ(&renderer(), &fallback);
 }
 
 }  // namespace

@@ -38,15 +38,13 @@ class GlScene : public ::testing::Test {
     ASSERT_TRUE(Window::displayAvailable()) << "run under xvfb-run";
     window = Window::open({kW, kH, "render test", false, false});
     ASSERT_NE(window, nullptr);
-    renderer = std::make_unique<GlRenderer>(*window);
     engine = std::make_unique<Engine>();
-    engine->addSystem(renderer.get());
+    renderer = &engine->adopt(std::make_unique<GlRenderer>(*window));
     Node* camNode = engine->createNode("Camera");
     camera = camNode->addComponent<Camera>();
   }
   void TearDown() override {
-    engine.reset();
-    renderer.reset();
+    engine.reset();  // the renderer with it, before the window
     window.reset();
   }
   Node* cube(Vec3 pos, Vec3 scale, const MaterialPtr& m, Node* parent = nullptr) {
@@ -65,8 +63,8 @@ class GlScene : public ::testing::Test {
   static Color at(const Image& img, Vec2 p) { return img.pixel(int(p.x), img.height - 1 - int(p.y)); }
 
   std::unique_ptr<Window> window;
-  std::unique_ptr<GlRenderer> renderer;
   std::unique_ptr<Engine> engine;
+  GlRenderer* renderer = nullptr;  // owned by the engine
   Camera* camera = nullptr;
 };
 
@@ -214,7 +212,7 @@ TEST(GlFrontend, ScreenshotOptionWritesThePngOfTheLastFrame) {
   ASSERT_TRUE(front->windowed());
   {
     Engine engine;
-    front->attach(engine, 3);
+    engine.adopt(std::move(front)).attach(engine, 3);
     engine.run(3);
   }
   auto img = readPng(opts.screenshot);
@@ -222,7 +220,6 @@ TEST(GlFrontend, ScreenshotOptionWritesThePngOfTheLastFrame) {
   EXPECT_EQ(img->width, 120);
   EXPECT_EQ(img->height, 200);
   expectColor(img->pixel(60, 100), Camera::kDefaultBackground, "an empty scene shows the sky");
-  front.reset();
   std::filesystem::remove_all(dir);
 }
 

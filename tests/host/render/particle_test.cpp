@@ -111,8 +111,7 @@ TEST(ParticleBurst, PlaysWhenEnabledAndCanRemoveItsNodeWhenDone) {
 
 TEST(ParticleBurst, EveryBurstIsDrawnInOneBatch) {
   Engine engine;
-  NullRenderer renderer;
-  engine.addSystem(&renderer);
+  NullRenderer& renderer = engine.add<NullRenderer>();
   engine.createNode("Camera")->addComponent<Camera>();
   for (int i = 0; i < 4; ++i) burst(engine, {});
   engine.runFrame();

@@ -18,7 +18,7 @@ class TweenTest : public ::testing::Test {
   float scaleX() const { return node->localScale().x; }
 
   host::Engine engine;  // headless: every frame is 1/60 s of real time
-  Tweens tweens{engine};
+  Tweens& tweens = engine.add<Tweens>();
   host::Node* node = engine.createNode("Target");
 };
 

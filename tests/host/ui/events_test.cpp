@@ -121,7 +121,7 @@ TEST_P(SelectionRules, PressDecidesTheSelectionBeforeComponentsUpdate) {
   struct Probe : host::Component {
     host::Node* seen = reinterpret_cast<host::Node*>(1);
     void update() override {
-      if (seen == reinterpret_cast<host::Node*>(1)) seen = host::ui::UiSystem::current()->selected();
+      if (seen == reinterpret_cast<host::Node*>(1)) seen = host::findSystem<host::ui::UiSystem>()->selected();
     }
   };
   next.wentDown = true;

@@ -26,11 +26,10 @@ class ShowcaseGl : public ::testing::Test {
     ASSERT_TRUE(host::render::Window::displayAvailable()) << "run under xvfb-run";
     window = host::render::Window::open({750, 1334, "showcase test", false, false});
     ASSERT_NE(window, nullptr);
-    renderer = std::make_unique<host::render::GlRenderer>(*window);
     engine = std::make_unique<host::Engine>();
-    engine->addSystem(renderer.get());
-    ui = std::make_unique<host::ui::UiSystem>(*engine);
-    bridge = std::make_unique<host::ui::UiBridge>(*ui, *renderer);
+    renderer = &engine->adopt(std::make_unique<host::render::GlRenderer>(*window));
+    host::ui::UiSystem& ui = engine->add<host::ui::UiSystem>();
+    engine->add<host::ui::UiBridge>(ui, *renderer);
     page = host::ui::openShowcase();
     ASSERT_NE(page, nullptr);
     for (int i = 0; i < 3; ++i) engine->runFrame();
@@ -38,20 +37,15 @@ class ShowcaseGl : public ::testing::Test {
     if (const char* out = std::getenv("INKWAY_SHOWCASE_PNG")) host::render::writePng(out, image);
   }
   void TearDown() override {
-    bridge.reset();
-    ui.reset();
-    engine.reset();
-    renderer.reset();
+    engine.reset();  // its systems with it, before the window
     window.reset();
   }
   // The pixel at a screen point (bottom-left origin).
   host::Color at(int x, int y) const { return image.pixel(x, image.height - 1 - y); }
 
   std::unique_ptr<host::render::Window> window;
-  std::unique_ptr<host::render::GlRenderer> renderer;
   std::unique_ptr<host::Engine> engine;
-  std::unique_ptr<host::ui::UiSystem> ui;
-  std::unique_ptr<host::ui::UiBridge> bridge;
+  host::render::GlRenderer* renderer = nullptr;  // owned by the engine
   host::Node* page = nullptr;
   host::render::Image image;
 };

@@ -24,15 +24,9 @@ class ShowcaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     host::render::Screen::setSize(750, 1334);
-    engine.addSystem(&input);
-    engine.addSystem(&renderer);
     page = host::ui::openShowcase();
     ASSERT_NE(page, nullptr);
     engine.runFrame();  // rows are made when the list starts
-  }
-  void TearDown() override {
-    engine.removeSystem(&renderer);
-    engine.removeSystem(&input);
   }
   Vec2 centreOf(const char* path) {
     host::Node* n = page->find(path);
@@ -44,11 +38,11 @@ class ShowcaseTest : public ::testing::Test {
   }
 
   host::Engine engine;
-  host::input::InputSystem input{false};
-  host::render::NullRenderer renderer;
-  host::ui::UiSystem ui{engine};
-  host::ui::UiBridge bridge{ui, renderer};
-  host::tween::Tweens tweens{engine};
+  host::input::InputSystem& input = engine.add<host::input::InputSystem>(false);
+  host::render::NullRenderer& renderer = engine.add<host::render::NullRenderer>();
+  host::ui::UiSystem& ui = engine.add<host::ui::UiSystem>();
+  host::ui::UiBridge& bridge = engine.add<host::ui::UiBridge>(ui, renderer);
+  host::tween::Tweens& tweens = engine.add<host::tween::Tweens>();
   host::Node* page = nullptr;
 };
 

@@ -63,7 +63,7 @@ class UiFixture : public ::testing::Test {
   }
 
   host::Engine engine;
-  host::ui::UiSystem ui{engine};
+  host::ui::UiSystem& ui = engine.add<host::ui::UiSystem>();
   host::ui::PointerInput next;
   host::Node* canvasNode = engine.createNode("Canvas");
 };

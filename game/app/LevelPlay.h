@@ -1,13 +1,13 @@
 #pragma once
-// Playing levels without the boot pages: what `inkway --level N`, `inkway --autoplay`, the level checker and the
-// end-to-end tests share.
+// Playing levels without the boot pages: what `inkway --level N`, `inkway --autoplay`, the level checker, the level
+// tests and the stroke benchmark share, each in an Application (Application.h).
 //
 //   host::Node* boot = CreateGameNodes();  // the persistent boot node: flow, level controller, pages, sound
 //   InstallBuiltPacks();                 // the built packs into the pack folder, as a hot update leaves them
 //   StartLevelPlay(3);                   // tables and save, then GameMgr.GameStart(level 3)
 //
 // The guide path of the level being played ("Xuxian") can be drawn as a player would: GuideScreenPath() gives its
-// screen points, one a frame, and the draw_guide script step or GuideDrawer feed them to the pointer.
+// screen points, one a frame, and the draw_guide script step or a PointerStroke feed them to the pointer.
 
 #include <functional>
 #include <string>

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "game/app/Application.h"
+
 namespace levelplay {
 
 enum class TrialStroke { Guide, Nothing, Bottom };
@@ -21,12 +23,14 @@ struct TrialResult {
   std::vector<std::string> errors;  // error lines logged during the trial
 };
 
-/// Plays `level` once in a fresh headless engine whose data directory is `dataDir` (emptied first), drawing
-/// `stroke`, for at most `limitSeconds` of game time after the stroke.
-TrialResult PlayTrial(int level, TrialStroke stroke, const std::string& dataDir, double limitSeconds = 20);
+/// Plays `level` once in a fresh headless application built from `base` (the run's --log and --cdn) whose data
+/// directory is `dataDir` (emptied first), drawing `stroke`, for at most `limitSeconds` of game time after it.
+TrialResult PlayTrial(int level, TrialStroke stroke, const std::string& dataDir, double limitSeconds = 20,
+                      const ApplicationOptions& base = {});
 
-/// Checks levels first..last, prints a line per level to standard output; 0 when all pass, else 1.
-int CheckLevels(int first, int last);
+/// Checks levels first..last, each trial in an application built from `base`, and prints a line per level to
+/// standard output; 0 when all pass, else 1.
+int CheckLevels(int first, int last, const ApplicationOptions& base = {});
 
 /// The number of levels the content has (Levels/Level1 ... in the built packs), counted from 1.
 int BuiltLevelCount();

@@ -1,10 +1,12 @@
-#include "tools/levelcheck/level_check.h"
+#include "game/app/LevelCheck.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
 
+#include "game/app/Application.h"
+#include "game/app/LevelPlay.h"
 #include "game/level/DrawLine.h"
 #include "game/level/GamingManager.h"
 #include "game/level/LevelSchemas.h"
@@ -15,13 +17,7 @@
 #include "host/core/engine.h"
 #include "host/core/log.h"
 #include "host/input/frontend.h"
-#include "host/input/input.h"
-#include "host/io/data_dir.h"
-#include "host/physics/world.h"
 #include "host/render/screen.h"
-#include "host/tween/tween.h"
-#include "host/ui/ui_system.h"
-#include "tools/levelcheck/level_play.h"
 
 namespace fs = std::filesystem;
 
@@ -47,22 +43,22 @@ const char* strokeName(TrialStroke s) {
 }
 }  // namespace
 
-TrialResult PlayTrial(int level, TrialStroke stroke, const std::string& dataDir, double limitSeconds) {
+TrialResult PlayTrial(int level, TrialStroke stroke, const std::string& dataDir, double limitSeconds,
+                      const ApplicationOptions& base) {
   TrialResult result;
   std::error_code ec;
   fs::remove_all(dataDir, ec);
   fs::create_directories(dataDir, ec);
-  host::io::setDataDir(dataDir);
   host::LogCapture log;
   {
-    host::Engine engine(host::EngineSettings{});
-    host::input::InputSystem input(false);
-    engine.addSystem(&input);
-    host::render::Screen::setSize(host::kReferenceWidth, host::kReferenceHeight);
-    auto physics = OpenLevelPhysics(engine);
-    host::ui::UiSystem ui(engine);
-    host::tween::Tweens tweens(engine);
-    host::audio::AudioSystem audio(host::audio::AudioSystem::openBackend(true));
+    ApplicationOptions options = base;
+    options.frontend = {};
+    options.frontend.headless = true;
+    options.frames = -1;
+    options.dataDir = dataDir;
+    std::unique_ptr<Application> app = Application::create(options);
+    if (!app) return result;
+    host::Engine& engine = app->engine();
 
     GamingManager::resultObserver = [&result](bool won) {
       if (result.resultAsked) return;
@@ -118,7 +114,7 @@ int BuiltLevelCount() {
   return 0;
 }
 
-int CheckLevels(int first, int last) {
+int CheckLevels(int first, int last, const ApplicationOptions& base) {
   if (last < first) {
     std::printf("FAIL no levels to check: the built packs hold no Levels/Level%d (build the inkway_content target)\n", first);
     return 1;
@@ -129,7 +125,7 @@ int CheckLevels(int first, int last) {
     std::string line = "Level" + std::to_string(level) + ": ";
     bool ok = true;
     for (TrialStroke s : {TrialStroke::Guide, TrialStroke::Nothing, TrialStroke::Bottom}) {
-      const TrialResult r = PlayTrial(level, s, root + "/data");
+      const TrialResult r = PlayTrial(level, s, root + "/data", 20, base);
       const bool want = s == TrialStroke::Guide;
       bool pass = r.built && (want ? r.won : !r.won);
       char buf[160];

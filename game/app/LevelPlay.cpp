@@ -1,4 +1,4 @@
-#include "tools/levelcheck/level_play.h"
+#include "game/app/LevelPlay.h"
 
 #include <filesystem>
 #include <memory>
@@ -107,7 +107,7 @@ std::vector<host::Vec2> GuideScreenPath(float spacing) {
 }
 
 void PointerStroke::update() {
-  host::input::InputSystem* input = host::input::InputSystem::current();
+  host::input::InputSystem* input = host::input::inputSystem();
   if (!input) return;
   if (m_next < points.size()) {
     if (m_next == 0)

@@ -1,0 +1,81 @@
+#include "game/app/Application.h"
+
+#include "game/app/GameWiring.h"
+#include "game/app/LevelPlay.h"
+#include "game/flow/FlowScriptSteps.h"
+#include "game/resources/GameConfig.h"
+#include "game/ui/PageScriptSteps.h"
+#include "host/audio/audio.h"
+#include "host/content/library.h"
+#include "host/content/pack.h"
+#include "host/content/scene_loader.h"
+#include "host/core/log.h"
+#include "host/io/data_dir.h"
+#include "host/io/http.h"
+#include "host/io/prefs.h"
+#include "host/physics/layers.h"
+#include "host/physics/world.h"
+#include "host/platform/haptics.h"
+#include "host/tween/tween.h"
+#include "host/ui/ui_bridge.h"
+#include "host/ui/ui_system.h"
+
+std::unique_ptr<Application> Application::create(const ApplicationOptions& options) {
+  std::unique_ptr<Application> app(new Application());
+  app->m_options = options;
+
+  // 1. Where the run writes and reads: the log file, the object-storage endpoint and the data directory, before
+  //    anything logs to the file, fetches or reads the save and the preferences.
+  if (!options.logFile.empty()) host::setLogFile(options.logFile);
+  if (!options.cdn.empty()) GameConfig::SetEndpoint(options.cdn);
+  host::io::setDataDir(options.dataDir);
+  // 2. The script step kinds, before the first frame checks the script against them.
+  RegisterPageScriptSteps();
+  RegisterFlowScriptSteps();
+  levelplay::RegisterLevelScriptSteps();
+
+  // 3. The frontend: whether a window opens decides whether the engine is headless, so it comes before the engine.
+  std::unique_ptr<host::input::Frontend> frontend = host::input::Frontend::open(options.frontend);
+  if (!frontend) return nullptr;
+
+  // 4. The engine, with the fixed step of the project settings (the one place it is set).
+  const host::physics::ProjectSettings project =
+      host::physics::loadProjectSettings(host::content::runtimeDir() + "/resources/ProjectSettings.json");
+  host::EngineSettings settings;
+  settings.headless = !frontend->windowed();
+  settings.fixedDeltaTime = project.fixedDeltaTime;
+  std::unique_ptr<host::Clock> clock;
+  if (settings.headless) clock = std::make_unique<host::SimulatedClock>(options.headlessFrameSeconds);
+  app->m_engine = std::make_unique<host::Engine>(settings, std::move(clock));
+  host::Engine& engine = *app->m_engine;
+
+  // The systems, in the order they run within each frame step and the reverse of the order they are destroyed in.
+  // 5. Frontend, then input and the renderer: the frontend hands the script over before input runs it, and asks for
+  //    the closing screenshot before the renderer draws; torn down last, its window outlives the renderer's GL objects.
+  engine.adopt(std::move(frontend)).attach(engine, options.frames);
+  // 6. Physics, before any template loads: template layer names resolve through its layers.
+  engine.add<host::physics::PhysicsWorld>(project.physics);
+  // 7. Transfers (frame step 2): HTTP, then pack reads. Then the preference flush (step 10) and scene loads (step 8).
+  engine.add<host::io::HttpClient>();
+  engine.add<host::content::PackReads>();
+  engine.add<host::io::PrefsFlush>();
+  engine.add<host::content::SceneLoads>();
+  // 8. What the player hears and feels: audio (the null backend headless) and haptics.
+  engine.add<host::audio::AudioSystem>(host::audio::AudioSystem::openBackend(settings.headless));
+  engine.add<host::platform::Haptics>();
+  // 9. The UI (events in frame step 3), the bridge that feeds it the pointer and paints it through the renderer (so
+  //    after both), and tweens (step 8, after the scene loads are handed over).
+  auto& ui = engine.add<host::ui::UiSystem>();
+  engine.add<host::ui::UiBridge>(ui, engine.get<host::render::Renderer>());
+  engine.add<host::tween::Tweens>();
+
+  // 10. The game: connections between its subsystems, and every component type templates may name (with the
+  //     physics layers, so after the world).
+  wireGameServices();
+  RegisterGameSchemas(engine.get<host::physics::PhysicsWorld>().layers());
+  return app;
+}
+
+Application::~Application() = default;
+
+int Application::run() { return m_engine->run(m_options.frames); }

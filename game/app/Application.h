@@ -1,0 +1,54 @@
+#pragma once
+// The application: every system a run of the game needs, built in one stated order, and the engine that owns them.
+// inkway, the level checker (one per trial), the level tests and the stroke benchmark all build it:
+//
+//   ApplicationOptions options;
+//   options.frontend.headless = true;
+//   auto app = Application::create(options);   // nullptr: an option is unusable (logged)
+//   levelplay::StartLevelPlay(3);               // or any other mode
+//   return app->run();
+//
+// The order of the systems is written once, in Application::create, with why.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/core/engine.h"
+#include "host/input/frontend.h"
+
+struct ApplicationOptions {
+  /// --headless, --screen, --script, --screenshot.
+  host::input::FrontendOptions frontend;
+  /// --frames: frames run() stops after (-1: until something quits).
+  int64_t frames = -1;
+  /// --log: a file the log also goes to (empty: standard error only).
+  std::string logFile;
+  /// --cdn: the object-storage endpoint (empty: the built file:// tree beside inkway).
+  std::string cdn;
+  /// --data-dir: the app data directory (empty: $XDG_DATA_HOME/inkway).
+  std::string dataDir;
+  /// Simulated real seconds per frame of a headless run (benchmarks pick the fixed step: one fixed step a frame).
+  double headlessFrameSeconds = 1.0 / 60.0;
+};
+
+class Application {
+ public:
+  /// Builds the game's systems (see Application.cpp for the order). nullptr after logging when an option is
+  /// unusable (a malformed screen size, a script that cannot be read).
+  static std::unique_ptr<Application> create(const ApplicationOptions& options);
+  /// Tears the engine down: its scenes, then its systems in reverse order.
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  host::Engine& engine() { return *m_engine; }
+  bool headless() const { return m_engine->headless(); }
+  /// Runs frames until something quits or the frame limit is reached; the engine's exit code.
+  int run();
+
+ private:
+  Application() = default;
+  ApplicationOptions m_options;
+  std::unique_ptr<host::Engine> m_engine;
+};

@@ -1,0 +1,84 @@
+// inkway's command line: usage errors exit 2 with one line on standard error and run nothing; --version and --help
+// answer 0; a run that fails at run time answers 1.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/inkway_run.h"
+
+namespace {
+
+struct Outcome {
+  int code = -1;
+  std::string output;  // standard output and standard error
+};
+
+// Runs the built inkway with `args` (one word each, no shell), standard output and error together.
+Outcome runInkway(std::vector<std::string> args) {
+  args.insert(args.begin(), inkway_test::env("INKWAY_RUNTIME_DIR") + "/inkway");
+  Outcome o;
+  o.code = inkway_test::runProgramCapturing(args, o.output);
+  return o;
+}
+
+// "--level 99" -> {"--level", "99"}: the test table's arguments hold no spaces inside a word.
+std::vector<std::string> words(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+TEST(CommandLine, UsageErrorsExitTwoWithOneLine) {
+  struct Case {
+    const char* args;
+    const char* says;
+  };
+  for (const Case c : {Case{"--level 99", "--level"}, Case{"--level -3", "--level"}, Case{"--level 0", "--level"},
+                       Case{"--screen 0x0", "--screen"}, Case{"--screen 20000x100", "--screen"},
+                       Case{"--screen wide", "--screen"}, Case{"--frames -5", "--frames"},
+                       Case{"--showcase --level 2", "excludes"}, Case{"--autoplay --physics-demo", "excludes"},
+                       Case{"--check-levels --boot-scene /dev/null", "excludes"},
+                       Case{"--script /nonexistent/steps.json", "--script"},
+                       Case{"--boot-scene /nonexistent/boot.scene.json", "--boot-scene"},
+                       Case{"--no-such-option", "--no-such-option"}}) {
+    SCOPED_TRACE(c.args);
+    const Outcome o = runInkway(words(std::string(c.args) + " --headless --frames 1"));
+    EXPECT_EQ(o.code, 2);
+    EXPECT_EQ(inkway_test::count(o.output, "\n"), 1) << o.output;
+    EXPECT_EQ(o.output.rfind("inkway: ", 0), 0u) << o.output;
+    EXPECT_NE(o.output.find(c.says), std::string::npos) << o.output;
+  }
+}
+
+TEST(CommandLine, VersionAndHelpAnswerZero) {
+  const Outcome version = runInkway({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.output, "inkway " INKWAY_VERSION "\n");
+  const Outcome help = runInkway({"--help"});
+  EXPECT_EQ(help.code, 0);
+  for (const char* placeholder : {"--screen WxH", "--cdn URL", "--frames N", "--data-dir DIR", "--script FILE",
+                                  "--play-sound NAME", "Exit codes: 0 success; 1 a failure at run time"})
+    EXPECT_NE(help.output.find(placeholder), std::string::npos) << placeholder;
+}
+
+TEST(CommandLine, AutoplayFromALevelAndARunThatCannotStartAnswerOneOrZero) {
+  const std::string dir = ::testing::TempDir() + "/inkway-cli-" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  // --level N --autoplay is the one pair of modes allowed: autoplay from level N.
+  EXPECT_EQ(runInkway({"--headless", "--level", "2", "--autoplay", "--frames", "1", "--data-dir", dir + "/autoplay"}).code, 0);
+  // A boot scene that exists but is not a scene fails at run time.
+  const std::string bad = dir + "/bad.scene.json";
+  std::ofstream(bad) << "not json";
+  const Outcome o = runInkway({"--headless", "--frames", "1", "--boot-scene", bad, "--data-dir", dir + "/bad"});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_NE(o.output.find("--boot-scene " + bad), std::string::npos) << o.output;
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
