@@ -33,7 +33,11 @@ std::string blockName(int i) {
 }
 
 void registerBlock() {
-  schemas().add<Block>("BenchBlock").field("size", &Block::size).field("mass", &Block::mass).field("next", &Block::next);
+  schemas()
+      .add<Block>("BenchBlock")
+      .field("size", &Block::size)
+      .field("mass", &Block::mass)
+      .field("next", &Block::next);
 }
 
 // 500 nodes: a root with 499 children, each with a block whose reference points at its neighbour.
@@ -118,8 +122,8 @@ void BM_InstantiateTemplate500(benchmark::State& state) {
   registerBlock();
   auto t = bigTemplate();
   for (auto _ : state) e.destroyImmediate(t->instantiate());
-  state.counters["ns_per_node"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 500, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_node"] = benchmark::Counter(static_cast<double>(state.iterations()) * 500,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_InstantiateTemplate500)->Unit(benchmark::kMicrosecond);
 
@@ -161,9 +165,10 @@ int main(int argc, char** argv) {
   }
   std::printf("instantiate 500-node template: %.1f us (%.0f ns per node), by hand %.1f us, ratio %.2f\n", tmpl * 1e6,
               tmpl * 1e9 / 500, hand * 1e6, tmpl / hand);
-  std::printf("100 packs of 48 KiB cold: plain reads %.2f ms, pack reads %.2f ms (ratio %.2f), worker reads with "
-              "frames %.2f ms (ratio %.2f); goal <= 2\n",
-              plain * 1e3, sync * 1e3, sync / plain, async * 1e3, async / plain);
+  std::printf(
+      "100 packs of 48 KiB cold: plain reads %.2f ms, pack reads %.2f ms (ratio %.2f), worker reads with "
+      "frames %.2f ms (ratio %.2f); goal <= 2\n",
+      plain * 1e3, sync * 1e3, sync / plain, async * 1e3, async / plain);
   benchmark::Shutdown();
   return 0;
 }

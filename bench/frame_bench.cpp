@@ -35,8 +35,8 @@ double secondsPerFrame(World& w, int frames) {
 void BM_FrameWith10kComponents(benchmark::State& state) {
   World w(state.range(0) != 0);
   for (auto _ : state) w.engine.runFrame();
-  state.counters["ns_per_component"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * 10000, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_component"] = benchmark::Counter(static_cast<double>(state.iterations()) * 10000,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameWith10kComponents)->Arg(0)->Arg(1)->ArgName("sleepers")->Unit(benchmark::kMicrosecond);
 }  // namespace

@@ -83,8 +83,8 @@ double downloadWithClient() {
 
 // The baseline: the curl tool with the same concurrency, bodies to /dev/null.
 double downloadWithCurl() {
-  std::vector<std::string> args = {"curl", "--silent", "--no-progress-meter", "--fail", "--parallel", "--parallel-max",
-                                   std::to_string(kAtOnce)};
+  std::vector<std::string> args = {"curl",       "--silent",       "--no-progress-meter",  "--fail",
+                                   "--parallel", "--parallel-max", std::to_string(kAtOnce)};
   for (auto& u : urls()) args.push_back(u);
   const auto t0 = std::chrono::steady_clock::now();
   const int status = inkway_test::runProgram(args);
@@ -168,8 +168,9 @@ int main(int argc, char** argv) {
     atomicSave = std::min(atomicSave, saveWithMgr(50));
     bare = std::min(bare, saveBare(50));
   }
-  std::printf("download 200 x 256 KiB, 10 at once: client %.1f ms, curl --parallel %.1f ms, ratio %.2f (goal <= 1.10)\n",
-              client * 1e3, curl * 1e3, client / curl);
+  std::printf(
+      "download 200 x 256 KiB, 10 at once: client %.1f ms, curl --parallel %.1f ms, ratio %.2f (goal <= 1.10)\n",
+      client * 1e3, curl * 1e3, client / curl);
   std::printf("save the player's record: Save() %.1f us, bare write+fsync %.1f us, ratio %.2f\n", atomicSave * 1e6,
               bare * 1e6, atomicSave / bare);
   server().stop();

@@ -8,13 +8,13 @@
 // stroke of an attempt), several times, and the medians are reported.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 #include "game/app/Application.h"
@@ -45,7 +45,8 @@ std::vector<host::Vec2> zigzag() {
   float y = 1.2f;
   bool right = true;
   while (pts.size() <= kBlocks) {
-    for (int i = 0; i < 34 && pts.size() <= kBlocks; ++i) pts.push_back({right ? kLeft + 0.27f * i : kLeft + 0.27f * 33 - 0.27f * i, y});
+    for (int i = 0; i < 34 && pts.size() <= kBlocks; ++i)
+      pts.push_back({right ? kLeft + 0.27f * i : kLeft + 0.27f * 33 - 0.27f * i, y});
     y += 0.55f;
     right = !right;
   }
@@ -125,8 +126,9 @@ void BM_StrokeFrameAtBlock10And500(benchmark::State& state) {
   state.counters["block500_us"] = m500 * 1e6;
   state.counters["ratio_500_to_10"] = m10 > 0 ? m500 / m10 : 0;
   state.counters["blocks_laid"] = double(laid);
-  std::printf("stroke frame CPU time: block 10 %.1f us, block 500 %.1f us, ratio %.2f (goal: 0.8 to 1.2), %zu blocks laid\n",
-              m10 * 1e6, m500 * 1e6, m10 > 0 ? m500 / m10 : 0, laid);
+  std::printf(
+      "stroke frame CPU time: block 10 %.1f us, block 500 %.1f us, ratio %.2f (goal: 0.8 to 1.2), %zu blocks laid\n",
+      m10 * 1e6, m500 * 1e6, m10 > 0 ? m500 / m10 : 0, laid);
 }
 BENCHMARK(BM_StrokeFrameAtBlock10And500)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -16,9 +16,9 @@
 #include <memory>
 #include <vector>
 
+#include "demos/physics/playground.h"
 #include "host/core/engine.h"
 #include "host/physics/detail/wheel_solver.h"
-#include "demos/physics/playground.h"
 #include "host/physics/rigid_body.h"
 #include "host/physics/wheel_collider.h"
 #include "host/physics/world.h"
@@ -103,13 +103,13 @@ struct RawScene {
     world.addRigidBody(stroke, line, lineMask);
     // The car: a chassis box on four wheels, facing +x.
     const ToyCarSettings car;
-    auto* chassisShape = keep(std::make_unique<btBoxShape>(btVector3(car.chassisSize.x, car.chassisSize.y,
-                                                                     car.chassisSize.z) * 0.5f));
+    auto* chassisShape =
+        keep(std::make_unique<btBoxShape>(btVector3(car.chassisSize.x, car.chassisSize.y, car.chassisSize.z) * 0.5f));
     btVector3 chassisInertia;
     chassisShape->calculateLocalInertia(car.mass, chassisInertia);
     btRigidBody::btRigidBodyConstructionInfo cci(car.mass, nullptr, chassisShape, chassisInertia);
-    cci.m_startWorldTransform = btTransform(btQuaternion(btVector3(0, 1, 0), SIMD_HALF_PI),
-                                            btVector3(kCarStart.x, kCarStart.y, kCarStart.z));
+    cci.m_startWorldTransform =
+        btTransform(btQuaternion(btVector3(0, 1, 0), SIMD_HALF_PI), btVector3(kCarStart.x, kCarStart.y, kCarStart.z));
     cci.m_angularDamping = 0.05f;
     chassis = keep(std::make_unique<btRigidBody>(cci));
     world.addRigidBody(chassis, dflt, dfltMask);
@@ -124,7 +124,8 @@ struct RawScene {
     world.setInternalTickCallback(
         [](btDynamicsWorld* dw, btScalar dt) {
           auto* self = static_cast<RawScene*>(dw->getWorldUserInfo());
-          host::physics::detail::stepWheels(*dw, *self->chassis, self->chassis->getWorldTransform().getBasis(), self->wheelPtrs.data(), 4, dt, dw->getGravity(), 2);
+          host::physics::detail::stepWheels(*dw, *self->chassis, self->chassis->getWorldTransform().getBasis(),
+                                            self->wheelPtrs.data(), 4, dt, dw->getGravity(), 2);
         },
         this, true);
   }
@@ -205,7 +206,8 @@ double rawAddCost(int size) {
   std::vector<std::unique_ptr<btBoxShape>> boxes;
   auto add = [&](int i) {
     boxes.push_back(std::make_unique<btBoxShape>(btVector3(0.125f, 0.05f, 1)));
-    compound.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0.25f * i, 10, 6.5f)), boxes.back().get());
+    compound.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0.25f * i, 10, 6.5f)),
+                           boxes.back().get());
   };
   for (int i = 0; i < size; ++i) add(i);
   constexpr int k = 20;
@@ -238,9 +240,10 @@ int main(int argc, char** argv) {
     host = std::min(host, secondsPerStep<HostScene>(hostX));
     raw = std::min(raw, secondsPerStep<RawScene>(rawX));
   }
-  std::printf("step (car, %d-block stroke, %d static boxes): host %.1f us, raw Bullet %.1f us, overhead ratio %.3f "
-              "(goal <= 1.15); car after 7 s at x = %.2f (host) / %.2f (raw)\n",
-              kBlocks, kTiles, host * 1e6, raw * 1e6, host / raw, hostX, rawX);
+  std::printf(
+      "step (car, %d-block stroke, %d static boxes): host %.1f us, raw Bullet %.1f us, overhead ratio %.3f "
+      "(goal <= 1.15); car after 7 s at x = %.2f (host) / %.2f (raw)\n",
+      kBlocks, kTiles, host * 1e6, raw * 1e6, host / raw, hostX, rawX);
   double first = 0;
   for (int size : {10, 100, 1000}) {
     AddCost best{1e9, 1e9};
@@ -253,9 +256,11 @@ int main(int argc, char** argv) {
     }
     const double add = best.addAndSync - best.syncOnly;
     if (size == 10) first = add;
-    std::printf("adding block %4d: %.2f us (ratio to block 10: %.2f, goal flat); Bullet's default compound (AABB tree) %.2f us; "
-                "a sync of the whole stroke %.2f us\n",
-                size, add * 1e6, add / first, bestRaw * 1e6, best.syncOnly * 1e6);
+    std::printf(
+        "adding block %4d: %.2f us (ratio to block 10: %.2f, goal flat); Bullet's default compound (AABB tree) %.2f "
+        "us; "
+        "a sync of the whole stroke %.2f us\n",
+        size, add * 1e6, add / first, bestRaw * 1e6, best.syncOnly * 1e6);
   }
   benchmark::Shutdown();
   return 0;

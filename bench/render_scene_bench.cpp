@@ -12,13 +12,13 @@
 #include <ctime>
 #include <memory>
 
+#include "demos/render/showcase.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
 #include "host/core/reference_screen.h"
 #include "host/render/camera.h"
 #include "host/render/gl_renderer.h"
 #include "host/render/png_io.h"
-#include "demos/render/showcase.h"
 
 using namespace host;
 using namespace host::render;
@@ -130,8 +130,9 @@ int main(int argc, char** argv) {
               five.cpu * 1e3, five.drawCalls);
   std::printf("scene, 500-block stroke:%6.2f ms wall, %6.2f ms main-thread CPU, %d draw calls\n", full.wall * 1e3,
               full.cpu * 1e3, full.drawCalls);
-  std::printf("scene / empty frame: %.2f (wall), %.2f (CPU); 500-block / 5-block stroke: %.2f (wall), draw calls %d vs %d\n",
-              full.wall / empty.wall, full.cpu / empty.cpu, full.wall / five.wall, full.drawCalls, five.drawCalls);
+  std::printf(
+      "scene / empty frame: %.2f (wall), %.2f (CPU); 500-block / 5-block stroke: %.2f (wall), draw calls %d vs %d\n",
+      full.wall / empty.wall, full.cpu / empty.cpu, full.wall / five.wall, full.drawCalls, five.drawCalls);
   std::printf("scene at %.0f frames per second (goal: 60)\n", 1.0 / full.wall);
   g_rig = nullptr;
   rig.engine.reset();

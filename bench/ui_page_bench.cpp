@@ -104,9 +104,10 @@ int main(int argc, char** argv) {
     best[1] = std::min(best[1], secondsPer([&] { base.frame(); }, 200));
   }
   const auto& fonts = host::ui::Fonts::shared();
-  std::printf("200-control page: %.1f us CPU per frame (layout, events, drawing %zu quads); copying the quads alone: "
-              "%.2f us; ratio %.1f\n",
-              best[0] * 1e6, base.quads.size(), best[1] * 1e6, best[0] / best[1]);
+  std::printf(
+      "200-control page: %.1f us CPU per frame (layout, events, drawing %zu quads); copying the quads alone: "
+      "%.2f us; ratio %.1f\n",
+      best[0] * 1e6, base.quads.size(), best[1] * 1e6, best[0] / best[1]);
   std::printf("glyph cache: %zu glyphs, %.2f MiB (%d atlas pages of %d x %d A8)\n", fonts.glyphCount(),
               fonts.cacheBytes() / (1024.0 * 1024.0), fonts.pageCount(), host::ui::Fonts::kAtlasSize,
               host::ui::Fonts::kAtlasSize);

@@ -3,14 +3,14 @@
 #include <cmath>
 #include <cstdio>
 
-#include "host/core/log.h"
+#include "demos/look.h"
 #include "demos/physics/playground.h"
+#include "host/core/log.h"
 #include "host/physics/rigid_body.h"
 #include "host/physics/wheel_collider.h"
 #include "host/physics/world.h"
 #include "host/render/camera.h"
 #include "host/render/light.h"
-#include "demos/look.h"
 #include "host/render/material.h"
 #include "host/render/mesh_renderer.h"
 #include "host/render/primitives.h"
@@ -94,8 +94,9 @@ struct DemoDirector : Component {
       Vec3 s(0);
       if (Node* n = stroke.get()) s = n->getComponent<RigidBody>()->worldCenterOfMass();
       char line[200];
-      std::snprintf(line, sizeof line, "physics demo t=%.0f s: car at (%.2f, %.2f), %.2f m/s; stroke centre (%.2f, %.2f)",
-                    t, p.x, p.y, glm::length(v), s.x, s.y);
+      std::snprintf(line, sizeof line,
+                    "physics demo t=%.0f s: car at (%.2f, %.2f), %.2f m/s; stroke centre (%.2f, %.2f)", t, p.x, p.y,
+                    glm::length(v), s.x, s.y);
       logInfo(line);
     }
   }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "demos/look.h"
 #include "host/core/node.h"
 #include "host/render/light.h"
-#include "demos/look.h"
 #include "host/render/material.h"
 #include "host/render/mesh_renderer.h"
 #include "host/render/particle_burst.h"
@@ -53,8 +53,8 @@ Node* buildStroke(Engine& engine, Node* parent, int blocks, Vec2 start, float sp
       const Vec3 o(0, 0, depth);
       mesh->setVertices({prevTop, prevBottom, top, bottom, prevTop + o, prevBottom + o, top + o, bottom + o});
       mesh->setUv(std::vector<Vec2>(8, Vec2(0, 1)));
-      mesh->setTriangles({0, 2, 3, 3, 1, 0, 6, 2, 0, 0, 4, 6, 5, 4, 0, 0, 1, 5,
-                          6, 4, 5, 5, 7, 6, 6, 7, 3, 3, 2, 6, 3, 7, 5, 5, 1, 3});
+      mesh->setTriangles(
+          {0, 2, 3, 3, 1, 0, 6, 2, 0, 0, 4, 6, 5, 4, 0, 0, 1, 5, 6, 4, 5, 5, 7, 6, 6, 7, 3, 3, 2, 6, 3, 7, 5, 5, 1, 3});
       mesh->recalculateNormals();
       Node* joint = engine.createNode("contant", stroke);
       joint->addComponent<MeshFilter>()->setMesh(mesh);

@@ -9,13 +9,13 @@ class AdBase {
  public:
   virtual ~AdBase() = default;
 
-  std::vector<std::string> videoIds;      // rewarded-video units
+  std::vector<std::string> videoIds;  // rewarded-video units
   std::vector<std::string> bannerIds;
-  std::vector<std::string> fullVideoIds;  // full-screen video units
-  std::vector<std::string> insetVideoIds; // interstitial units
-  std::string appId;                      // the provider's app identifier
-  std::vector<std::string> splIds;        // splash units
-  std::string logSgin = "AD-->";          // prefix of the provider's log lines
+  std::vector<std::string> fullVideoIds;   // full-screen video units
+  std::vector<std::string> insetVideoIds;  // interstitial units
+  std::string appId;                       // the provider's app identifier
+  std::vector<std::string> splIds;         // splash units
+  std::string logSgin = "AD-->";           // prefix of the provider's log lines
 
   /// Writes `logSgin` followed by `text` to the log.
   virtual void ShowLog(const std::string& text);

@@ -78,14 +78,18 @@ void AdMgr::ShowRewardAd(AdFlagAction succ, AdErrorAction fail, VideoADType adty
     if (fail) fail(code, std::move(message));
   };
   switch (aDSate) {
-    case ADSate::Skip: onSucc(true); break;
+    case ADSate::Skip:
+      onSucc(true);
+      break;
     case ADSate::Enable:
       if (adInterface) {
         adInterface->ShowRewardAd(std::move(onSucc), std::move(onFail), adtype);
         break;
       }
       [[fallthrough]];  // switched on with nothing attached: refused like Disable
-    case ADSate::Disable: onFail(kRefusedCode, kRefusedMessage); break;
+    case ADSate::Disable:
+      onFail(kRefusedCode, kRefusedMessage);
+      break;
   }
 }
 
@@ -100,14 +104,18 @@ void AdMgr::ShowFullscreenAd(AdFlagAction succ, AdAction fail) {
     call(fail);
   };
   switch (aDSate) {
-    case ADSate::Skip: onSucc(true); break;
+    case ADSate::Skip:
+      onSucc(true);
+      break;
     case ADSate::Enable:
       if (adInterface) {
         adInterface->ShowFullscreenAd(std::move(onSucc), std::move(onFail));
         break;
       }
       [[fallthrough]];
-    case ADSate::Disable: onFail(); break;
+    case ADSate::Disable:
+      onFail();
+      break;
   }
 }
 
@@ -128,8 +136,10 @@ void AdMgr::ShowSplashAd(AdAction succ, AdAction fail) {
 }
 
 void AdMgr::LoadRewardAd(AdAction succ, AdAction fail) {
-  if (forwarding()) adInterface->LoadRewardAd(std::move(succ), std::move(fail));
-  else call(fail);
+  if (forwarding())
+    adInterface->LoadRewardAd(std::move(succ), std::move(fail));
+  else
+    call(fail);
 }
 
 void AdMgr::PreLoadAd() {
@@ -137,28 +147,38 @@ void AdMgr::PreLoadAd() {
 }
 
 void AdMgr::LoadNormalFullscreenAd(AdAction succ, AdAction fail) {
-  if (forwarding()) adInterface->LoadNormalFullscreenAd(std::move(succ), std::move(fail));
-  else call(fail);
+  if (forwarding())
+    adInterface->LoadNormalFullscreenAd(std::move(succ), std::move(fail));
+  else
+    call(fail);
 }
 
 void AdMgr::LoadInterstitalAd(AdAction succ, AdAction fail) {
-  if (forwarding()) adInterface->LoadInterstitalAd(std::move(succ), std::move(fail));
-  else call(fail);
+  if (forwarding())
+    adInterface->LoadInterstitalAd(std::move(succ), std::move(fail));
+  else
+    call(fail);
 }
 
 void AdMgr::ShowInterstitalAd(AdAction succ, AdAction fail) {
-  if (forwarding()) adInterface->ShowInterstitalAd(std::move(succ), std::move(fail));
-  else call(fail);
+  if (forwarding())
+    adInterface->ShowInterstitalAd(std::move(succ), std::move(fail));
+  else
+    call(fail);
 }
 
 void AdMgr::LoadNormalSplashAd(AdAction succ, AdAction fail) {
-  if (forwarding()) adInterface->LoadNormalSplashAd(std::move(succ), std::move(fail));
-  else call(fail);
+  if (forwarding())
+    adInterface->LoadNormalSplashAd(std::move(succ), std::move(fail));
+  else
+    call(fail);
 }
 
 void AdMgr::LoadBannerAd(AdAction succ, AdAction fail, bool autoShow) {
-  if (forwarding()) adInterface->LoadBannerAd(std::move(succ), std::move(fail), autoShow);
-  else call(fail);
+  if (forwarding())
+    adInterface->LoadBannerAd(std::move(succ), std::move(fail), autoShow);
+  else
+    call(fail);
 }
 
 void AdMgr::ShowBanner(int index) {
@@ -186,8 +206,10 @@ void AdMgr::StopRecord(AdTextAction completeCallback, AdErrorAction errorCallbac
 }
 
 void AdMgr::ShareVideo(AdAction successCallback, AdAction failedCallback) {
-  if (adRecordInterface) adRecordInterface->ShareVideo(std::move(successCallback), std::move(failedCallback));
-  else call(failedCallback);
+  if (adRecordInterface)
+    adRecordInterface->ShareVideo(std::move(successCallback), std::move(failedCallback));
+  else
+    call(failedCallback);
 }
 
 std::string AdMgr::GetVideoEcpm() { return adReportInterface ? adReportInterface->GetVideoEcpm() : std::string(); }

@@ -24,7 +24,8 @@ void wireGameServices() {
   s.SetSoundMute = [](bool mute) { PlayerDataMgr::Instance()->SetSoundMute(mute); };
   // Clips come from the content packs, like every other asset.
   SoundMgr::loader = [](const std::string& path, std::function<void(std::shared_ptr<host::content::Asset>)> done) {
-    LoadMgr::Instance()->LoadAsset(path, [done](LoadMgr::AssetRef a) { done(std::move(a)); }, true);
+    LoadMgr::Instance()->LoadAsset(
+        path, [done](LoadMgr::AssetRef a) { done(std::move(a)); }, true);
   };
   // A table that failed to download asks the player in the message box.
   ConfigMgr::askRetry = [](const std::string& title, const std::string& message, ConfigMgr::Choice ok,

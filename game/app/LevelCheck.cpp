@@ -1,9 +1,9 @@
 #include "game/app/LevelCheck.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 #include "game/app/Application.h"
 #include "game/app/LevelPlay.h"
@@ -35,9 +35,12 @@ std::vector<host::Vec2> bottomStroke() {
 
 const char* strokeName(TrialStroke s) {
   switch (s) {
-    case TrialStroke::Guide: return "guide path";
-    case TrialStroke::Nothing: return "nothing drawn";
-    case TrialStroke::Bottom: return "bottom stroke";
+    case TrialStroke::Guide:
+      return "guide path";
+    case TrialStroke::Nothing:
+      return "nothing drawn";
+    case TrialStroke::Bottom:
+      return "bottom stroke";
   }
   return "";
 }
@@ -104,7 +107,8 @@ int BuiltLevelCount() {
   // The built object-storage tree holds one pack per level: .../levels/level<N>.ab.
   std::error_code ec;
   const fs::path cdn = fs::path(host::content::runtimeDir()) / "cdn";
-  for (auto it = fs::recursive_directory_iterator(cdn, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(cdn, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
     if (it->is_directory() && it->path().filename() == "levels") {
       int n = 0;
       while (fs::exists(it->path() / ("level" + std::to_string(n + 1) + ".ab"))) ++n;
@@ -116,7 +120,8 @@ int BuiltLevelCount() {
 
 int CheckLevels(int first, int last, const ApplicationOptions& base) {
   if (last < first) {
-    std::printf("FAIL no levels to check: the built packs hold no Levels/Level%d (build the inkway_content target)\n", first);
+    std::printf("FAIL no levels to check: the built packs hold no Levels/Level%d (build the inkway_content target)\n",
+                first);
     return 1;
   }
   const std::string root = (fs::temp_directory_path() / ("inkway-levelcheck-" + std::to_string(::getpid()))).string();

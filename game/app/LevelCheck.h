@@ -16,10 +16,10 @@ namespace levelplay {
 enum class TrialStroke { Guide, Nothing, Bottom };
 
 struct TrialResult {
-  bool built = false;      // the level was built and armed
+  bool built = false;  // the level was built and armed
   bool resultAsked = false;
-  bool won = false;        // the result page was asked for with [true, ...]
-  double seconds = 0;      // game seconds from the release (or the arming) to the request, or to the time limit
+  bool won = false;    // the result page was asked for with [true, ...]
+  double seconds = 0;  // game seconds from the release (or the arming) to the request, or to the time limit
   std::vector<std::string> errors;  // error lines logged during the trial
 };
 

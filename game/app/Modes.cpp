@@ -4,6 +4,9 @@
 #include <functional>
 #include <sstream>
 
+#include "demos/physics/physics_demo.h"
+#include "demos/render/showcase.h"
+#include "demos/ui/showcase.h"
 #include "game/app/Application.h"
 #include "game/app/LevelPlay.h"
 #include "game/audio/MusicName.h"
@@ -11,9 +14,6 @@
 #include "game/flow/GameEnter.h"
 #include "host/content/template.h"
 #include "host/core/log.h"
-#include "demos/physics/physics_demo.h"
-#include "demos/render/showcase.h"
-#include "demos/ui/showcase.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ bool openBootScene(host::Engine& engine, const std::string& file) {
   std::stringstream text;
   text << in.rdbuf();
   std::string error;
-  auto scene = in ? host::content::Template::fromSource(text.str(), file, host::content::AssetKind::Scene, error)
-                  : nullptr;
+  auto scene =
+      in ? host::content::Template::fromSource(text.str(), file, host::content::AssetKind::Scene, error) : nullptr;
   if (!scene) {
     host::logError("--boot-scene " + file + ": " + (in ? error : "cannot be read"));
     return false;

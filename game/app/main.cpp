@@ -40,9 +40,7 @@ const CLI::Validator kScreenSize(
 
 // "N" for a count of frames: 0 or more.
 const CLI::Validator kNotNegative(
-    [](std::string& text) -> std::string {
-      return !text.empty() && text[0] == '-' ? "must not be negative" : "";
-    },
+    [](std::string& text) -> std::string { return !text.empty() && text[0] == '-' ? "must not be negative" : ""; },
     "N");
 
 // Option lines show their placeholder (FILE, URL, N, WxH, DIR, NAME) and nothing else: which modes exclude each
@@ -74,28 +72,38 @@ int main(int argc, char** argv) {
   cli.add_option("--script", options.frontend.script, "Play scripted input from FILE (see docs/script.md)")
       ->option_text("FILE")
       ->check(CLI::ExistingFile);
-  cli.add_option("--cdn", options.cdn, "Object-storage endpoint (default: the file:// URL of the cdn/ tree beside inkway)")
+  cli.add_option("--cdn", options.cdn,
+                 "Object-storage endpoint (default: the file:// URL of the cdn/ tree beside inkway)")
       ->option_text("URL");
-  cli.add_option("--data-dir", options.dataDir, "App data directory: preferences, save, packs (default: $XDG_DATA_HOME/inkway)")
+  cli.add_option("--data-dir", options.dataDir,
+                 "App data directory: preferences, save, packs (default: $XDG_DATA_HOME/inkway)")
       ->option_text("DIR");
 
   Mode mode;
   const int levels = levelplay::BuiltLevelCount();
-  auto* level = cli.add_option("--level", mode.level, "Play level N at once (the built packs are installed as a hot update would)")
+  auto* level = cli.add_option("--level", mode.level,
+                               "Play level N at once (the built packs are installed as a hot update would)")
                     ->option_text("N")
                     ->check(CLI::Range(1, std::max(levels, 1)));
-  auto* autoplay = cli.add_flag("--autoplay", mode.autoplay, "Play every level in order (from --level N), drawing each guide path");
-  auto* check = cli.add_flag("--check-levels", mode.checkLevels, "Play every level headless and check its guide path wins");
+  auto* autoplay =
+      cli.add_flag("--autoplay", mode.autoplay, "Play every level in order (from --level N), drawing each guide path");
+  auto* check =
+      cli.add_flag("--check-levels", mode.checkLevels, "Play every level headless and check its guide path wins");
   auto* showcase = cli.add_flag("--showcase", mode.showcase, "Show the UI showcase page (every control)");
-  auto* renderShowcase = cli.add_flag("--render-showcase", mode.renderShowcase, "Show a level-like scene in the game's look");
-  auto* physicsDemo = cli.add_flag("--physics-demo", mode.physicsDemo, "Show the physics playground: the toy car over a dropped stroke");
-  auto* playSound = cli.add_option("--play-sound", mode.playSound, "Play the game's sound NAME (bgm loops), to listen to it")
-                        ->option_text("NAME");
-  auto* bootScene = cli.add_option("--boot-scene", mode.bootScene, "Start from the scene source FILE (.scene.json) instead of the boot scene")
+  auto* renderShowcase =
+      cli.add_flag("--render-showcase", mode.renderShowcase, "Show a level-like scene in the game's look");
+  auto* physicsDemo = cli.add_flag("--physics-demo", mode.physicsDemo,
+                                   "Show the physics playground: the toy car over a dropped stroke");
+  auto* playSound =
+      cli.add_option("--play-sound", mode.playSound, "Play the game's sound NAME (bgm loops), to listen to it")
+          ->option_text("NAME");
+  auto* bootScene = cli.add_option("--boot-scene", mode.bootScene,
+                                   "Start from the scene source FILE (.scene.json) instead of the boot scene")
                         ->option_text("FILE")
                         ->check(CLI::ExistingFile);
   // The modes exclude each other, except that --level N sets where --autoplay starts.
-  const std::vector<CLI::Option*> modes{level, autoplay, check, showcase, renderShowcase, physicsDemo, playSound, bootScene};
+  const std::vector<CLI::Option*> modes{level,          autoplay,    check,     showcase,
+                                        renderShowcase, physicsDemo, playSound, bootScene};
   for (size_t i = 0; i < modes.size(); ++i)
     for (size_t j = i + 1; j < modes.size(); ++j)
       if (!(modes[i] == level && modes[j] == autoplay)) modes[i]->excludes(modes[j]);
@@ -111,7 +119,8 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
   if (mode.level > levels) {  // no levels built: the range check above could not say so
-    std::fprintf(stderr, "inkway: --level: no level %d is built (the built packs hold %d levels)\n", mode.level, levels);
+    std::fprintf(stderr, "inkway: --level: no level %d is built (the built packs hold %d levels)\n", mode.level,
+                 levels);
     return kUsageError;
   }
 

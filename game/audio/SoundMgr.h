@@ -24,7 +24,8 @@ class SoundMgr : public ComponentSingleton<SoundMgr> {
  public:
   using ClipPtr = host::audio::ClipPtr;
   /// Loads an asset path and answers once (possibly before returning) with the asset or nothing.
-  using AssetLoader = std::function<void(const std::string& path, std::function<void(std::shared_ptr<host::content::Asset>)>)>;
+  using AssetLoader =
+      std::function<void(const std::string& path, std::function<void(std::shared_ptr<host::content::Asset>)>)>;
 
   /// Plays the music (set with the scene content).
   host::Weak<host::audio::AudioSource> musicAudio;
@@ -70,7 +71,8 @@ class SoundMgr : public ComponentSingleton<SoundMgr> {
   /// the end-of-frame step after the request, as an asset load would.
   static inline AssetLoader loader;
   /// The default loader (wrapped by tests that count loads).
-  static void loadRenderedSound(const std::string& path, std::function<void(std::shared_ptr<host::content::Asset>)> done);
+  static void loadRenderedSound(const std::string& path,
+                                std::function<void(std::shared_ptr<host::content::Asset>)> done);
   /// The folder of the default loader: "<name>.wav" for the path "Sound/<name>".
   static std::string& soundFolder();
 
@@ -84,7 +86,7 @@ class SoundMgr : public ComponentSingleton<SoundMgr> {
     bool loop = false;
   };
   std::optional<WantedMusic> m_wantedMusic;  // asked for while the music was off
-  uint64_t m_musicRequest = 0;              // serial of the latest PlayMusic
+  uint64_t m_musicRequest = 0;               // serial of the latest PlayMusic
 };
 
 /// Gives `node` a sound manager with its two sources on the children "Music" (looping) and "Sound", for boot code

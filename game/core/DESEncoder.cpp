@@ -63,8 +63,8 @@ bool runDes(bool encrypt, const std::string& in, std::string& out, std::string& 
     return false;
   }
   CipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-  if (!ctx || !EVP_CipherInit_ex2(ctx.get(), des, DESEncoder::Key.data(), DESEncoder::Keys.data(), encrypt ? 1 : 0,
-                                  nullptr)) {
+  if (!ctx ||
+      !EVP_CipherInit_ex2(ctx.get(), des, DESEncoder::Key.data(), DESEncoder::Keys.data(), encrypt ? 1 : 0, nullptr)) {
     error = "cannot set up DES-CBC";
     ERR_clear_error();
     return false;
@@ -99,8 +99,8 @@ bool DESEncoder::FromBase64(const std::string& text, std::string& bytes) {
   clean.reserve(text.size());
   for (char c : text) {
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-                    c == '/' || c == '=';
+    const bool ok =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' || c == '=';
     if (!ok) return false;
     clean.push_back(c);
   }

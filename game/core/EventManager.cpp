@@ -2,11 +2,16 @@
 
 std::string EventTypeName(EventType type) {
   switch (type) {
-    case EventType::ScenesLoadEnd: return "ScenesLoadEnd";
-    case EventType::LeaveLoadEnd: return "LeaveLoadEnd";
-    case EventType::win: return "win";
-    case EventType::fail: return "fail";
-    case EventType::relive: return "relive";
+    case EventType::ScenesLoadEnd:
+      return "ScenesLoadEnd";
+    case EventType::LeaveLoadEnd:
+      return "LeaveLoadEnd";
+    case EventType::win:
+      return "win";
+    case EventType::fail:
+      return "fail";
+    case EventType::relive:
+      return "relive";
   }
   return std::to_string(static_cast<int32_t>(type));
 }

@@ -112,7 +112,9 @@ class EventManager {
   struct List final : ListBase {
     std::vector<EventCallBack<Args...>> items;
     size_t size() const override { return items.size(); }
-    void dropExpired() override { std::erase_if(items, [](const auto& cb) { return cb.expired(); }); }
+    void dropExpired() override {
+      std::erase_if(items, [](const auto& cb) { return cb.expired(); });
+    }
   };
 
   struct Entry {

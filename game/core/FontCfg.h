@@ -75,10 +75,9 @@ struct Img {
   /// The glyph record of this sub-image on a sheet of `size` pixels.
   FontGlyph GetUv(const Size2& size) const;
 
-  static constexpr auto Fields =
-      std::make_tuple(Stored("frame", &Img::frame), Stored("spriteSourceSize", &Img::spriteSourceSize),
-                      Stored("rotated", &Img::rotated), Stored("trimmed", &Img::trimmed),
-                      Stored("sourceSize", &Img::sourceSize));
+  static constexpr auto Fields = std::make_tuple(
+      Stored("frame", &Img::frame), Stored("spriteSourceSize", &Img::spriteSourceSize),
+      Stored("rotated", &Img::rotated), Stored("trimmed", &Img::trimmed), Stored("sourceSize", &Img::sourceSize));
 };
 
 struct FontCfg {

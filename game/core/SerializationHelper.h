@@ -8,8 +8,8 @@
 // Supported member kinds: std::string, bool, integers, float and double, records with Fields, std::vector of any
 // supported kind, std::map with std::string keys, std::optional (absent writes null).
 
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <limits>

@@ -24,9 +24,12 @@ void ReadXml(const pugi::xml_node& node, T& out, const std::string& path) {
     out = node.text().get();
   } else if constexpr (std::is_same_v<T, bool>) {
     const std::string_view t = node.text().get();
-    if (t == "true" || t == "1") out = true;
-    else if (t == "false" || t == "0") out = false;
-    else bad("a boolean");
+    if (t == "true" || t == "1")
+      out = true;
+    else if (t == "false" || t == "0")
+      out = false;
+    else
+      bad("a boolean");
   } else if constexpr (std::is_arithmetic_v<T>) {
     std::string_view t = node.text().get();
     while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.remove_prefix(1);
@@ -73,8 +76,8 @@ T SerializationHelper::XmlDeserialize(const std::string& xmlStr) {
     pugi::xml_document doc;
     pugi::xml_parse_result parsed = doc.load_buffer(xmlStr.data(), xmlStr.size());
     if (!parsed) {
-      error = std::string("not an XML document: ") + parsed.description() + " at offset " +
-              std::to_string(parsed.offset);
+      error =
+          std::string("not an XML document: ") + parsed.description() + " at offset " + std::to_string(parsed.offset);
     } else if (pugi::xml_node root = doc.document_element()) {
       try {
         serialization_detail::ReadXml(root, out, root.name());

@@ -31,7 +31,9 @@ constexpr StoredField<C, M> Stored(const char* name, M C::*member) {
 
 /// A record that lists its stored members.
 template <class T>
-concept HasStoredFields = requires { T::Fields; };
+concept HasStoredFields = requires {
+  T::Fields;
+};
 
 /// Calls `fn(field)` for every stored member of T, in order.
 template <class T, class Fn>

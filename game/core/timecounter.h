@@ -31,12 +31,12 @@ class timecounter : public std::enable_shared_from_this<timecounter> {
   /// Stops both routines; pending callbacks and the end callback are not called.
   void stopcour();
 
-  float loopdotime = 0;      // seconds: the once-delay or the interval; 0 or less means one frame
-  int looptime = 0;          // ticks after which a repeating timer ends; 0: never by count
-  int nowhavelooptime = 0;   // ticks so far, raised before each call
-  Action frcallback;         // each tick
-  Action callback;           // end of a counted repeating timer
-  bool isfristcal = false;   // repeating: true calls at once, false waits one interval first
+  float loopdotime = 0;     // seconds: the once-delay or the interval; 0 or less means one frame
+  int looptime = 0;         // ticks after which a repeating timer ends; 0: never by count
+  int nowhavelooptime = 0;  // ticks so far, raised before each call
+  Action frcallback;        // each tick
+  Action callback;          // end of a counted repeating timer
+  bool isfristcal = false;  // repeating: true calls at once, false waits one interval first
   bool isstoped = false;
   bool isEffByTime = false;  // true: game time; false: real time
   host::RoutineHandle startfunc;

@@ -18,8 +18,8 @@ StepResult waitScene(StepContext& c) {
   if (active && active->name() == name) return StepResult::Done;
   const int timeout = c.step.value("timeout", kDefaultWaitFrames);
   if (c.frame >= timeout) {
-    c.fail("scene " + name + " was not open within " + std::to_string(timeout) + " frames (active: " +
-           (active ? active->name() : std::string("none")) + ")");
+    c.fail("scene " + name + " was not open within " + std::to_string(timeout) +
+           " frames (active: " + (active ? active->name() : std::string("none")) + ")");
     return StepResult::Done;
   }
   return StepResult::Continue;

@@ -39,7 +39,8 @@ void GameMgr::UseGameConfig() {
 }
 
 void GameMgr::ToMenuScene(Action action) {
-  SceneMgr::Instance()->LoadScene(gameConfig.menuScene, [action] { Tools::HandleFun(action); }, true);
+  SceneMgr::Instance()->LoadScene(
+      gameConfig.menuScene, [action] { Tools::HandleFun(action); }, true);
 }
 
 void GameMgr::ToGame(int lvId, Action action) {

@@ -18,8 +18,8 @@
 #include <memory>
 #include <string>
 
-#include "game/resources/DataSingleton.h"
 #include "game/flow/PlayerData.h"
+#include "game/resources/DataSingleton.h"
 
 class PlayerDataMgr : public DataSingleton<PlayerDataMgr, PlayerData, int32_t> {
  public:

@@ -255,8 +255,8 @@ void DrawLine::conectmesh(host::Node* obj) {
   const Vec3 o(0, 0, boxscal.z);
   auto mesh = std::make_shared<host::render::Mesh>("contant");
   mesh->setVertices({pts[0], pts[1], pts[2], pts[3], pts[0] + o, pts[1] + o, pts[2] + o, pts[3] + o});
-  mesh->setTriangles({0, 2, 3, 3, 1, 0, 6, 2, 0, 0, 4, 6, 5, 4, 0, 0, 1, 5,
-                      6, 4, 5, 5, 7, 6, 6, 7, 3, 3, 2, 6, 3, 7, 5, 5, 1, 3});
+  mesh->setTriangles(
+      {0, 2, 3, 3, 1, 0, 6, 2, 0, 0, 4, 6, 5, 4, 0, 0, 1, 5, 6, 4, 5, 5, 7, 6, 6, 7, 3, 3, 2, 6, 3, 7, 5, 5, 1, 3});
   mesh->setUv(std::vector<host::Vec2>(8, host::Vec2(0, 1)));
   mesh->recalculateNormals();
 

@@ -9,9 +9,6 @@
 #include "game/level/TyreMove.h"
 #include "game/ui/PageGame.h"
 #include "host/content/library.h"
-#include "host/ui/controls.h"
-#include "host/ui/graphic.h"
-#include "host/ui/text.h"
 #include "host/content/schema.h"
 #include "host/content/template.h"
 #include "host/core/animator.h"
@@ -22,8 +19,9 @@
 #include "host/physics/schemas.h"
 #include "host/physics/wheel_collider.h"
 #include "host/physics/world.h"
-#include "host/physics/schemas.h"
-#include "host/physics/world.h"
+#include "host/ui/controls.h"
+#include "host/ui/graphic.h"
+#include "host/ui/text.h"
 
 // Animator states in templates:
 //   {"type": "Animator", "states": [{"name": "hm3d_die", "loop": false,
@@ -77,7 +75,6 @@ struct FieldTraits<AnimationState> : detail::PlainTraits<AnimationState> {
   }
 };
 }  // namespace host::content
-
 
 namespace {
 std::string projectSettingsPath() { return host::content::runtimeDir() + "/resources/ProjectSettings.json"; }

@@ -15,7 +15,7 @@ class DrawLine;
 
 /// Brake torques (N·m) the game puts on the first four wheels.
 namespace CarBrake {
-constexpr float Held = 999999;         // at placement and after a loss
+constexpr float Held = 999999;  // at placement and after a loss
 constexpr float AfterWin = 10000;
 constexpr float Restart = 1000000000;  // a restart from the in-game or pause page
 constexpr float Released = 0;

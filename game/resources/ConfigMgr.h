@@ -9,8 +9,8 @@
 // maxCol tables load at once. A failed download (network error or HTTP error status) logs "网络请求失败:" with the
 // error and the URL and asks the player through `askRetry` ("提示", "网络问题,请检查网络!"; the game wires it to
 // the message box PageWanted): OK queues the table again, Cancel quits the game; until the player chooses, the
-// loader keeps its slot. With nothing wired the failure is logged and the boot waits there. Each loaded document goes to
-// its owner's reader. Loaders are routines on the game flow controller (GameMgr, through ResourceHost::routines),
+// loader keeps its slot. With nothing wired the failure is logged and the boot waits there. Each loaded document goes
+// to its owner's reader. Loaders are routines on the game flow controller (GameMgr, through ResourceHost::routines),
 // which lives for the process; the build settings are ResourceHost::config.
 
 #include <deque>

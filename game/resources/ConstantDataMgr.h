@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "game/resources/DataSingleton.h"
 #include "game/resources/ConstantData.h"
+#include "game/resources/DataSingleton.h"
 
 class ConstantDataMgr : public DataSingleton<ConstantDataMgr, ConstantData, std::string> {
  public:

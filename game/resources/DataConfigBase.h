@@ -112,14 +112,18 @@ class RowReader final : public RowFields {
   void Field(const char* name, int32_t& field) override {
     if (m_failed) return;
     std::string t = MemberText(m_row, name).value_or("");
-    if (auto v = ParseInt(t)) field = *v;
-    else fail("不合法整形:", name, t);
+    if (auto v = ParseInt(t))
+      field = *v;
+    else
+      fail("不合法整形:", name, t);
   }
   void Field(const char* name, float& field) override {
     if (m_failed) return;
     std::string t = MemberText(m_row, name).value_or("");
-    if (auto v = ParseFloat(t)) field = *v;
-    else fail("不合法浮点型:", name, t);
+    if (auto v = ParseFloat(t))
+      field = *v;
+    else
+      fail("不合法浮点型:", name, t);
   }
   bool failed() const { return m_failed; }
 

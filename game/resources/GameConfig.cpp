@@ -43,10 +43,14 @@ std::string withSlash(std::string url) {
 
 std::string PlatName(Plat plat) {
   switch (plat) {
-    case Plat::Win: return "Win";
-    case Plat::IOS: return "IOS";
-    case Plat::Android: return "Android";
-    case Plat::douyin: return "douyin";
+    case Plat::Win:
+      return "Win";
+    case Plat::IOS:
+      return "IOS";
+    case Plat::Android:
+      return "Android";
+    case Plat::douyin:
+      return "douyin";
   }
   return "Win";
 }
@@ -59,10 +63,14 @@ std::optional<Plat> ParsePlat(std::string_view text) {
 
 std::string PlatFolder(Plat plat) {
   switch (plat) {
-    case Plat::IOS: return "iOS";
-    case Plat::Android: return "Android";
-    case Plat::douyin: return "douyin";
-    case Plat::Win: return "";
+    case Plat::IOS:
+      return "iOS";
+    case Plat::Android:
+      return "Android";
+    case Plat::douyin:
+      return "douyin";
+    case Plat::Win:
+      return "";
   }
   return "";
 }
@@ -132,10 +140,13 @@ std::optional<GameConfig> GameConfig::FromJson(std::string_view text, std::strin
     out = j[key].get<bool>();
     return true;
   };
-  for (auto [key, field] : {std::pair<const char*, std::string*>{"version", &c.version}, {"gameKey", &c.gameKey},
-                            {"configTable", &c.configTable}, {"bundleTable", &c.bundleTable}})
+  for (auto [key, field] : {std::pair<const char*, std::string*>{"version", &c.version},
+                            {"gameKey", &c.gameKey},
+                            {"configTable", &c.configTable},
+                            {"bundleTable", &c.bundleTable}})
     if (!text_(key, *field)) return fail(std::string("\"") + key + "\" must be a text");
-  for (auto [key, field] : {std::pair<const char*, bool*>{"useHotPath", &c.useHotPath}, {"enableDebug", &c.enableDebug}})
+  for (auto [key, field] :
+       {std::pair<const char*, bool*>{"useHotPath", &c.useHotPath}, {"enableDebug", &c.enableDebug}})
     if (!flag(key, *field)) return fail(std::string("\"") + key + "\" must be true or false");
   auto enumText = [&](const char* key) -> std::optional<std::string> {
     if (!j.contains(key)) return std::nullopt;

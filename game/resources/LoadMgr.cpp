@@ -26,7 +26,8 @@ void LoadMgr::LoadAsset(const std::string& path, AssetCallback callBack, bool is
       host::logError("请切换成bundle的加载方式");
       return;
     }
-    ABMgr::Instance()->LoadAsset(path, [this, path](AssetRef result) { Completed(path, std::move(result)); }, isAutoLoad);
+    ABMgr::Instance()->LoadAsset(
+        path, [this, path](AssetRef result) { Completed(path, std::move(result)); }, isAutoLoad);
     return;
   }
   // 4. otherwise wait in line

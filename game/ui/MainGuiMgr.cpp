@@ -221,10 +221,13 @@ void MainGuiMgr::CreateUI(UIType type, std::function<void(host::Node*)> callback
     }
   }
   host::Weak<host::Node> parent(node());
-  LoadPageTemplate(TemplatePath(type), [parent, fit, callback = std::move(callback)](host::Node* instance) {
-    if (instance) fit(instance);
-    if (callback) callback(parent ? instance : nullptr);
-  }, node());
+  LoadPageTemplate(
+      TemplatePath(type),
+      [parent, fit, callback = std::move(callback)](host::Node* instance) {
+        if (instance) fit(instance);
+        if (callback) callback(parent ? instance : nullptr);
+      },
+      node());
 }
 
 // ---- top bar, drawing order, cache ------------------------------------------------------------------------------

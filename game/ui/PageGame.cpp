@@ -58,7 +58,8 @@ void PageGame::PageInit() {
   if (auto* tips = m_tips.get()) {
     host::Node* n = tips->node();
     m_pulse = host::tween::sequence();
-    m_pulse.append(host::tween::scaleTo(n, host::Vec3(0.8f), 0.3f)).append(host::tween::scaleTo(n, host::Vec3(1), 0.3f));
+    m_pulse.append(host::tween::scaleTo(n, host::Vec3(0.8f), 0.3f))
+        .append(host::tween::scaleTo(n, host::Vec3(1), 0.3f));
     m_pulse.setLoops(-1, host::tween::LoopType::Yoyo);
     m_pulse.setRealTime(true);
   }
@@ -77,7 +78,9 @@ void PageGame::PageOpen(const PageParams& params) {
   AdMgr::instance().StartRecord(true, 600, nullptr, nullptr, nullptr);
 }
 
-void PageGame::AddListenner() { m_onStrength = DelegateMgr::strengthchange += EventCallBack<>::Bind(this, &PageGame::Strengthchange); }
+void PageGame::AddListenner() {
+  m_onStrength = DelegateMgr::strengthchange += EventCallBack<>::Bind(this, &PageGame::Strengthchange);
+}
 
 void PageGame::RemoveListenner() { DelegateMgr::strengthchange -= m_onStrength; }
 
@@ -126,9 +129,13 @@ void PageGame::Restart() {
   if (MainGuiMgr* gui = MainGuiMgr::Ins()) gui->CloseUI(UIType::PagePause);
   gm->LoadLevelPrefab(
       [] {
-        timecounter::Make(1, 1, [] {
-          if (TyreMove* car = playerCar()) car->setbrakeTorque(CarBrake::Released);
-        }, nullptr, true, false)->callonce();
+        timecounter::Make(
+            1, 1,
+            [] {
+              if (TyreMove* car = playerCar()) car->setbrakeTorque(CarBrake::Released);
+            },
+            nullptr, true, false)
+            ->callonce();
       },
       PlayerDataMgr::Instance()->GetCurLv());
 }

@@ -26,7 +26,8 @@ host::Node* findUnderPages(StepContext& c, const std::string& path) {
   }
   host::Node* n = mgr->node()->find(path);
   // "Page/m_widget": a page's widget by name, wherever it sits inside the page.
-  if (const size_t slash = path.find('/'); !n && slash != std::string::npos && path.find('/', slash + 1) == std::string::npos)
+  if (const size_t slash = path.find('/');
+      !n && slash != std::string::npos && path.find('/', slash + 1) == std::string::npos)
     if (host::Node* page = mgr->node()->find(path.substr(0, slash))) n = page->findDeep(path.substr(slash + 1));
   if (!n) c.fail("no node \"" + path + "\" under the page manager");
   return n;

@@ -4,9 +4,9 @@
 
 namespace {
 constexpr std::array<std::string_view, 16> kNames = {
-    "PageAge",         "PageGame",      "PageGameOver", "PageLoading", "PagePause",    "PageReady",
-    "PageRealnameios", "PageSelectLevel", "PageSetting", "PageStrength", "PageTestList", "PageTips",
-    "PageTools",       "PageTop",       "PageWanted",   "PageWebView",
+    "PageAge",         "PageGame",        "PageGameOver", "PageLoading",  "PagePause",    "PageReady",
+    "PageRealnameios", "PageSelectLevel", "PageSetting",  "PageStrength", "PageTestList", "PageTips",
+    "PageTools",       "PageTop",         "PageWanted",   "PageWebView",
 };
 }  // namespace
 

@@ -113,8 +113,10 @@ float AudioClip::sample(uint64_t frame, int channel) const {
   const int width = m_bitsPerSample / 8;
   const uint8_t* p = m_bytes.data() + m_dataOffset + (frame * m_channels + channel) * width;
   switch (m_bitsPerSample) {
-    case 8: return (static_cast<int>(p[0]) - 128) / 128.0f;
-    case 16: return static_cast<int16_t>(readU16(p)) / 32768.0f;
+    case 8:
+      return (static_cast<int>(p[0]) - 128) / 128.0f;
+    case 16:
+      return static_cast<int16_t>(readU16(p)) / 32768.0f;
     case 24: {
       int32_t v = static_cast<int32_t>((p[0] << 8) | (p[1] << 16) | (static_cast<uint32_t>(p[2]) << 24)) >> 8;
       return v / 8388608.0f;

@@ -12,7 +12,7 @@ VoiceId NullAudioBackend::start(const ClipPtr& clip, const VoiceSettings& settin
   if (!clip) return 0;
   Voice v;
   v.clip = clip;
-  v.now = HeardSound{m_next, clip->name(), origin.source, settings.volume, settings.pitch, settings.loop,
+  v.now = HeardSound{m_next,         clip->name(),   origin.source, settings.volume, settings.pitch, settings.loop,
                      settings.muted, origin.oneShot, now()};
   m_played.push_back(v.now);
   m_voices.emplace(m_next, std::move(v));

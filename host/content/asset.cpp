@@ -11,14 +11,22 @@ namespace host::content {
 
 const char* kindName(AssetKind kind) {
   switch (kind) {
-    case AssetKind::Text: return "text";
-    case AssetKind::Template: return "template";
-    case AssetKind::Scene: return "scene";
-    case AssetKind::Audio: return "audio";
-    case AssetKind::Image: return "image";
-    case AssetKind::Font: return "font";
-    case AssetKind::Manifest: return "manifest";
-    case AssetKind::Binary: return "binary";
+    case AssetKind::Text:
+      return "text";
+    case AssetKind::Template:
+      return "template";
+    case AssetKind::Scene:
+      return "scene";
+    case AssetKind::Audio:
+      return "audio";
+    case AssetKind::Image:
+      return "image";
+    case AssetKind::Font:
+      return "font";
+    case AssetKind::Manifest:
+      return "manifest";
+    case AssetKind::Binary:
+      return "binary";
   }
   return "";
 }
@@ -38,8 +46,10 @@ struct DecoderTable {
     };
     decoders[AssetKind::Template] = std::make_unique<AssetDecoder>(templates);
     decoders[AssetKind::Scene] = std::make_unique<AssetDecoder>(templates);
-    decoders[AssetKind::Manifest] = std::make_unique<AssetDecoder>(
-        [](const Pack& p, std::string& error) -> std::shared_ptr<Asset> { return Manifest::fromPayload(p.payload(), error); });
+    decoders[AssetKind::Manifest] =
+        std::make_unique<AssetDecoder>([](const Pack& p, std::string& error) -> std::shared_ptr<Asset> {
+          return Manifest::fromPayload(p.payload(), error);
+        });
   }
 };
 DecoderTable& decoderTable() {

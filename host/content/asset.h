@@ -67,7 +67,8 @@ class TextAsset final : public Asset {
 /// Bytes of a kind that no facility decodes (or that its facility reads itself, such as a font file).
 class BinaryAsset final : public Asset {
  public:
-  BinaryAsset(std::string name, AssetKind kind, std::string bytes) : Asset(std::move(name), kind), m_bytes(std::move(bytes)) {}
+  BinaryAsset(std::string name, AssetKind kind, std::string bytes)
+      : Asset(std::move(name), kind), m_bytes(std::move(bytes)) {}
   const std::string& bytes() const { return m_bytes; }
 
  private:

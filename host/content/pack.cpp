@@ -1,9 +1,9 @@
 #include "host/content/pack.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -176,8 +176,7 @@ class PackReads::Reader {
       std::unique_lock lock(m_mutex);
       // Headless runs step a simulated clock as fast as the CPU allows, so how many frames a read takes would
       // depend on the machine's load. There every read asked for in one frame is handed over in the next.
-      if (m_headless)
-        m_finished.wait_for(lock, std::chrono::seconds(30), [&] { return m_done.size() == m_pending; });
+      if (m_headless) m_finished.wait_for(lock, std::chrono::seconds(30), [&] { return m_done.size() == m_pending; });
       done.swap(m_done);
       m_pending -= done.size();
     }
@@ -254,7 +253,8 @@ std::shared_ptr<Asset> Pack::loadAsset(std::string_view name) {
   return m_asset;
 }
 
-std::string encodePack(AssetKind kind, std::string_view assetName, std::string_view assetPath, std::string_view payload) {
+std::string encodePack(AssetKind kind, std::string_view assetName, std::string_view assetPath,
+                       std::string_view payload) {
   std::string out;
   out.reserve(payload.size() + assetName.size() + assetPath.size() + 32);
   out.append(kPackMagic, 4);

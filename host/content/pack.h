@@ -15,7 +15,8 @@
 //
 // Reading: readPack() synchronously; readPackAsync() reads and checks the file on a worker thread and completes its
 // AsyncOp on the main thread, in frame step 2 (transfers) of the current engine's PackReads (in a headless run, always
-// in the frame after the one that asked, whatever the machine's load, so headless runs are repeatable), so a routine can
+// in the frame after the one that asked, whatever the machine's load, so headless runs are repeatable), so a routine
+// can
 //   auto load = host::content::readPackAsync(file);
 //   co_await load->op;
 //   if (!load->pack) { ... load->error says why ... }
@@ -77,7 +78,8 @@ class Pack {
 };
 
 /// The bytes of a pack file holding one asset.
-std::string encodePack(AssetKind kind, std::string_view assetName, std::string_view assetPath, std::string_view payload);
+std::string encodePack(AssetKind kind, std::string_view assetName, std::string_view assetPath,
+                       std::string_view payload);
 
 /// Checks and splits pack bytes. Returns nullptr and fills `error` when they are not a whole, valid pack.
 std::shared_ptr<Pack> decodePack(std::string bytes, std::string file, std::string* error = nullptr);

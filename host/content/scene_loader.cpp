@@ -42,7 +42,8 @@ std::shared_ptr<SceneLoad> loadSceneAsync(std::string name, bool allowActivation
   }
   SceneLoads* loads = findSystem<SceneLoads>();
   if (!loads) {
-    logError("content: the scene \"" + name + "\" cannot load: no scene loader runs (the application adds "
+    logError("content: the scene \"" + name +
+             "\" cannot load: no scene loader runs (the application adds "
              "host::content::SceneLoads to the engine)");
     load->m_failed = true;
     load->m_op->complete();

@@ -19,18 +19,30 @@ const Json& nullJson() {
 
 const char* describe(FieldKind kind) {
   switch (kind) {
-    case FieldKind::Number: return "a number";
-    case FieldKind::Integer: return "an integer";
-    case FieldKind::Boolean: return "true or false";
-    case FieldKind::Text: return "a text";
-    case FieldKind::Vector: return "a vector";
-    case FieldKind::Rotation: return "Euler degrees [x, y, z]";
-    case FieldKind::Color: return "a colour";
-    case FieldKind::Enum: return "an enum name";
-    case FieldKind::List: return "a list";
-    case FieldKind::NodeRef: return "a node path";
-    case FieldKind::ComponentRef: return "the path of a node holding the component";
-    case FieldKind::Custom: return "a value";
+    case FieldKind::Number:
+      return "a number";
+    case FieldKind::Integer:
+      return "an integer";
+    case FieldKind::Boolean:
+      return "true or false";
+    case FieldKind::Text:
+      return "a text";
+    case FieldKind::Vector:
+      return "a vector";
+    case FieldKind::Rotation:
+      return "Euler degrees [x, y, z]";
+    case FieldKind::Color:
+      return "a colour";
+    case FieldKind::Enum:
+      return "an enum name";
+    case FieldKind::List:
+      return "a list";
+    case FieldKind::NodeRef:
+      return "a node path";
+    case FieldKind::ComponentRef:
+      return "the path of a node holding the component";
+    case FieldKind::Custom:
+      return "a value";
   }
   return "a value";
 }
@@ -57,7 +69,7 @@ int64_t FieldInput::integer() const {
   if (j.is_number_unsigned()) {
     uint64_t u = j.get<uint64_t>();
     return u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max()
-                                                                           : static_cast<int64_t>(u);
+                                                                          : static_cast<int64_t>(u);
   }
   if (j.is_number_integer()) return j.get<int64_t>();
   if (j.is_number_float()) {
@@ -282,7 +294,8 @@ ComponentType* SchemaRegistry::addType(std::string name, std::type_index type, C
   auto it = m_types.find(name);
   if (it != m_types.end()) {
     if (it->second->type() != type) {
-      logError("component type \"" + name + "\" is already registered for another class; the second registration is ignored");
+      logError("component type \"" + name +
+               "\" is already registered for another class; the second registration is ignored");
       return nullptr;
     }
     it->second->clearFields();

@@ -80,7 +80,20 @@
 namespace host::content {
 
 /// What kind of value a field holds (for messages and tools).
-enum class FieldKind { Number, Integer, Boolean, Text, Vector, Rotation, Color, Enum, List, NodeRef, ComponentRef, Custom };
+enum class FieldKind {
+  Number,
+  Integer,
+  Boolean,
+  Text,
+  Vector,
+  Rotation,
+  Color,
+  Enum,
+  List,
+  NodeRef,
+  ComponentRef,
+  Custom
+};
 
 /// The name of a kind as messages say it ("a number", "a node path" ...).
 const char* describe(FieldKind kind);
@@ -186,8 +199,8 @@ struct FieldTraits<V, std::enable_if_t<std::is_integral_v<V> && !std::is_same_v<
   static bool decode(const FieldInput& in, V& out, std::string& error) {
     int64_t i = 0;
     const int64_t lo = std::is_signed_v<V> ? static_cast<int64_t>(std::numeric_limits<V>::min()) : 0;
-    const int64_t hi = sizeof(V) >= 8 ? std::numeric_limits<int64_t>::max()
-                                      : static_cast<int64_t>(std::numeric_limits<V>::max());
+    const int64_t hi =
+        sizeof(V) >= 8 ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(std::numeric_limits<V>::max());
     if (!detail::decodeIntegral(in, i, lo, hi, error)) return false;
     out = static_cast<V>(i);
     return true;
@@ -235,7 +248,9 @@ struct FieldTraits<Quat> : detail::PlainTraits<Quat> {
 template <>
 struct FieldTraits<Color> : detail::PlainTraits<Color> {
   static constexpr FieldKind kind = FieldKind::Color;
-  static bool decode(const FieldInput& in, Color& out, std::string& error) { return detail::decodeColor(in, out, error); }
+  static bool decode(const FieldInput& in, Color& out, std::string& error) {
+    return detail::decodeColor(in, out, error);
+  }
 };
 
 template <class E>
@@ -254,7 +269,9 @@ struct FieldTraits<Weak<Node>> {
   using Stored = std::string;
   static constexpr FieldKind kind = FieldKind::NodeRef;
   static constexpr bool isReference = true;
-  static bool decode(const FieldInput& in, Stored& out, std::string& error) { return detail::decodePath(in, out, error); }
+  static bool decode(const FieldInput& in, Stored& out, std::string& error) {
+    return detail::decodePath(in, out, error);
+  }
   static Weak<Node> produce(const Stored& path, const RefContext& ctx) {
     return path.empty() ? Weak<Node>() : Weak<Node>(ctx.node(path));
   }
@@ -268,7 +285,9 @@ struct FieldTraits<Weak<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
   using Stored = std::string;
   static constexpr FieldKind kind = FieldKind::ComponentRef;
   static constexpr bool isReference = true;
-  static bool decode(const FieldInput& in, Stored& out, std::string& error) { return detail::decodePath(in, out, error); }
+  static bool decode(const FieldInput& in, Stored& out, std::string& error) {
+    return detail::decodePath(in, out, error);
+  }
   static Weak<C> produce(const Stored& path, const RefContext& ctx) {
     if (path.empty()) return {};
     Node* n = ctx.node(path);
@@ -371,7 +390,8 @@ template <class T, class V, class Assign>
 class TypedField final : public FieldSchema {
  public:
   TypedField(std::string name, Assign assign)
-      : FieldSchema(std::move(name), FieldTraits<V>::kind), m_assign(std::make_shared<const Assign>(std::move(assign))) {}
+      : FieldSchema(std::move(name), FieldTraits<V>::kind),
+        m_assign(std::make_shared<const Assign>(std::move(assign))) {}
   std::unique_ptr<FieldValue> load(const FieldInput& in, std::string& error) const override {
     typename FieldTraits<V>::Stored stored{};
     if (!FieldTraits<V>::decode(in, stored, error)) return nullptr;
@@ -428,8 +448,7 @@ class ComponentTypeBuilder {
   }
   /// A setter member function: .property("size", &BoxCollider::setSize)
   template <class M>
-    requires std::is_member_function_pointer_v<M>
-  ComponentTypeBuilder& property(std::string name, M setter) {
+  requires std::is_member_function_pointer_v<M> ComponentTypeBuilder& property(std::string name, M setter) {
     using V = typename detail::SetterArg<M>::type;
     auto assign = [setter](T& c, V v) { (c.*setter)(std::move(v)); };
     return add<V>(std::move(name), std::move(assign));
@@ -437,8 +456,7 @@ class ComponentTypeBuilder {
   /// Any callable taking (T&, V):
   /// .property<float>("angularDamping", [](RigidBody& b, float d) { b.setDamping(b.linearDamping(), d); })
   template <class V, class F>
-    requires(!std::is_member_function_pointer_v<F>)
-  ComponentTypeBuilder& property(std::string name, F fn) {
+  requires(!std::is_member_function_pointer_v<F>) ComponentTypeBuilder& property(std::string name, F fn) {
     auto assign = [fn = std::move(fn)](T& c, V v) { fn(c, std::move(v)); };
     return add<V>(std::move(name), std::move(assign));
   }

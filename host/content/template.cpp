@@ -18,7 +18,7 @@ namespace {
 std::mutex g_layerMutex;
 std::function<std::optional<int>(std::string_view)> g_layerResolver;
 
-constexpr int kMaxDepth = 64;        // nesting of nodes and includes
+constexpr int kMaxDepth = 64;         // nesting of nodes and includes
 constexpr size_t kMaxNodes = 200000;  // nodes in one copy
 
 const std::set<std::string, std::less<>>& nodeKeys() {
@@ -60,7 +60,9 @@ struct ProtoNode {
 
 namespace {
 
-std::string at(const std::string& nodePath) { return nodePath.empty() ? std::string("the root") : "node \"" + nodePath + "\""; }
+std::string at(const std::string& nodePath) {
+  return nodePath.empty() ? std::string("the root") : "node \"" + nodePath + "\"";
+}
 
 bool vec3Of(const Json& j, Vec3& out) {
   if (!j.is_array() || j.size() != 3) return false;
@@ -84,7 +86,8 @@ bool checkNodeShape(const Json& j, const std::string& nodePath, bool isRoot, std
   }
   for (auto it = j.begin(); it != j.end(); ++it)
     if (!nodeKeys().contains(it.key())) {
-      error = at(nodePath) + ": unknown key \"" + it.key() + "\" (a node has name, active, layer, position, rotation, "
+      error = at(nodePath) + ": unknown key \"" + it.key() +
+              "\" (a node has name, active, layer, position, rotation, "
               "scale, components, children or template)";
       return false;
     }
@@ -138,7 +141,8 @@ bool checkNodeShape(const Json& j, const std::string& nodePath, bool isRoot, std
         return false;
       }
       if (cs[i].contains("enabled") && !cs[i]["enabled"].is_boolean()) {
-        error = at(nodePath) + ", component \"" + cs[i]["type"].get<std::string>() + "\": \"enabled\" must be true or false";
+        error = at(nodePath) + ", component \"" + cs[i]["type"].get<std::string>() +
+                "\": \"enabled\" must be true or false";
         return false;
       }
     }
@@ -150,7 +154,8 @@ bool checkNodeShape(const Json& j, const std::string& nodePath, bool isRoot, std
       return false;
     }
     for (auto& c : ch) {
-      std::string childName = c.is_object() && c.contains("name") && c["name"].is_string() ? c["name"].get<std::string>()
+      std::string childName = c.is_object() && c.contains("name") && c["name"].is_string()
+                                  ? c["name"].get<std::string>()
                               : c.is_object() && c.contains("template") && c["template"].is_string()
                                   ? assetNameFor(c["template"].get<std::string>())
                                   : std::string("?");
@@ -173,7 +178,8 @@ bool checkShape(const Json& doc, AssetKind kind, std::vector<std::string>& inclu
         return false;
       }
     for (auto& r : doc["roots"]) {
-      std::string name = r.is_object() && r.contains("name") && r["name"].is_string() ? r["name"].get<std::string>() : "?";
+      std::string name =
+          r.is_object() && r.contains("name") && r["name"].is_string() ? r["name"].get<std::string>() : "?";
       if (!checkNodeShape(r, name, false, includes, error, 0)) return false;
     }
     return true;
@@ -214,9 +220,7 @@ struct TemplateLoader {
   std::string& error;
   size_t nodes = 0;
 
-  std::string where(const std::string& nodePath) const {
-    return "template \"" + t.m_assetPath + "\": " + at(nodePath);
-  }
+  std::string where(const std::string& nodePath) const { return "template \"" + t.m_assetPath + "\": " + at(nodePath); }
 
   bool loadNode(const Json& j, ProtoNode& p, const std::string& nodePath, const std::string& defaultName) {
     if (++nodes > kMaxNodes) {
@@ -295,8 +299,8 @@ struct TemplateLoader {
     if (j.contains("children"))
       for (const Json& cj : j["children"]) {
         auto child = std::make_unique<ProtoNode>();
-        std::string childName = cj.contains("name") ? cj["name"].get<std::string>()
-                                                    : assetNameFor(cj["template"].get<std::string>());
+        std::string childName =
+            cj.contains("name") ? cj["name"].get<std::string>() : assetNameFor(cj["template"].get<std::string>());
         if (!loadNode(cj, *child, nodePath.empty() ? childName : nodePath + "/" + childName, childName)) return false;
         p.children.push_back(std::move(child));
       }
@@ -384,7 +388,8 @@ std::shared_ptr<Template> loadFromDocument(const Json& doc, std::string assetPat
   if (kind == AssetKind::Scene) {
     for (const Json& r : doc["roots"]) {
       auto p = std::make_unique<ProtoNode>();
-      std::string name = r.contains("name") ? r["name"].get<std::string>() : assetNameFor(r["template"].get<std::string>());
+      std::string name =
+          r.contains("name") ? r["name"].get<std::string>() : assetNameFor(r["template"].get<std::string>());
       if (!loader.loadNode(r, *p, name, name)) return nullptr;
       roots.push_back(std::move(p));
     }

@@ -16,10 +16,10 @@
 namespace host {
 
 struct AnimationKey {
-  float time = 0;           // seconds from the state's start
-  Vec3 offset{0};           // added to the start position
-  Vec3 euler{0};            // degrees, applied on top of the start rotation
-  Vec3 scale{1};            // multiplies the start scale
+  float time = 0;  // seconds from the state's start
+  Vec3 offset{0};  // added to the start position
+  Vec3 euler{0};   // degrees, applied on top of the start rotation
+  Vec3 scale{1};   // multiplies the start scale
 };
 
 struct AnimationState {

@@ -13,8 +13,9 @@
 // Changing the tree inside any hook is allowed. Every walk that runs hooks goes over a snapshot taken when it
 // begins, skips what has been destroyed or has moved away since, and acts on the tree as it is when it gets there:
 //   added      A component added inside a hook (alone, or with a new node or template copy) is created, and
-//              enabled when its node is active, at once (not by the walk that was running). It starts in the next step 4 (the same one when added from a start
-//              hook) and gets no fixed update, update or late update before it has started.
+//              enabled when its node is active, at once (not by the walk that was running). It starts in the next step
+//              4 (the same one when added from a start hook) and gets no fixed update, update or late update before it
+//              has started.
 //   enabled /  setEnabled and setActive run their hooks at once. A walk that reaches a component sets it to what
 //   disabled   the tree says then: a node hidden again by an earlier enable hook is not enabled by the rest of it.
 //   moved      A node moved by setParent is brought in line with its new place at once (its components enabled or
@@ -101,9 +102,9 @@ class Component : public Object {
   bool m_created = false;
   bool m_started = false;
   static constexpr uint8_t kFixedHook = 1, kUpdateHook = 2, kLateHook = 4;
-  bool m_registered = false;             // enabled: in the engine's hook lists
+  bool m_registered = false;                               // enabled: in the engine's hook lists
   uint8_t m_hooks = kFixedHook | kUpdateHook | kLateHook;  // per-frame hooks the class may use
-  size_t m_hookSlots[3] = {0, 0, 0};     // index in each hook list while listed
+  size_t m_hookSlots[3] = {0, 0, 0};                       // index in each hook list while listed
   std::vector<std::weak_ptr<RoutineRecord>> m_routines;
 };
 

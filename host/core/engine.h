@@ -232,7 +232,7 @@ class Engine {
   std::vector<Weak<Node>> m_destroyNodes;
   std::vector<Weak<Component>> m_destroyComponents;
   std::vector<std::function<void()>> m_endOfFrame;
-  std::vector<std::unique_ptr<System>> m_systems;  // in the order added
+  std::vector<std::unique_ptr<System>> m_systems;            // in the order added
   std::vector<std::pair<std::type_index, System*>> m_found;  // find<T>() answers; cleared when the list changes
   double m_accumulator = 0;
   double m_lastReal = 0;

@@ -20,10 +20,14 @@ LogState& state() {
 }
 const char* tag(LogLevel level) {
   switch (level) {
-    case LogLevel::Debug: return "[D] ";
-    case LogLevel::Info: return "[I] ";
-    case LogLevel::Warning: return "[W] ";
-    case LogLevel::Error: return "[E] ";
+    case LogLevel::Debug:
+      return "[D] ";
+    case LogLevel::Info:
+      return "[I] ";
+    case LogLevel::Warning:
+      return "[W] ";
+    case LogLevel::Error:
+      return "[E] ";
   }
   return "";
 }

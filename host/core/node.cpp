@@ -211,17 +211,13 @@ void Node::setPosition(const Vec3& p) { setLocalPosition(m_parent ? m_parent->in
 
 Quat Node::rotation() const { return m_parent ? m_parent->rotation() * m_localRotation : m_localRotation; }
 
-void Node::setRotation(const Quat& q) {
-  setLocalRotation(m_parent ? glm::inverse(m_parent->rotation()) * q : q);
-}
+void Node::setRotation(const Quat& q) { setLocalRotation(m_parent ? glm::inverse(m_parent->rotation()) * q : q); }
 
 Vec3 Node::lossyScale() const { return m_parent ? m_parent->lossyScale() * m_localScale : m_localScale; }
 
 Vec3 Node::transformPoint(const Vec3& local) const { return Vec3(worldMatrix() * Vec4(local, 1)); }
 
-Vec3 Node::inverseTransformPoint(const Vec3& world) const {
-  return Vec3(glm::inverse(worldMatrix()) * Vec4(world, 1));
-}
+Vec3 Node::inverseTransformPoint(const Vec3& world) const { return Vec3(glm::inverse(worldMatrix()) * Vec4(world, 1)); }
 
 Vec3 Node::right() const { return rotation() * Vec3(1, 0, 0); }
 Vec3 Node::up() const { return rotation() * Vec3(0, 1, 0); }

@@ -47,9 +47,7 @@ class Weak {
   Weak(T* object) : m_anchor(object ? static_cast<const Object*>(object)->anchor() : nullptr) {}
 
   /// The object, or nullptr when it never existed or has been destroyed.
-  T* get() const {
-    return m_anchor && m_anchor->object ? static_cast<T*>(m_anchor->object) : nullptr;
-  }
+  T* get() const { return m_anchor && m_anchor->object ? static_cast<T*>(m_anchor->object) : nullptr; }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }

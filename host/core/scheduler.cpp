@@ -72,9 +72,12 @@ void RoutineHandle::await_suspend(std::coroutine_handle<Routine::promise_type> h
 
 bool Wait::await_ready() const noexcept {
   switch (kind) {
-    case WaitKind::Async: return !op || op->done();
-    case WaitKind::Until: return !until || until();
-    default: return false;
+    case WaitKind::Async:
+      return !op || op->done();
+    case WaitKind::Until:
+      return !until || until();
+    default:
+      return false;
   }
 }
 
@@ -164,8 +167,12 @@ void Scheduler::park(const std::shared_ptr<RoutineRecord>& r, const Wait& w) {
       r->wakeFrame = m_frame + std::max<int64_t>(1, static_cast<int64_t>(w.amount));
       m_frameWaits.push_back(r);
       break;
-    case WaitKind::GameSeconds: m_gameTimers.push({m_gameTime + w.amount, r->id, r}); break;
-    case WaitKind::RealSeconds: m_realTimers.push({m_realTime + w.amount, r->id, r}); break;
+    case WaitKind::GameSeconds:
+      m_gameTimers.push({m_gameTime + w.amount, r->id, r});
+      break;
+    case WaitKind::RealSeconds:
+      m_realTimers.push({m_realTime + w.amount, r->id, r});
+      break;
     case WaitKind::Until:
       r->until = w.until;
       m_untilWaits.push_back(r);
@@ -173,7 +180,9 @@ void Scheduler::park(const std::shared_ptr<RoutineRecord>& r, const Wait& w) {
     case WaitKind::Async:
       if (w.op) w.op->m_waiters.push_back(r);
       break;
-    case WaitKind::None: m_ready.push_back(r); break;
+    case WaitKind::None:
+      m_ready.push_back(r);
+      break;
   }
 }
 

@@ -20,7 +20,7 @@ struct RoutineRecord {
   bool finished = false;
   bool running = false;        // inside resume()
   bool stopRequested = false;  // stopped while running: ends at its next wait
-  int64_t wakeFrame = 0;  // for frame waits
+  int64_t wakeFrame = 0;       // for frame waits
   std::function<bool()> until;
   std::weak_ptr<RoutineRecord> parent;  // resumed when this child ends
   AsyncOp completion;                   // completed when this routine ends

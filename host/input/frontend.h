@@ -69,7 +69,7 @@ class Frontend : public System {
   std::string m_scriptText;  // read at open, parsed in the first frame
   bool m_scriptPending = false;
   std::unique_ptr<render::Window> m_window;
-  InputSystem* m_input = nullptr;           // owned by the engine, destroyed before this frontend
+  InputSystem* m_input = nullptr;          // owned by the engine, destroyed before this frontend
   render::Renderer* m_renderer = nullptr;  // likewise
   Engine* m_engine = nullptr;
   int64_t m_frames = -1;

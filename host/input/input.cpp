@@ -20,14 +20,22 @@ struct KeyName {
   SDL_Keycode code;
 };
 constexpr KeyName kKeys[] = {
-    {Key::Backspace, "Backspace", SDLK_BACKSPACE}, {Key::Delete, "Delete", SDLK_DELETE},
-    {Key::Return, "Return", SDLK_RETURN},          {Key::Escape, "Escape", SDLK_ESCAPE},
-    {Key::Tab, "Tab", SDLK_TAB},                   {Key::Left, "Left", SDLK_LEFT},
-    {Key::Right, "Right", SDLK_RIGHT},             {Key::Up, "Up", SDLK_UP},
-    {Key::Down, "Down", SDLK_DOWN},                {Key::Home, "Home", SDLK_HOME},
-    {Key::End, "End", SDLK_END},                   {Key::W, "W", SDLK_w},
-    {Key::A, "A", SDLK_a},                         {Key::S, "S", SDLK_s},
-    {Key::D, "D", SDLK_d},                         {Key::Space, "Space", SDLK_SPACE},
+    {Key::Backspace, "Backspace", SDLK_BACKSPACE},
+    {Key::Delete, "Delete", SDLK_DELETE},
+    {Key::Return, "Return", SDLK_RETURN},
+    {Key::Escape, "Escape", SDLK_ESCAPE},
+    {Key::Tab, "Tab", SDLK_TAB},
+    {Key::Left, "Left", SDLK_LEFT},
+    {Key::Right, "Right", SDLK_RIGHT},
+    {Key::Up, "Up", SDLK_UP},
+    {Key::Down, "Down", SDLK_DOWN},
+    {Key::Home, "Home", SDLK_HOME},
+    {Key::End, "End", SDLK_END},
+    {Key::W, "W", SDLK_w},
+    {Key::A, "A", SDLK_a},
+    {Key::S, "S", SDLK_s},
+    {Key::D, "D", SDLK_d},
+    {Key::Space, "Space", SDLK_SPACE},
 };
 
 Key keyFromSdl(SDL_Keycode code) {
@@ -203,8 +211,7 @@ void InputSystem::pollSdl() {
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
         if (scripted) break;
-        const Vec2 p(e.tfinger.x * float(render::Screen::width()),
-                     (1 - e.tfinger.y) * float(render::Screen::height()));
+        const Vec2 p(e.tfinger.x * float(render::Screen::width()), (1 - e.tfinger.y) * float(render::Screen::height()));
         const int64_t id = int64_t(e.tfinger.fingerId);
         auto it = std::find_if(m_fingers.begin(), m_fingers.end(), [&](const Touch& t) { return t.id == id; });
         if (e.type == SDL_FINGERDOWN) {
@@ -268,7 +275,8 @@ void InputSystem::pollSdl() {
         if (e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_LEFT) m_dpad.x = -v;
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 }
@@ -277,13 +285,10 @@ void InputSystem::pollSdl() {
 
 InputSystem* inputSystem() { return findSystem<InputSystem>(); }
 
-
 bool pointerWentDown() { return inputSystem() && inputSystem()->pointerWentDown(); }
 bool pointerWentUp() { return inputSystem() && inputSystem()->pointerWentUp(); }
 bool pointerHeld() { return inputSystem() && inputSystem()->pointerHeld(); }
-Vec2 pointerPosition() {
-  return inputSystem() ? inputSystem()->pointerPosition() : Vec2(0);
-}
+Vec2 pointerPosition() { return inputSystem() ? inputSystem()->pointerPosition() : Vec2(0); }
 int touchCount() { return inputSystem() ? int(inputSystem()->touches().size()) : 0; }
 Vec2 touchPosition(int index) {
   auto* s = inputSystem();

@@ -1,11 +1,10 @@
 #include "host/input/script.h"
 
-
 #include "host/core/engine.h"
 #include "host/core/log.h"
 #include "host/input/input.h"
-#include "host/render/renderer.h"
 #include "host/io/files.h"
+#include "host/render/renderer.h"
 
 namespace host::input {
 namespace {
@@ -76,16 +75,15 @@ void registerBuiltIns(std::map<std::string, Kind>& kinds) {
                                       ? ""
                                       : "\"screenshot\" needs a file name";
                          }};
-  kinds["quit"] = {[](StepContext& c) {
-                     const auto& q = c.step["quit"];
-                     if (Engine* e = Engine::current()) e->quit(q.is_number_integer() ? q.get<int>() : 0);
-                     return StepResult::Done;
-                   },
-                   [](const nlohmann::json& s) -> std::string {
-                     return s["quit"].is_boolean() || s["quit"].is_number_integer()
-                                ? ""
-                                : "\"quit\" needs true or an exit code";
-                   }};
+  kinds["quit"] = {
+      [](StepContext& c) {
+        const auto& q = c.step["quit"];
+        if (Engine* e = Engine::current()) e->quit(q.is_number_integer() ? q.get<int>() : 0);
+        return StepResult::Done;
+      },
+      [](const nlohmann::json& s) -> std::string {
+        return s["quit"].is_boolean() || s["quit"].is_number_integer() ? "" : "\"quit\" needs true or an exit code";
+      }};
   kinds["text"] = {[](StepContext& c) {
                      c.input.typeText(c.step["text"].get<std::string>());
                      return StepResult::Done;

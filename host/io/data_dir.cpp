@@ -9,8 +9,8 @@
 namespace host::io {
 namespace {
 
-std::string g_setting;     // from setDataDir; "" = default
-std::string g_dir;         // resolved directory, valid when g_resolved
+std::string g_setting;  // from setDataDir; "" = default
+std::string g_dir;      // resolved directory, valid when g_resolved
 bool g_resolved = false;
 
 std::string withoutTrailingSlash(std::string p) {

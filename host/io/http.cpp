@@ -48,16 +48,19 @@ struct HttpTransferAccess {
 
 std::string HttpResult::describe() const {
   switch (outcome) {
-    case HttpOutcome::Pending: return "pending";
-    case HttpOutcome::Response: return "HTTP status " + std::to_string(status);
-    case HttpOutcome::NetworkError: return "network error: " + error;
-    case HttpOutcome::Cancelled: return "cancelled";
+    case HttpOutcome::Pending:
+      return "pending";
+    case HttpOutcome::Response:
+      return "HTTP status " + std::to_string(status);
+    case HttpOutcome::NetworkError:
+      return "network error: " + error;
+    case HttpOutcome::Cancelled:
+      return "cancelled";
   }
   return "pending";
 }
 
-HttpOwner::HttpOwner(const Object* object)
-    : m_object(const_cast<Object*>(object)), m_bound(object != nullptr) {}
+HttpOwner::HttpOwner(const Object* object) : m_object(const_cast<Object*>(object)), m_bound(object != nullptr) {}
 
 bool HttpOwner::gone() const {
   if (!m_bound) return false;

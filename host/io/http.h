@@ -64,9 +64,7 @@ struct HttpResult {
   /// The body as text (UTF-8, as received).
   const std::string& text() const { return body; }
   /// The body as bytes.
-  std::span<const uint8_t> bytes() const {
-    return {reinterpret_cast<const uint8_t*>(body.data()), body.size()};
-  }
+  std::span<const uint8_t> bytes() const { return {reinterpret_cast<const uint8_t*>(body.data()), body.size()}; }
 };
 
 /// What a transfer sends.

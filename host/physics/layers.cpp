@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "host/core/log.h"
-#include "host/physics/world.h"
 #include "host/io/files.h"
+#include "host/physics/world.h"
 
 namespace host::physics {
 

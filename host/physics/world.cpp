@@ -154,7 +154,8 @@ bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObj
 }
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
-  if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+  if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+      !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
     return false;
   const ObjectInfo ia = infoOf(static_cast<const btCollisionObject*>(a->m_clientObject));
   const ObjectInfo ib = infoOf(static_cast<const btCollisionObject*>(b->m_clientObject));
@@ -333,7 +334,8 @@ void WorldImpl::unbind(ColliderImpl& c) {
     b->triggers[c.index]->index = c.index;
     b->triggers.pop_back();
   } else if (b->rigid) {
-    if (b->inWorld) broadphase.getOverlappingPairCache()->cleanProxyFromPairs(b->object->getBroadphaseHandle(), &dispatcher);
+    if (b->inWorld)
+      broadphase.getOverlappingPairCache()->cleanProxyFromPairs(b->object->getBroadphaseHandle(), &dispatcher);
     // The compound moves its last child into the freed slot; the list follows.
     b->compound->removeChildShapeByIndex(c.index);
     b->solids[c.index] = b->solids.back();
@@ -381,7 +383,8 @@ void WorldImpl::bindWheel(WheelImpl& w) {
   w.pending = false;
   RigidBody* rb = owningRigidBody(w.self->node());
   if (!rb) {
-    if (!w.warned) logWarning("wheel on \"" + w.self->node()->name() + "\" has no rigid body above it and does nothing");
+    if (!w.warned)
+      logWarning("wheel on \"" + w.self->node()->name() + "\" has no rigid body above it and does nothing");
     w.warned = true;
     return;
   }
@@ -427,7 +430,8 @@ void WorldImpl::updateWheels(float dt) {
     stepWheels(world, o, b.nodeFrame().getBasis(), wheels.data(), wheels.size(), dt, b.rigid->useGravity() ? g : kZero,
                probeGroup);
     for (WheelImpl* w : b.wheels) {
-      ColliderImpl* c = w->wheel.state.grounded ? colliderOf(w->wheel.state.ground, w->wheel.state.groundChild) : nullptr;
+      ColliderImpl* c =
+          w->wheel.state.grounded ? colliderOf(w->wheel.state.ground, w->wheel.state.groundChild) : nullptr;
       w->groundNode = c ? c->self->node() : nullptr;
     }
   }

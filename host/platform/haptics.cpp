@@ -28,13 +28,20 @@ Uint16 motor(float strength) { return static_cast<Uint16>(std::lround(std::clamp
 
 std::span<const RumblePulse> rumbleShape(Haptic pattern) {
   switch (pattern) {
-    case Haptic::Selection: return kSelection;
-    case Haptic::Success: return kSuccess;
-    case Haptic::Warning: return kWarning;
-    case Haptic::Failure: return kFailure;
-    case Haptic::LightImpact: return kLight;
-    case Haptic::MediumImpact: return kMedium;
-    case Haptic::HeavyImpact: return kHeavy;
+    case Haptic::Selection:
+      return kSelection;
+    case Haptic::Success:
+      return kSuccess;
+    case Haptic::Warning:
+      return kWarning;
+    case Haptic::Failure:
+      return kFailure;
+    case Haptic::LightImpact:
+      return kLight;
+    case Haptic::MediumImpact:
+      return kMedium;
+    case Haptic::HeavyImpact:
+      return kHeavy;
   }
   return {};
 }
@@ -86,7 +93,8 @@ _SDL_GameController* Haptics::controller() {
     SDL_GameController* pad = SDL_GameControllerOpen(i);
     if (pad && SDL_GameControllerHasRumble(pad)) {
       m_controller = pad;
-      logInfo(std::string("haptics: rumbling on ") + (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "a game controller"));
+      logInfo(std::string("haptics: rumbling on ") +
+              (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "a game controller"));
       break;
     }
     if (pad) SDL_GameControllerClose(pad);

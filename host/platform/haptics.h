@@ -21,8 +21,15 @@ struct _SDL_GameController;
 namespace host::platform {
 
 /// The patterns a phone's haptics engine knows: selection tick, notification feedback and impacts.
-enum class Haptic { Selection = 0, Success = 1, Warning = 2, Failure = 3, LightImpact = 4, MediumImpact = 5,
-                    HeavyImpact = 6 };
+enum class Haptic {
+  Selection = 0,
+  Success = 1,
+  Warning = 2,
+  Failure = 3,
+  LightImpact = 4,
+  MediumImpact = 5,
+  HeavyImpact = 6
+};
 
 /// One rumble pulse: motor strengths in [0, 1] (low = the heavy, slow motor; high = the light, fast one), how long it
 /// lasts and the pause after it, in milliseconds of real time.
@@ -61,7 +68,10 @@ class Haptics final : public System {
   void play(Haptic pattern);
 
   /// Whether patterns may go to game controllers. By default: when the current engine has a window.
-  void setUseControllers(bool on) { m_useControllersSet = true; m_useControllers = on; }
+  void setUseControllers(bool on) {
+    m_useControllersSet = true;
+    m_useControllers = on;
+  }
 
   const std::vector<HapticPlay>& played() const { return m_played; }
   void clearPlayed() { m_played.clear(); }

@@ -15,8 +15,8 @@
 namespace host::render {
 
 enum class ClearFlags {
-  Color,    // background colour and depth
-  Depth,    // depth only: draws over the cameras before it
+  Color,  // background colour and depth
+  Depth,  // depth only: draws over the cameras before it
   Nothing,
 };
 

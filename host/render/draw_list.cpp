@@ -100,8 +100,8 @@ void DrawList::build(const Camera& camera) {
   std::unordered_map<Key, size_t, KeyHash> groupSize;
   for (auto& it : items)
     if (!it.material->transparent()) ++groupSize[Key{it.material, it.mesh, it.subMesh}];
-  std::unordered_map<Key, size_t, KeyHash> instanced;              // key -> batch index
-  std::unordered_map<const Material*, size_t> mergedByMaterial;    // material -> batch index
+  std::unordered_map<Key, size_t, KeyHash> instanced;            // key -> batch index
+  std::unordered_map<const Material*, size_t> mergedByMaterial;  // material -> batch index
   std::vector<size_t> opaqueOrder;
   for (auto& it : items) {
     if (it.material->transparent()) continue;
@@ -133,7 +133,8 @@ void DrawList::build(const Camera& camera) {
   std::vector<const Item*> clear;
   for (auto& it : items)
     if (it.material->transparent()) clear.push_back(&it);
-  std::stable_sort(clear.begin(), clear.end(), [](const Item* a, const Item* b) { return a->viewDepth > b->viewDepth; });
+  std::stable_sort(clear.begin(), clear.end(),
+                   [](const Item* a, const Item* b) { return a->viewDepth > b->viewDepth; });
   std::vector<size_t> transparentOrder;
   for (size_t i = 0; i < clear.size(); ++i) {
     const Item& it = *clear[i];

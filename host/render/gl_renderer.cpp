@@ -36,9 +36,12 @@ GLuint compileStage(GLenum stage, const std::string& source, const char* what) {
 
 const char* programName(ShaderProgram p) {
   switch (p) {
-    case ShaderProgram::Mesh: return "mesh";
-    case ShaderProgram::Particles: return "particles";
-    case ShaderProgram::Ui: return "ui";
+    case ShaderProgram::Mesh:
+      return "mesh";
+    case ShaderProgram::Particles:
+      return "particles";
+    case ShaderProgram::Ui:
+      return "ui";
   }
   return "?";
 }
@@ -68,9 +71,9 @@ struct UiVertex {
   Vec2 position;
   Vec2 uv;
   Color color;
-  Vec4 localHalf;  // offset from the quad's centre (unrotated, pixels), half size
-  Vec2 radiusKind; // corner radius in pixels; 1 for A8 textures
-  Vec4 clip;       // x, y, w, h in screen pixels
+  Vec4 localHalf;   // offset from the quad's centre (unrotated, pixels), half size
+  Vec2 radiusKind;  // corner radius in pixels; 1 for A8 textures
+  Vec4 clip;        // x, y, w, h in screen pixels
 };
 
 void attrib(GLuint index, GLint size, GLsizei stride, size_t offset) {
@@ -137,8 +140,7 @@ struct GlRenderer::Impl {
         quadIndices.insert(quadIndices.end(), {q * 4, q * 4 + 1, q * 4 + 2, q * 4 + 2, q * 4 + 3, q * 4});
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(quads * 6 * sizeof(uint32_t)), quadIndices.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(quads * 6 * sizeof(uint32_t)), quadIndices.data(), GL_STREAM_DRAW);
   }
 
   GLuint textureId(TextureHandle h) const {
@@ -274,8 +276,8 @@ struct GlRenderer::Impl {
     static const Vec2 corners[4] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
     for (auto& s : sprites)
       for (auto& c : corners)
-        particleVerts.push_back({s.position, c, Vec3(s.size, s.angle, s.shape == ParticleShape::Square ? 1 : 0),
-                                 s.color});
+        particleVerts.push_back(
+            {s.position, c, Vec3(s.size, s.angle, s.shape == ParticleShape::Square ? 1 : 0), s.color});
     glUseProgram(particleProgram);
     const Mat4 vp = cam.projectionMatrix() * cam.viewMatrix();
     glUniformMatrix4fv(uParticleViewProjection, 1, GL_FALSE, &vp[0][0]);
@@ -307,7 +309,8 @@ struct GlRenderer::Impl {
         glDepthMask(GL_TRUE);
         glClear(GL_DEPTH_BUFFER_BIT);
         break;
-      case ClearFlags::Nothing: break;
+      case ClearFlags::Nothing:
+        break;
     }
     list.build(cam);
     stats.meshRenderers += list.meshRenderers();
@@ -371,8 +374,8 @@ struct GlRenderer::Impl {
         const float a = glm::radians(q.rotationDegrees), ca = std::cos(a), sa = std::sin(a);
         // Corners bottom-left, bottom-right, top-right, top-left; the top edge shows uv.y.
         const Vec2 local[4] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
-        const Vec2 uv[4] = {{q.uv.x, q.uv.y + q.uv.h}, {q.uv.x + q.uv.w, q.uv.y + q.uv.h},
-                            {q.uv.x + q.uv.w, q.uv.y}, {q.uv.x, q.uv.y}};
+        const Vec2 uv[4] = {
+            {q.uv.x, q.uv.y + q.uv.h}, {q.uv.x + q.uv.w, q.uv.y + q.uv.h}, {q.uv.x + q.uv.w, q.uv.y}, {q.uv.x, q.uv.y}};
         for (int k = 0; k < 4; ++k) {
           const Vec2 p = centre + Vec2(local[k].x * ca - local[k].y * sa, local[k].x * sa + local[k].y * ca);
           uiVerts.push_back({p, uv[k], q.color, Vec4(local[k], half), Vec2(radius, alphaTexture ? 1 : 0), clip});

@@ -149,9 +149,15 @@ void main() {
 std::string GlRenderer::shaderSource(ShaderProgram program, bool vertex, bool es) {
   std::string s = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
   switch (program) {
-    case ShaderProgram::Mesh: s += vertex ? kMeshVertex : kMeshFragment; break;
-    case ShaderProgram::Particles: s += vertex ? kParticleVertex : kParticleFragment; break;
-    case ShaderProgram::Ui: s += vertex ? kUiVertex : kUiFragment; break;
+    case ShaderProgram::Mesh:
+      s += vertex ? kMeshVertex : kMeshFragment;
+      break;
+    case ShaderProgram::Particles:
+      s += vertex ? kParticleVertex : kParticleFragment;
+      break;
+    case ShaderProgram::Ui:
+      s += vertex ? kUiVertex : kUiFragment;
+      break;
   }
   return s;
 }

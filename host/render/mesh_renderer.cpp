@@ -11,8 +11,8 @@ void MeshFilter::setPrimitiveName(const std::string& name) {
     m_mesh = primitiveMesh(*p);
     return;
   }
-  logError("MeshFilter on \"" + (node() ? node()->name() : std::string("?")) + "\": no primitive mesh named \"" +
-           name + "\" (use Cube, Sphere, Cylinder, Capsule or Quad)");
+  logError("MeshFilter on \"" + (node() ? node()->name() : std::string("?")) + "\": no primitive mesh named \"" + name +
+           "\" (use Cube, Sphere, Cylinder, Capsule or Quad)");
 }
 
 EnabledList<MeshRenderer>& MeshRenderer::list() {

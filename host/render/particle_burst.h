@@ -32,12 +32,12 @@ struct ParticleSettings {
   float endSize = 0.0f;
   Color startColor{1, 1, 1, 1};
   Color endColor{1, 1, 1, 0};
-  std::vector<Color> palette;      // when not empty, each particle is tinted by one of these
-  float spin = 0.0f;               // degrees a second, each particle turning one way or the other at up to this
+  std::vector<Color> palette;  // when not empty, each particle is tinted by one of these
+  float spin = 0.0f;           // degrees a second, each particle turning one way or the other at up to this
   ParticleShape shape = ParticleShape::Circle;
-  bool playOnEnable = true;         // plays by itself once, in the first frame it is enabled (its start)
-  bool destroyWhenDone = false;    // destroys the node once every particle has died
-  uint32_t seed = 0;               // 0: a different sequence for every burst of the run (still deterministic)
+  bool playOnEnable = true;      // plays by itself once, in the first frame it is enabled (its start)
+  bool destroyWhenDone = false;  // destroys the node once every particle has died
+  uint32_t seed = 0;             // 0: a different sequence for every burst of the run (still deterministic)
 };
 
 struct Particle {

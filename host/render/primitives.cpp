@@ -139,8 +139,7 @@ MeshPtr buildQuad() {
 }  // namespace
 
 MeshPtr primitiveMesh(Primitive kind) {
-  static const std::array<MeshPtr, 5> meshes{buildCube(), buildSphere(), buildCylinder(), buildCapsule(),
-                                             buildQuad()};
+  static const std::array<MeshPtr, 5> meshes{buildCube(), buildSphere(), buildCylinder(), buildCapsule(), buildQuad()};
   return meshes[size_t(kind)];
 }
 

@@ -23,9 +23,9 @@ struct FrameStats {
   int drawCalls = 0;       // 3D batches + particle batches + UI batches
   int sceneDrawCalls = 0;  // the 3D part alone (meshes and particles)
   int uiDrawCalls = 0;
-  int64_t triangles = 0;   // 3D triangles submitted
+  int64_t triangles = 0;  // 3D triangles submitted
   int cameras = 0;
-  int meshRenderers = 0;   // visible mesh renderers gathered into the draw list
+  int meshRenderers = 0;  // visible mesh renderers gathered into the draw list
   int uiQuads = 0;
 };
 

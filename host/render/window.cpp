@@ -48,8 +48,7 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings) {
   if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
   std::unique_ptr<Window> win(new Window());
   win->m_ownsVideo = true;
-  win->m_window =
-      SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  win->m_window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!win->m_window) {
     logWarning(std::string("no window: ") + SDL_GetError());
     return nullptr;

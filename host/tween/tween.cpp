@@ -20,7 +20,7 @@ struct TweenState {
   LoopType loopType = LoopType::Restart;
   Ease ease = kDefaultEase;
   bool realTime = false;
-  bool fresh = true;    // made this frame: its clock starts at the next advance
+  bool fresh = true;     // made this frame: its clock starts at the next advance
   bool started = false;  // start values taken
   bool paused = false;
   bool done = false;
@@ -30,8 +30,8 @@ struct TweenState {
   Weak<Object> target;
   const Object* targetKey = nullptr;
   Property property = Property::Value;
-  std::function<void()> begin;          // takes the start values
-  std::function<void(float)> apply;     // sets the value for eased progress k
+  std::function<void()> begin;       // takes the start values
+  std::function<void(float)> apply;  // sets the value for eased progress k
   std::function<void()> complete;
   std::function<void()> update;
   struct Child {
@@ -122,9 +122,7 @@ void runCues(TweenState& s, double from, double to) {
   }
 }
 
-float childSpan(const TweenState& c) {
-  return c.loops < 0 ? c.duration : static_cast<float>(c.total());
-}
+float childSpan(const TweenState& c) { return c.loops < 0 ? c.duration : static_cast<float>(c.total()); }
 
 std::shared_ptr<TweenState> makeState(const Object* target, Property property, float seconds) {
   auto s = std::make_shared<TweenState>();
@@ -245,7 +243,6 @@ Tweens::Tweens(Engine& engine) : m_engine(&engine) {}
 
 Tweens::~Tweens() = default;
 
-
 TweenHandle Tweens::add(std::shared_ptr<TweenState> state) {
   TweenHandle h(state);
   m_running.push_back(std::move(state));
@@ -260,8 +257,7 @@ void Tweens::adopt(TweenState* child) {
 void Tweens::killOthers(const TweenState& keep) {
   if (!keep.targetKey) return;
   for (auto& s : m_running)
-    if (s.get() != &keep && !s->done && s->targetKey == keep.targetKey && s->property == keep.property)
-      s->done = true;
+    if (s.get() != &keep && !s->done && s->targetKey == keep.targetKey && s->property == keep.property) s->done = true;
 }
 
 int Tweens::killAll(const Object* target, bool complete) {
@@ -319,8 +315,8 @@ void Tweens::onLateUpdate() {
 
 // ---- makers -------------------------------------------------------------------------------------------------
 
-TweenHandle vectorTo(const Object* target, Property property, std::function<Vec3()> get,
-                     std::function<void(Vec3)> set, Vec3 to, float seconds) {
+TweenHandle vectorTo(const Object* target, Property property, std::function<Vec3()> get, std::function<void(Vec3)> set,
+                     Vec3 to, float seconds) {
   auto s = makeState(target, property, seconds);
   auto from = std::make_shared<Vec3>(0);
   s->begin = [from, get] { *from = get(); };
@@ -329,18 +325,21 @@ TweenHandle vectorTo(const Object* target, Property property, std::function<Vec3
 }
 
 TweenHandle scaleTo(Node* node, Vec3 to, float seconds) {
-  return vectorTo(node, Property::Scale, [node] { return node->localScale(); },
-                  [node](Vec3 v) { node->setLocalScale(v); }, to, seconds);
+  return vectorTo(
+      node, Property::Scale, [node] { return node->localScale(); }, [node](Vec3 v) { node->setLocalScale(v); }, to,
+      seconds);
 }
 
 TweenHandle moveTo(Node* node, Vec3 to, float seconds) {
-  return vectorTo(node, Property::Position, [node] { return node->position(); },
-                  [node](Vec3 v) { node->setPosition(v); }, to, seconds);
+  return vectorTo(
+      node, Property::Position, [node] { return node->position(); }, [node](Vec3 v) { node->setPosition(v); }, to,
+      seconds);
 }
 
 TweenHandle localMoveTo(Node* node, Vec3 to, float seconds) {
-  return vectorTo(node, Property::LocalPosition, [node] { return node->localPosition(); },
-                  [node](Vec3 v) { node->setLocalPosition(v); }, to, seconds);
+  return vectorTo(
+      node, Property::LocalPosition, [node] { return node->localPosition(); },
+      [node](Vec3 v) { node->setLocalPosition(v); }, to, seconds);
 }
 
 namespace {
@@ -360,14 +359,17 @@ TweenHandle rotation(Node* node, Vec3 eulerDegrees, float seconds, bool local) {
 }
 }  // namespace
 
-TweenHandle rotateTo(Node* node, Vec3 eulerDegrees, float seconds) { return rotation(node, eulerDegrees, seconds, false); }
+TweenHandle rotateTo(Node* node, Vec3 eulerDegrees, float seconds) {
+  return rotation(node, eulerDegrees, seconds, false);
+}
 TweenHandle localRotateTo(Node* node, Vec3 eulerDegrees, float seconds) {
   return rotation(node, eulerDegrees, seconds, true);
 }
 
 TweenHandle anchoredPositionTo(ui::Rect* rect, Vec2 to, float seconds) {
-  return vectorTo(rect, Property::AnchoredPosition, [rect] { return Vec3(rect->anchoredPosition(), 0); },
-                  [rect](Vec3 v) { rect->setAnchoredPosition(Vec2(v)); }, Vec3(to, 0), seconds);
+  return vectorTo(
+      rect, Property::AnchoredPosition, [rect] { return Vec3(rect->anchoredPosition(), 0); },
+      [rect](Vec3 v) { rect->setAnchoredPosition(Vec2(v)); }, Vec3(to, 0), seconds);
 }
 
 TweenHandle anchoredXTo(ui::Rect* rect, float to, float seconds) {

@@ -131,10 +131,11 @@ TweenHandle anchoredPositionTo(ui::Rect* rect, Vec2 to, float seconds);
 /// Only the x of the anchored position (y is left to others).
 TweenHandle anchoredXTo(ui::Rect* rect, float to, float seconds);
 /// A plain value from `from` to `to`, handed to `set` every frame. `target` (optional) ties its life to an object.
-TweenHandle valueTo(float from, float to, float seconds, std::function<void(float)> set, const Object* target = nullptr);
+TweenHandle valueTo(float from, float to, float seconds, std::function<void(float)> set,
+                    const Object* target = nullptr);
 /// Any property given by getter and setter (Vec3 values), tied to `target`.
-TweenHandle vectorTo(const Object* target, Property property, std::function<Vec3()> get,
-                     std::function<void(Vec3)> set, Vec3 to, float seconds);
+TweenHandle vectorTo(const Object* target, Property property, std::function<Vec3()> get, std::function<void(Vec3)> set,
+                     Vec3 to, float seconds);
 /// An empty sequence, running from this frame.
 Sequence sequence();
 

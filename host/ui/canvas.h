@@ -25,8 +25,8 @@ void setScreenSize(Vec2 pixels);
 class Canvas : public Component {
  public:
   struct Scaling {
-    float scale = 1;   // screen pixels per UI unit
-    Vec2 size{0};      // canvas size in UI units
+    float scale = 1;  // screen pixels per UI unit
+    Vec2 size{0};     // canvas size in UI units
   };
   /// The scaling for a screen area of `pixels`.
   static Scaling scalingFor(Vec2 pixels, Vec2 reference = kReferenceResolution);

@@ -21,7 +21,10 @@ class Selectable : public Component, public PointerListener {
   void setInteractable(bool on);
   /// The graphic tinted by state (defaults to the Graphic on this node).
   Graphic* targetGraphic() const { return m_target.get(); }
-  void setTargetGraphic(Graphic* g) { m_target = g; refreshTint(); }
+  void setTargetGraphic(Graphic* g) {
+    m_target = g;
+    refreshTint();
+  }
   Color normalColor{1, 1, 1, 1};
   Color pressedColor{0.78f, 0.78f, 0.78f, 1};
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};

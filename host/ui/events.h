@@ -53,9 +53,9 @@ class Listeners {
 struct PointerEvent {
   Vec2 position{0};
   Vec2 pressPosition{0};
-  Vec2 delta{0};          // movement since the previous event of this press
-  Weak<Node> hit;         // the UI node under the pointer (a raycast target), if any
-  Weak<Node> pressed;     // the node that took the press
+  Vec2 delta{0};       // movement since the previous event of this press
+  Weak<Node> hit;      // the UI node under the pointer (a raycast target), if any
+  Weak<Node> pressed;  // the node that took the press
   bool dragging = false;
 };
 

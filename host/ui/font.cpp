@@ -71,8 +71,9 @@ Fonts::Face* Fonts::face(FontFace which) {
   std::vector<fs::path> paths;
   if (std::string dir = fontDirectory(); !dir.empty()) paths.push_back(fs::path(dir) / kFiles[static_cast<int>(which)]);
   // Debian's own copies, for tools run before the build has copied the resources.
-  paths.push_back(which == FontFace::Icons ? fs::path("/usr/share/fonts/truetype/font-awesome") / kFiles[2]
-                                           : fs::path("/usr/share/fonts/opentype/noto") / kFiles[static_cast<int>(which)]);
+  paths.push_back(which == FontFace::Icons
+                      ? fs::path("/usr/share/fonts/truetype/font-awesome") / kFiles[2]
+                      : fs::path("/usr/share/fonts/opentype/noto") / kFiles[static_cast<int>(which)]);
   for (const fs::path& p : paths) {
     std::error_code ec;
     if (!fs::exists(p, ec)) continue;

@@ -25,13 +25,13 @@ struct Glyph {
   int left = 0;          // bitmap's left edge from the pen
   int top = 0;           // bitmap's top edge above the baseline
   int width = 0, height = 0;
-  int page = -1;         // atlas page, −1 for glyphs with no pixels (spaces)
+  int page = -1;               // atlas page, −1 for glyphs with no pixels (spaces)
   int atlasX = 0, atlasY = 0;  // top-left in the page
 };
 
 /// One A8 page of the atlas, with the rows changed since the renderer last took it.
 struct AtlasPage {
-  std::vector<uint8_t> pixels;  // kAtlasSize × kAtlasSize, rows from the top
+  std::vector<uint8_t> pixels;        // kAtlasSize × kAtlasSize, rows from the top
   int dirtyTop = 0, dirtyBottom = 0;  // rows [top, bottom) changed; empty when equal
   // shelf packing
   int shelfY = 0, shelfX = 0, shelfHeight = 0;

@@ -19,12 +19,12 @@ class UiSystem;
 struct DrawContext {
   render::UiBatch* batch = nullptr;
   UiSystem* system = nullptr;
-  Frame frame;               // the graphic's rectangle to screen pixels
-  Vec2 size{0};              // the rectangle's size in UI units
-  float canvasScale = 1;     // screen pixels per UI unit of the canvas (before node scales)
-  std::optional<Box> clip;   // screen pixels; nothing outside is drawn
-  float rotation = 0;        // degrees counter-clockwise, from the nodes' z rotations
-  float alpha = 1;           // multiplies every colour's alpha
+  Frame frame;              // the graphic's rectangle to screen pixels
+  Vec2 size{0};             // the rectangle's size in UI units
+  float canvasScale = 1;    // screen pixels per UI unit of the canvas (before node scales)
+  std::optional<Box> clip;  // screen pixels; nothing outside is drawn
+  float rotation = 0;       // degrees counter-clockwise, from the nodes' z rotations
+  float alpha = 1;          // multiplies every colour's alpha
 
   Box screenBox() const;
   /// A quad of the given screen box with this context's clip and rotation.

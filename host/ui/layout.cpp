@@ -90,8 +90,7 @@ void GridLayout::layoutNow() {
   const float y0 = padding.top + (availY - gridH) * alignFraction(static_cast<int>(childAlignment) / 3);
   for (int i = 0; i < n; ++i) {
     const int r = i / cols, c = i % cols;
-    placeTopLeft(*children[i], x0 + c * (cellSize.x + cellSpacing.x), y0 + r * (cellSize.y + cellSpacing.y),
-                 cellSize);
+    placeTopLeft(*children[i], x0 + c * (cellSize.x + cellSpacing.x), y0 + r * (cellSize.y + cellSpacing.y), cellSize);
   }
 }
 

@@ -48,7 +48,10 @@ class Rect : public Component {
   Vec2 sizeDelta() const { return m_sizeDelta; }
   void setAnchorMin(Vec2 v) { m_anchorMin = v; }
   void setAnchorMax(Vec2 v) { m_anchorMax = v; }
-  void setAnchors(Vec2 min, Vec2 max) { m_anchorMin = min; m_anchorMax = max; }
+  void setAnchors(Vec2 min, Vec2 max) {
+    m_anchorMin = min;
+    m_anchorMax = max;
+  }
   /// Moves the pivot; anchoredPosition stays, so the rectangle moves by the pivot's shift.
   void setPivot(Vec2 v) { m_pivot = v; }
   void setAnchoredPosition(Vec2 v) { m_anchoredPosition = v; }

@@ -23,8 +23,7 @@ void Repeat::start() {
       if (Text* t = label->getComponent<Text>()) {
         std::string s = labelFormat;
         const std::string n = std::to_string(i + 1);
-        for (size_t at = s.find("{0}"); at != std::string::npos; at = s.find("{0}", at + n.size()))
-          s.replace(at, 3, n);
+        for (size_t at = s.find("{0}"); at != std::string::npos; at = s.find("{0}", at + n.size())) s.replace(at, 3, n);
         t->setText(s);
       }
     if (i % 2 == 1 && altColor.a > 0)

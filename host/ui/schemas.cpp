@@ -51,8 +51,10 @@ void registerSchemas() {
                               {"Elastic", MovementType::Elastic},
                               {"Clamped", MovementType::Clamped}});
 
-  schemas().add<Canvas>("Canvas").property("sortOrder", &Canvas::setSortOrder).property(
-      "referenceResolution", &Canvas::setReferenceResolution);
+  schemas()
+      .add<Canvas>("Canvas")
+      .property("sortOrder", &Canvas::setSortOrder)
+      .property("referenceResolution", &Canvas::setReferenceResolution);
   schemas()
       .add<Rect>("Rect")
       .property("anchorMin", &Rect::setAnchorMin)

@@ -80,9 +80,8 @@ void Text::draw(DrawContext& ctx) {
   const Vec2 k = ctx.frame.scale * inv;  // node scales relative to the canvas
   for (const PlacedGlyph& g : l.glyphs) {
     const Vec2 o = ctx.frame.apply(Vec2(g.box.x, g.box.y) * inv);
-    Color c = g.ownColor ? Color{g.color.r * tint().r, g.color.g * tint().g, g.color.b * tint().b,
-                                 g.color.a * base.a}
-                         : base;
+    Color c =
+        g.ownColor ? Color{g.color.r * tint().r, g.color.g * tint().g, g.color.b * tint().b, g.color.a * base.a} : base;
     render::UiQuad q = ctx.quad({o.x, o.y, g.box.w * k.x, g.box.h * k.y}, c);
     q.rotationDegrees = 0;
     q.texture = ctx.system ? ctx.system->atlasTexture(g.page) : 0;

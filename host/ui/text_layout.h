@@ -16,18 +16,24 @@
 namespace host::ui {
 
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 
 struct TextStyle {
-  float size = 32;             // UI units
+  float size = 32;  // UI units
   Color color{0.2f, 0.2f, 0.2f, 1};
   FontFace face = FontFace::Regular;
   TextAnchor alignment = TextAnchor::UpperLeft;
   bool wrap = true;
-  float lineSpacing = 1;       // multiplies the font's line height
+  float lineSpacing = 1;  // multiplies the font's line height
 };
 
 struct PlacedGlyph {
@@ -41,7 +47,7 @@ struct PlacedGlyph {
 
 struct TextLayout {
   std::vector<PlacedGlyph> glyphs;
-  Box bounds;            // of the lines' extents, pixels from the rectangle's bottom-left
+  Box bounds;  // of the lines' extents, pixels from the rectangle's bottom-left
   int missingGlyphs = 0;
   int lines = 0;
   Vec2 preferredSize{0};  // UI units: the widest line and the height of all lines

@@ -13,7 +13,6 @@ namespace host::ui {
 
 namespace {
 
-
 struct WalkState {
   Frame frame;
   Vec2 size{0};
@@ -130,14 +129,29 @@ void UiSystem::send(Node* target, unsigned kind, PointerEvent& e) {
     if (!c || !c->activeAndEnabled() || c->destroyRequested()) continue;
     auto* l = dynamic_cast<PointerListener*>(c);
     switch (kind) {
-      case kPointerDown: l->onPointerDown(e); break;
-      case kPointerUp: l->onPointerUp(e); break;
-      case kPointerClick: l->onPointerClick(e); break;
-      case kInitializeDrag: l->onInitializeDrag(e); break;
-      case kBeginDrag: l->onBeginDrag(e); break;
-      case kDrag: l->onDrag(e); break;
-      case kEndDrag: l->onEndDrag(e); break;
-      default: break;
+      case kPointerDown:
+        l->onPointerDown(e);
+        break;
+      case kPointerUp:
+        l->onPointerUp(e);
+        break;
+      case kPointerClick:
+        l->onPointerClick(e);
+        break;
+      case kInitializeDrag:
+        l->onInitializeDrag(e);
+        break;
+      case kBeginDrag:
+        l->onBeginDrag(e);
+        break;
+      case kDrag:
+        l->onDrag(e);
+        break;
+      case kEndDrag:
+        l->onEndDrag(e);
+        break;
+      default:
+        break;
     }
   }
 }

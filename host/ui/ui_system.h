@@ -32,13 +32,13 @@ namespace host::ui {
 
 /// The pointer and keyboard text of one frame, as the UI reads it.
 struct PointerInput {
-  bool wentDown = false;   // pressed this frame
-  bool wentUp = false;     // released this frame
-  bool held = false;       // down now
-  Vec2 position{0};        // screen pixels, bottom-left origin
-  std::string typedText;   // UTF-8 typed this frame (SDL text input, IME included)
-  int backspaces = 0;      // backspace presses this frame
-  bool submit = false;     // Enter pressed this frame
+  bool wentDown = false;  // pressed this frame
+  bool wentUp = false;    // released this frame
+  bool held = false;      // down now
+  Vec2 position{0};       // screen pixels, bottom-left origin
+  std::string typedText;  // UTF-8 typed this frame (SDL text input, IME included)
+  int backspaces = 0;     // backspace presses this frame
+  bool submit = false;    // Enter pressed this frame
 };
 
 /// Makes and updates the textures the UI draws from (the renderer's, or a test's).

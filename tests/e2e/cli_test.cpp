@@ -39,14 +39,14 @@ TEST(CommandLine, UsageErrorsExitTwoWithOneLine) {
     const char* args;
     const char* says;
   };
-  for (const Case c : {Case{"--level 99", "--level"}, Case{"--level -3", "--level"}, Case{"--level 0", "--level"},
-                       Case{"--screen 0x0", "--screen"}, Case{"--screen 20000x100", "--screen"},
-                       Case{"--screen wide", "--screen"}, Case{"--frames -5", "--frames"},
-                       Case{"--showcase --level 2", "excludes"}, Case{"--autoplay --physics-demo", "excludes"},
-                       Case{"--check-levels --boot-scene /dev/null", "excludes"},
-                       Case{"--script /nonexistent/steps.json", "--script"},
-                       Case{"--boot-scene /nonexistent/boot.scene.json", "--boot-scene"},
-                       Case{"--no-such-option", "--no-such-option"}}) {
+  for (const Case c :
+       {Case{"--level 99", "--level"}, Case{"--level -3", "--level"}, Case{"--level 0", "--level"},
+        Case{"--screen 0x0", "--screen"}, Case{"--screen 20000x100", "--screen"}, Case{"--screen wide", "--screen"},
+        Case{"--frames -5", "--frames"}, Case{"--showcase --level 2", "excludes"},
+        Case{"--autoplay --physics-demo", "excludes"}, Case{"--check-levels --boot-scene /dev/null", "excludes"},
+        Case{"--script /nonexistent/steps.json", "--script"},
+        Case{"--boot-scene /nonexistent/boot.scene.json", "--boot-scene"},
+        Case{"--no-such-option", "--no-such-option"}}) {
     SCOPED_TRACE(c.args);
     const Outcome o = runInkway(words(std::string(c.args) + " --headless --frames 1"));
     EXPECT_EQ(o.code, 2);
@@ -71,7 +71,9 @@ TEST(CommandLine, AutoplayFromALevelAndARunThatCannotStartAnswerOneOrZero) {
   const std::string dir = ::testing::TempDir() + "/inkway-cli-" + std::to_string(::getpid());
   std::filesystem::create_directories(dir);
   // --level N --autoplay is the one pair of modes allowed: autoplay from level N.
-  EXPECT_EQ(runInkway({"--headless", "--level", "2", "--autoplay", "--frames", "1", "--data-dir", dir + "/autoplay"}).code, 0);
+  EXPECT_EQ(
+      runInkway({"--headless", "--level", "2", "--autoplay", "--frames", "1", "--data-dir", dir + "/autoplay"}).code,
+      0);
   // A boot scene that exists but is not a scene fails at run time.
   const std::string bad = dir + "/bad.scene.json";
   std::ofstream(bad) << "not json";

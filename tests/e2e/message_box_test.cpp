@@ -4,8 +4,8 @@
 
 #include <sys/wait.h>
 
-#include <cstdlib>
 #include <unistd.h>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -40,9 +40,10 @@ class MessageBoxRun : public ::testing::Test {
       script.replace(at, 6, (dir / "shot.png").string());
     std::ofstream(dir / "script.json") << script;
     const std::string source = env("INKWAY_SOURCE_DIR");
-    std::vector<std::string> args{"--boot-scene", source + "/tests/e2e/message_box/boot.scene.json", "--script",
-                                  (dir / "script.json").string(), "--data-dir", (dir / "data").string(),
-                                  "--frames", "2000"};
+    std::vector<std::string> args{"--boot-scene", source + "/tests/e2e/message_box/boot.scene.json",
+                                  "--script",     (dir / "script.json").string(),
+                                  "--data-dir",   (dir / "data").string(),
+                                  "--frames",     "2000"};
     if (headless) args.push_back("--headless");
     return inkway_test::runInkway(std::move(args), dir / "log.txt", log);
   }
@@ -73,7 +74,8 @@ TEST_F(MessageBoxRun, FailedStepEndsTheRunWithAnErrorNamingTheStep) {
        R"(step 2 (expect_text): "PageWanted/m_title" shows "提示", expected "错误")"},
       {R"([{"wait_page": "PageWanted"}, {"click": "PageWanted/m_nothing"}])",
        R"(step 2 (click): no node "PageWanted/m_nothing" under the page manager)"},
-      {R"([{"wait_page": "PageSetting", "timeout": 30}])", "step 1 (wait_page): PageSetting did not open within 30 frames"},
+      {R"([{"wait_page": "PageSetting", "timeout": 30}])",
+       "step 1 (wait_page): PageSetting did not open within 30 frames"},
   };
   for (const Case& c : cases) {
     EXPECT_NE(run(c.script), 0) << c.script;

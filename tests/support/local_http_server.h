@@ -8,10 +8,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <httplib.h>
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <httplib.h>
 #include <string>
 #include <thread>
 
@@ -27,7 +27,8 @@ class LocalHttpServer {
       : LocalHttpServer(std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str()), threads) {
     m_scheme = "https";
   }
-  LocalHttpServer(std::unique_ptr<httplib::Server> owned, size_t threads) : m_owned(std::move(owned)), server(*m_owned) {
+  LocalHttpServer(std::unique_ptr<httplib::Server> owned, size_t threads)
+      : m_owned(std::move(owned)), server(*m_owned) {
     server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server.set_socket_options([this](int fd) {
       int yes = 1;
@@ -57,9 +58,7 @@ class LocalHttpServer {
   }
 
   int port() const { return m_port; }
-  std::string url(const std::string& path) const {
-    return m_scheme + "://127.0.0.1:" + std::to_string(m_port) + path;
-  }
+  std::string url(const std::string& path) const { return m_scheme + "://127.0.0.1:" + std::to_string(m_port) + path; }
 
   /// Sleeps up to `seconds` in small steps, returning early once the server stops (for stalling handlers).
   void stall(double seconds) const {

@@ -67,7 +67,8 @@ inline const char* kTestGameConfig =
 
 /// Writes `files` (path relative to the content folder -> text) under root/content and builds them into root/out.
 /// Returns the builder's exit status.
-inline int buildContent(const TempDir& root, const std::map<std::string, std::string>& files, std::string* output = nullptr) {
+inline int buildContent(const TempDir& root, const std::map<std::string, std::string>& files,
+                        std::string* output = nullptr) {
   for (auto& [rel, text] : files) writeText(root / ("content/" + rel), text);
   return runPackBuilder({root / "content", root / "out"}, output);
 }

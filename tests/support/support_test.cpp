@@ -1,7 +1,7 @@
 // The shared test helpers: a quiet log gives standard error back however the test ends, and started programs get
 // their arguments exactly as given (no shell in between).
-#include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -46,8 +46,8 @@ TEST(RunProgram, ArgumentsArriveAsGivenAndTheExitStatusComesBack) {
   std::string out;
   EXPECT_EQ(inkway_test::runProgramCapturing({"sh", "-c", "printf '%s|' \"$@\"; exit 3", "sh", odd, ""}, out), 3);
   EXPECT_EQ(out, odd + "||");
-  EXPECT_EQ(inkway_test::runProgram({"sh", "-c", "kill -9 $$"}), -1);         // killed: no exit status
-  EXPECT_EQ(inkway_test::runProgram({dir / "no-such-program"}), -1);           // cannot start
+  EXPECT_EQ(inkway_test::runProgram({"sh", "-c", "kill -9 $$"}), -1);  // killed: no exit status
+  EXPECT_EQ(inkway_test::runProgram({dir / "no-such-program"}), -1);   // cannot start
   EXPECT_EQ(inkway_test::runProgram({"sh", "-c", "echo to-file; echo to-err >&2"}, {dir / "o", dir / "e"}), 0);
   EXPECT_EQ(inkway_test::readText(dir / "o"), "to-file\n");
   EXPECT_EQ(inkway_test::readText(dir / "e"), "to-err\n");

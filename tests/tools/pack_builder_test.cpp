@@ -77,8 +77,8 @@ TEST(PackBuilder, CatalogueChecksumsAndSizesMatchEveryPackFile) {
   EXPECT_EQ(top, (std::vector<std::string>{"keys", "values"}));
   EXPECT_EQ(entry, (std::vector<std::string>{"abName", "path", "crc", "size"}));
   // The game's constant table sits in the configuration folder and is built in as Json/constant.
-  EXPECT_TRUE(fs::exists(fs::path(fire).parent_path().parent_path().parent_path().parent_path().string() + "/inkwayg_android_" +
-                         version + "/constant.json"));
+  EXPECT_TRUE(fs::exists(fs::path(fire).parent_path().parent_path().parent_path().parent_path().string() +
+                         "/inkwayg_android_" + version + "/constant.json"));
   host::content::Resources builtIn(out.path() + "/resources");
   EXPECT_TRUE(builtIn.text("Json/constant"));
   EXPECT_TRUE(builtIn.text("build/GameConfig"));
@@ -88,11 +88,12 @@ TEST(PackBuilder, CatalogueChecksumsAndSizesMatchEveryPackFile) {
 TEST(PackBuilder, ManifestListsFullDependenciesNearestFirst) {
   TempDir root;
   std::string log;
-  ASSERT_EQ(buildContent(root, {{"build/GameConfig.json", kTestGameConfig},
-                                {"P/Base.template.json", R"({"name": "Base"})"},
-                                {"P/Mid.template.json", R"({"children": [{"template": "P/Base"}]})"},
-                                {"P/Top.template.json", R"({"children": [{"template": "P/Mid"}, {"template": "P/Base"}]})"},
-                                {"notes.md", "ignored"}},
+  ASSERT_EQ(buildContent(root,
+                         {{"build/GameConfig.json", kTestGameConfig},
+                          {"P/Base.template.json", R"({"name": "Base"})"},
+                          {"P/Mid.template.json", R"({"children": [{"template": "P/Base"}]})"},
+                          {"P/Top.template.json", R"({"children": [{"template": "P/Mid"}, {"template": "P/Base"}]})"},
+                          {"notes.md", "ignored"}},
                          &log),
             0)
       << log;
@@ -163,14 +164,16 @@ TEST_P(PackBuilderRefuses, BrokenContentAndWritesNothing) {
   EXPECT_FALSE(fs::exists(root / "out"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PackBuilderRefuses,
-    ::testing::Values(
-        Broken{{{"A.template.json", R"({"children": [{"template": "Gone"}]})"}}, "includes \"Gone\", which is not a template"},
-        Broken{{{"A.template.json", R"({"children": [{"template": "B"}]})"}, {"B.template.json", R"({"children": [{"template": "A"}]})"}},
-               "include each other in a loop"},
-        Broken{{{"A.template.json", R"({"children": [{"position": 3}]})"}}, "a child node needs a \"name\""},
-        Broken{{{"Data.json", "{not json"}}, "not valid JSON"},
-        Broken{{{"UI/Page.template.json", "{}"}, {"ui/page.template.json", "{}"}}, "both make the pack \"ui/page.ab\""}));
+INSTANTIATE_TEST_SUITE_P(Cases, PackBuilderRefuses,
+                         ::testing::Values(Broken{{{"A.template.json", R"({"children": [{"template": "Gone"}]})"}},
+                                                  "includes \"Gone\", which is not a template"},
+                                           Broken{{{"A.template.json", R"({"children": [{"template": "B"}]})"},
+                                                   {"B.template.json", R"({"children": [{"template": "A"}]})"}},
+                                                  "include each other in a loop"},
+                                           Broken{{{"A.template.json", R"({"children": [{"position": 3}]})"}},
+                                                  "a child node needs a \"name\""},
+                                           Broken{{{"Data.json", "{not json"}}, "not valid JSON"},
+                                           Broken{{{"UI/Page.template.json", "{}"}, {"ui/page.template.json", "{}"}},
+                                                  "both make the pack \"ui/page.ab\""}));
 
 }  // namespace

@@ -199,7 +199,8 @@ void prune(const fs::path& out, const fs::path& dir, const Tree& keep, bool only
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return;
   std::vector<fs::path> stale;
-  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
     if (!it->is_regular_file()) continue;
     std::string rel = fs::relative(it->path(), out, ec).generic_string();
     if (keep.contains(rel)) continue;
@@ -325,7 +326,7 @@ bool build(const BuildOptions& o, BuildReport& report) {
   Tree out;
   for (auto& [name, s] : resources)
     out["resources/" + name] = host::content::encodePack(s.compiled.kind, host::content::assetNameFor(s.assetPath),
-                                                          s.assetPath, s.compiled.payload);
+                                                         s.assetPath, s.compiled.payload);
   report.resources = static_cast<int>(resources.size());
 
   const std::string folder = platformFolder(plat);
@@ -370,7 +371,8 @@ bool build(const BuildOptions& o, BuildReport& report) {
     out[packDir + "UpdateData.json"] = catalogueJson.dump(2) + "\n";
     for (auto& [name, t] : tables) out[tableDir + name + ".json"] = t.second;
   } else {
-    report.warnings.push_back("platform " + plat + " takes no object-storage tree; only the built-in resources are written");
+    report.warnings.push_back("platform " + plat +
+                              " takes no object-storage tree; only the built-in resources are written");
   }
   report.packs = folder.empty() ? 0 : static_cast<int>(packs.size());
   report.tables = static_cast<int>(tables.size());

@@ -53,7 +53,8 @@ const std::vector<Compiler>& compilers() {
         {".ttc", AssetKind::Font, asIs},
         {".bin", AssetKind::Binary, asIs},
     };
-    std::stable_sort(t.begin(), t.end(), [](const Compiler& a, const Compiler& b) { return a.suffix.size() > b.suffix.size(); });
+    std::stable_sort(t.begin(), t.end(),
+                     [](const Compiler& a, const Compiler& b) { return a.suffix.size() > b.suffix.size(); });
     return t;
   }();
   return table;

@@ -14,10 +14,13 @@ int main(int argc, char** argv) {
   app.add_option("CONTENT_DIR", o.contentDir, "The content folder (content/)")->required();
   app.add_option("OUT_DIR", o.outDir, "Where resources/ and cdn/ are written")->required();
   app.add_option("--plat", o.plat, "Platform: Win, IOS, Android or douyin (default: build/GameConfig.json)");
-  app.add_option("--content-version", o.version, "The content version V the packs are built as (default: build/GameConfig.json)")
+  app.add_option("--content-version", o.version,
+                 "The content version V the packs are built as (default: build/GameConfig.json)")
       ->option_text("V");
   app.add_option("--game-key", o.gameKey, "The 7-character game key (default: build/GameConfig.json)");
-  app.add_option("--add", o.extraDirs, "Another folder laid out like CONTENT_DIR (generated content); DIR=PREFIX puts its files under PREFIX/");
+  app.add_option(
+      "--add", o.extraDirs,
+      "Another folder laid out like CONTENT_DIR (generated content); DIR=PREFIX puts its files under PREFIX/");
   app.add_flag("--quiet", quiet, "Print only errors and warnings");
   CLI11_PARSE(app, argc, argv);
 
@@ -36,7 +39,6 @@ int main(int argc, char** argv) {
   }
   if (!quiet)
     std::cout << "inkway-pack: " << report.packs << " packs, " << report.resources << " built-in resources, "
-              << report.tables << " tables; " << report.written << " files written, " << report.removed
-              << " removed\n";
+              << report.tables << " tables; " << report.written << " files written, " << report.removed << " removed\n";
   return 0;
 }

@@ -32,7 +32,7 @@ struct ColliderImpl {
   bool pending = false;        // waits in the world's bind queue
   bool dirty = false;          // size or centre changed
   int layer = 0;
-  uint64_t version = 0;        // transform versions from the collider's node up to the body's node
+  uint64_t version = 0;                            // transform versions from the collider's node up to the body's node
   btTransform local = btTransform::getIdentity();  // in the body node's frame
   btVector3 halfExtents{0.5f, 0.5f, 0.5f};
   std::unique_ptr<btBoxShape> shape;
@@ -63,7 +63,7 @@ struct Body {
   RigidBody* rigid = nullptr;  // nullptr: the static body of one standalone collider
   std::unique_ptr<btRigidBody> object;
   std::unique_ptr<Compound> compound;  // rigid bodies only
-  std::vector<ColliderImpl*> solids;          // in compound child order
+  std::vector<ColliderImpl*> solids;   // in compound child order
   std::vector<ColliderImpl*> triggers;
   std::vector<WheelImpl*> wheels;
   btTransform centerOfMass = btTransform::getIdentity();  // the Bullet body's frame in the node's frame

@@ -110,8 +110,8 @@ void stepWheels(btCollisionWorld& world, btRigidBody& chassis, const btMatrix3x3
     const btVector3 rel = s.point - com;
     const btVector3 vrel = chassis.getVelocityInLocalPoint(rel) - groundVelocity(s.ground, s.point);
     const float compressionSpeed = -vrel.dot(up);
-    const float force = std::clamp(p.spring * s.compression + p.damper * compressionSpeed, 0.0f,
-                                   std::max(p.maxSuspensionForce, 0.0f));
+    const float force =
+        std::clamp(p.spring * s.compression + p.damper * compressionSpeed, 0.0f, std::max(p.maxSuspensionForce, 0.0f));
     s.suspensionForce = force;
     s.normalImpulse = force * dt;
     btRigidBody* ground = movableGround(s.ground);
@@ -190,8 +190,7 @@ void stepWheels(btCollisionWorld& world, btRigidBody& chassis, const btMatrix3x3
     WheelState& s = wheels[i]->state;
     if (!s.grounded) continue;
     const float radius = std::max(wheels[i]->params.radius, 0.01f);
-    const btVector3 vrel =
-        chassis.getVelocityInLocalPoint(s.point - com) - groundVelocity(s.ground, s.point);
+    const btVector3 vrel = chassis.getVelocityInLocalPoint(s.point - com) - groundVelocity(s.ground, s.point);
     s.rpm = vrel.dot(s.forward) / (kTwoPi * radius) * 60.0f;
     s.spin = std::fmod(s.spin + s.rpm / 60.0f * kTwoPi * dt, kTwoPi);
   }

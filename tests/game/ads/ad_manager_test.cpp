@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/game_services.h"
 #include "game/ads/AdMgr.h"
 #include "host/core/engine.h"
+#include "tests/support/game_services.h"
 
 namespace {
 
@@ -212,7 +212,8 @@ TEST_F(AdMgrTest, RecordingSharingAndReportAnswerAsUnsupportedWithoutProviders) 
   AdMgr& ads = AdMgr::instance();
   std::vector<std::pair<int, std::string>> errors;
   auto onError = [&](int c, std::string m) { errors.emplace_back(c, m); };
-  ads.StartRecord(true, 600, [] { FAIL(); }, onError, nullptr);
+  ads.StartRecord(
+      true, 600, [] { FAIL(); }, onError, nullptr);
   ads.StopRecord(nullptr, onError);
   ads.StartRecord(true, 600, nullptr, nullptr, nullptr);  // no error callback: nothing at all
   int shareFailed = 0;

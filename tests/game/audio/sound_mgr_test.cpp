@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "tests/support/game_services.h"
 #include "game/audio/MusicName.h"
 #include "game/audio/SoundMgr.h"
 #include "host/audio/audio.h"
@@ -8,6 +7,7 @@
 #include "host/content/template.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
+#include "tests/support/game_services.h"
 #include "tests/support/quiet_log.h"
 
 using host::audio::HeardSound;
@@ -18,7 +18,8 @@ namespace {
 /// rendered. Loads are counted on their way to the real loader.
 struct Sounds : ::testing::Test {
   inkway_test::GameEngine engine;
-  host::audio::AudioSystem& audio = engine.add<host::audio::AudioSystem>(std::make_unique<host::audio::NullAudioBackend>());
+  host::audio::AudioSystem& audio =
+      engine.add<host::audio::AudioSystem>(std::make_unique<host::audio::NullAudioBackend>());
   host::audio::NullAudioBackend& heard = *audio.nullBackend();
   std::vector<std::string> loads;
   SoundMgr* mgr = nullptr;

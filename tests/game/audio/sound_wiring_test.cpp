@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "tests/support/game_services.h"
 #include "game/app/GameWiring.h"
 #include "game/audio/MusicName.h"
 #include "game/audio/SoundMgr.h"
@@ -22,6 +21,7 @@
 #include "host/core/log.h"
 #include "host/io/data_dir.h"
 #include "host/io/files.h"
+#include "tests/support/game_services.h"
 #include "tests/support/quiet_log.h"
 
 namespace fs = std::filesystem;
@@ -34,7 +34,8 @@ struct RoutineHost : host::Component {};
 /// from (or created in) the data directory.
 struct GameRun {
   inkway_test::GameEngine engine;
-  host::audio::AudioSystem& audio = engine.add<host::audio::AudioSystem>(std::make_unique<host::audio::NullAudioBackend>());
+  host::audio::AudioSystem& audio =
+      engine.add<host::audio::AudioSystem>(std::make_unique<host::audio::NullAudioBackend>());
   host::audio::NullAudioBackend& heard = *audio.nullBackend();
   SoundMgr* mgr = nullptr;
 

@@ -15,9 +15,9 @@
 // The sounds the build rendered from content/sound, checked the way a listener would judge them.
 namespace {
 
-const std::vector<std::string> kEffects = {MusicName::bomb,    MusicName::brick,  MusicName::click,
-                                           MusicName::error,   MusicName::fail,   MusicName::success,
-                                           MusicName::timing,  MusicName::boom,   MusicName::die};
+const std::vector<std::string> kEffects = {MusicName::bomb,   MusicName::brick, MusicName::click,
+                                           MusicName::error,  MusicName::fail,  MusicName::success,
+                                           MusicName::timing, MusicName::boom,  MusicName::die};
 
 host::audio::ClipPtr rendered(const std::string& name) {
   std::string error;
@@ -70,9 +70,10 @@ TEST(GameSounds, EveryEffectIsShortAudibleAndStartsAndEndsInSilence) {
     EXPECT_GT(clip->length(), 0.03);
     EXPECT_LT(clip->length(), 1.5);
     const auto x = samples(*clip);
-    const float peak = std::abs(*std::max_element(x.begin(), x.end(), [](float a, float b) { return std::abs(a) < std::abs(b); }));
-    EXPECT_GT(peak, 0.4f);    // loud enough over the music
-    EXPECT_LT(peak, 0.95f);   // never clipped
+    const float peak =
+        std::abs(*std::max_element(x.begin(), x.end(), [](float a, float b) { return std::abs(a) < std::abs(b); }));
+    EXPECT_GT(peak, 0.4f);   // loud enough over the music
+    EXPECT_LT(peak, 0.95f);  // never clipped
     EXPECT_GT(rmsDb(x), -20);
     EXPECT_LT(std::abs(x.front()), 1e-3f);  // no click at either end
     EXPECT_LT(std::abs(x.back()), 1e-3f);

@@ -2,13 +2,13 @@
 
 #include <filesystem>
 
-#include "tests/support/game_services.h"
 #include "game/audio/VibrationController.h"
 #include "host/core/engine.h"
 #include "host/io/data_dir.h"
 #include "host/io/files.h"
 #include "host/io/prefs.h"
 #include "host/platform/haptics.h"
+#include "tests/support/game_services.h"
 
 namespace fs = std::filesystem;
 using host::platform::Haptic;

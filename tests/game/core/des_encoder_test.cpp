@@ -36,7 +36,9 @@ TEST(DESEncoder, EncipheringIsTheDoubleBase64OfDesCbc) {
 }
 
 TEST(DESEncoder, BadInputDecryptsToTheFailureTextWithoutLogging) {
-  const std::string failed = "Decrypt\xC2\xA0" "Failed!";
+  const std::string failed =
+      "Decrypt\xC2\xA0"
+      "Failed!";
   const std::string wrongPadding = DESEncoder::ToBase64(DESEncoder::ToBase64(std::string(16, '\x5a')));
   const std::string truncated = DESEncoder::ToBase64(DESEncoder::ToBase64(std::string(7, 'a')));
   const std::string cases[] = {"not base64 at all!", "QUJD", "", wrongPadding, truncated, "YWJj=ZGVm"};
@@ -47,7 +49,9 @@ TEST(DESEncoder, BadInputDecryptsToTheFailureTextWithoutLogging) {
   }
   EXPECT_TRUE(log.entries().empty());
   EXPECT_EQ(std::string(DESEncoder::kDecryptFailed), failed);
-  EXPECT_EQ(std::string(DESEncoder::kEncryptFailed), "Encrypt\xC2\xA0" "Failed!");
+  EXPECT_EQ(std::string(DESEncoder::kEncryptFailed),
+            "Encrypt\xC2\xA0"
+            "Failed!");
 }
 
 TEST(DESEncoder, KeyAndVectorComeFromTheBuildSettings) {

@@ -44,8 +44,8 @@ TEST_F(EventBus, ListenersOfOneSignatureRunInTheOrderAdded) {
   EventManager::AddListen(EventType::LeaveLoadEnd, EventCallBack<>([&] { order.push_back(1); }));
   EventManager::AddListen(EventType::LeaveLoadEnd, EventCallBack<>([&] { order.push_back(2); }));
   EventManager::AddListen(EventType::win, EventCallBack<int, std::string>([&](int a, std::string b) {
-    order.push_back(a + static_cast<int>(b.size()));
-  }));
+                            order.push_back(a + static_cast<int>(b.size()));
+                          }));
   EventManager::BroadCast(EventType::LeaveLoadEnd);
   EventManager::BroadCast(EventType::win, 10, std::string("abc"));
   EXPECT_EQ(order, (std::vector<int>{1, 2, 13}));
@@ -62,10 +62,12 @@ TEST_F(EventBus, MismatchesRaiseTheirMessagesAndLeaveTheTableAlone) {
       {[] { EventManager::BroadCast(EventType::LeaveLoadEnd, 1); },
        "广播事件错误：事件LeaveLoadEnd对应委托具有不同的类型"},
       {[] { EventManager::AddListen(EventType::LeaveLoadEnd, EventCallBack<int>([](int) {})); },
-       "尝试为事件LeaveLoadEnd添加不同类型的委托，当前事件所对应的委托是EventCallBack，要添加的委托是EventCallBack<int>"},
+       "尝试为事件LeaveLoadEnd添加不同类型的委托，当前事件所对应的委托是EventCallBack，要添加的委托是EventCallBack<"
+       "int>"},
       {[] { EventManager::RemoveListen(EventType::fail, EventCallBack<>([] {})); }, "移除监听错误：没有事件码fail"},
       {[] { EventManager::RemoveListen(EventType::LeaveLoadEnd, EventCallBack<float>([](float) {})); },
-       "移除监听错误：尝试为事件LeaveLoadEnd移除不同的类型的委托，当前委托类型为EventCallBack，要移除的对象为EventCallBack<float>"},
+       "移除监听错误：尝试为事件LeaveLoadEnd移除不同的类型的委托，当前委托类型为EventCallBack，要移除的对象为EventCallB"
+       "ack<float>"},
   };
   for (const Case& c : cases) EXPECT_EQ(errorOf(c.op), c.message);
   EventManager::BroadCast(EventType::LeaveLoadEnd);

@@ -1,5 +1,5 @@
-#include "tests/support/game_services.h"
 #include "game/core/LocalData.h"
+#include "tests/support/game_services.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -27,10 +27,10 @@ struct BestRun {
 class LocalDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = (fs::path(testing::TempDir()) / ("inkway_localdata_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()
-                                                                               ->current_test_info()
-                                                                               ->name())))
-              .string();
+    dir =
+        (fs::path(testing::TempDir()) / ("inkway_localdata_" + std::to_string(::getpid()) + "_" +
+                                         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
+            .string();
     fs::remove_all(dir);
     host::io::setDataDir(dir);
   }

@@ -45,10 +45,9 @@ TEST(Serialization, StoredFormIsKeysThenValuesInMapOrder) {
   catalogue.emplace("ui/pagegame.ab", PackEntry{"pagegame.ab", "ui/pagegame.ab", 11, 0.5f});
   catalogue.emplace("levels/level1.ab", PackEntry{"level1.ab", "levels/level1.ab", 22, 1.0f});
   const std::string text = SerializationHelper::ToJson(Serialization<std::string, PackEntry>(catalogue));
-  EXPECT_EQ(text,
-            R"({"keys":["ui/pagegame.ab","levels/level1.ab"],"values":[)"
-            R"({"abName":"pagegame.ab","path":"ui/pagegame.ab","crc":11,"size":0.5},)"
-            R"({"abName":"level1.ab","path":"levels/level1.ab","crc":22,"size":1.0}]})");
+  EXPECT_EQ(text, R"({"keys":["ui/pagegame.ab","levels/level1.ab"],"values":[)"
+                  R"({"abName":"pagegame.ab","path":"ui/pagegame.ab","crc":11,"size":0.5},)"
+                  R"({"abName":"level1.ab","path":"levels/level1.ab","crc":22,"size":1.0}]})");
   auto back = SerializationHelper::FromJson<Serialization<std::string, PackEntry>>(text).ToDictionary();
   ASSERT_EQ(back.size(), 2u);
   EXPECT_EQ(back.begin()->first, "ui/pagegame.ab");  // the text's order

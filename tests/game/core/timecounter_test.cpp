@@ -29,7 +29,8 @@ TEST_F(Timers, RepeatingTimerCallsAtTheExpectedMoments) {
     std::vector<double> ticks;
     int ends = 0;
     const double t0 = now();
-    auto t = timecounter::Make(1, 3, [&] { ticks.push_back(now() - t0); }, [&] { ++ends; }, c.firstAtOnce, false);
+    auto t = timecounter::Make(
+        1, 3, [&] { ticks.push_back(now() - t0); }, [&] { ++ends; }, c.firstAtOnce, false);
     t->startgo();
     runSeconds(5);
     ASSERT_EQ(ticks.size(), 3u);
@@ -42,7 +43,8 @@ TEST_F(Timers, RepeatingTimerCallsAtTheExpectedMoments) {
 TEST_F(Timers, RealTimeOnceTimerFiresWhileTheScaleIsZeroButDelayDealWaits) {
   engine.time().timeScale = 0;
   int once = 0, delayed = 0;
-  auto t = timecounter::Make(1, 1, [&] { ++once; }, nullptr, true, false);
+  auto t = timecounter::Make(
+      1, 1, [&] { ++once; }, nullptr, true, false);
   t->callonce();
   controller->startRoutine(Tools::DelayDeal(2, [&] { ++delayed; }));
   runSeconds(1.05);
@@ -56,9 +58,11 @@ TEST_F(Timers, RealTimeOnceTimerFiresWhileTheScaleIsZeroButDelayDealWaits) {
 
 TEST_F(Timers, StoppingEndsTimersWithoutCallingPendingCallbacks) {
   int once = 0, ticks = 0, ends = 0;
-  auto pending = timecounter::Make(1, 1, [&] { ++once; }, nullptr, true, false);
+  auto pending = timecounter::Make(
+      1, 1, [&] { ++once; }, nullptr, true, false);
   pending->callonce();
-  auto endless = timecounter::Make(0.5f, 0, [&] { ++ticks; }, [&] { ++ends; }, true, false);
+  auto endless = timecounter::Make(
+      0.5f, 0, [&] { ++ticks; }, [&] { ++ends; }, true, false);
   endless->startgo();
   runSeconds(0.5);
   pending->stopcour();
@@ -73,7 +77,8 @@ TEST_F(Timers, StoppingEndsTimersWithoutCallingPendingCallbacks) {
 
 TEST_F(Timers, FrameModeTimerTicksEveryFrameAndIgnoresItsCount) {
   int ticks = 0;
-  auto t = timecounter::Make(0, 3, [&] { ++ticks; }, nullptr, true, false);
+  auto t = timecounter::Make(
+      0, 3, [&] { ++ticks; }, nullptr, true, false);
   t->startgo();
   engine.run(10);
   EXPECT_EQ(ticks, 11);  // once inside startgo, then once per frame
@@ -83,7 +88,8 @@ TEST_F(Timers, FrameModeTimerTicksEveryFrameAndIgnoresItsCount) {
 TEST(TimersWithoutController, NothingIsEverCalled) {
   host::Engine engine;
   int calls = 0;
-  auto t = timecounter::Make(0.1f, 1, [&] { ++calls; }, nullptr, true, false);
+  auto t = timecounter::Make(
+      0.1f, 1, [&] { ++calls; }, nullptr, true, false);
   t->callonce();
   t->startgo();
   engine.run(60);
@@ -92,7 +98,8 @@ TEST(TimersWithoutController, NothingIsEverCalled) {
 
 TEST_F(Timers, TimersDieWithTheLevelController) {
   int calls = 0;
-  auto t = timecounter::Make(1, 1, [&] { ++calls; }, nullptr, true, false);
+  auto t = timecounter::Make(
+      1, 1, [&] { ++calls; }, nullptr, true, false);
   t->callonce();
   controller->node()->destroy();
   runSeconds(2);

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "tests/support/game_services.h"
 #include "game/core/DelegateMgr.h"
 #include "game/flow/GameMgr.h"
 #include "game/flow/PlayerDataMgr.h"
@@ -22,6 +21,7 @@
 #include "host/core/engine.h"
 #include "host/core/log.h"
 #include "host/io/data_dir.h"
+#include "tests/support/game_services.h"
 #include "tests/support/quiet_log.h"
 
 namespace fs = std::filesystem;

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
+#include <cstdlib>
 
 #include <filesystem>
 #include <random>
@@ -31,9 +31,10 @@ const char* kNewPlayerFile =
 class PlayerDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = (fs::path(testing::TempDir()) /
-           ("inkway_player_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
-              .string();
+    dir =
+        (fs::path(testing::TempDir()) / ("inkway_player_" + std::to_string(::getpid()) + "_" +
+                                         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
+            .string();
     fs::remove_all(dir);
     host::io::setDataDir(dir);
     ConstantDataMgr::palyEnergyCs = 5;
@@ -89,7 +90,7 @@ TEST_F(PlayerDataTest, SavedRecordReadsBackWholeIncludingTheStaminaTimes) {
   p.musicMute = true;
   p.skinIds = {3, 1, 2};
   p.strengthdata.nowstrength = 2;
-  p.strengthdata.lastrecovetime = 134425472689615356;             // a file time of 2026
+  p.strengthdata.lastrecovetime = 134425472689615356;              // a file time of 2026
   p.strengthdata.infinitestrengthstarttime = 9223372036854775807;  // the largest 64-bit value
   p.strengthdata.infinitevideotime = 2;
   ASSERT_TRUE(mgr().Save());
@@ -109,15 +110,16 @@ TEST_F(PlayerDataTest, DamagedSaveFilesHaveASafeOutcome) {
   struct Case {
     const char* name;
     std::string text;
-    bool keptAside;     // unreadable: kept aside, new player
-    int allLevel;       // after Init
+    bool keptAside;  // unreadable: kept aside, new player
+    int allLevel;    // after Init
     int curLvId;
     int nowstrength;
     const char* logged;
   };
-  const std::string good = R"({"_token":"","_uuid":"","playerId":1000001,"curLvId":4,"allLevel":9,"gold":0,)"
-                           R"("power":5,"musicMute":false,"soundMute":true,"skinIds":[],"strengthdata":)"
-                           R"({"nowstrength":3,"lastrecovetime":0,"infinitestrengthstarttime":0,"infinitevideotime":0}})";
+  const std::string good =
+      R"({"_token":"","_uuid":"","playerId":1000001,"curLvId":4,"allLevel":9,"gold":0,)"
+      R"("power":5,"musicMute":false,"soundMute":true,"skinIds":[],"strengthdata":)"
+      R"({"nowstrength":3,"lastrecovetime":0,"infinitestrengthstarttime":0,"infinitevideotime":0}})";
   const Case cases[] = {
       {"not JSON", "player level nine", true, 1, 1, 5, "kept aside as"},
       {"truncated", good.substr(0, 60), true, 1, 1, 5, "kept aside as"},
@@ -126,8 +128,7 @@ TEST_F(PlayerDataTest, DamagedSaveFilesHaveASafeOutcome) {
       {"a member of the wrong type",
        R"({"curLvId":"4","allLevel":9,"strengthdata":{"nowstrength":3,"lastrecovetime":"soon"}})", false, 9, 1, 3,
        "wrong kind keep their new-player values: curLvId, strengthdata.lastrecovetime"},
-      {"members missing", R"({"allLevel":12,"strengthdata":{"lastrecovetime":77}})", false, 12, 1, 5,
-       "lacks members"},
+      {"members missing", R"({"allLevel":12,"strengthdata":{"lastrecovetime":77}})", false, 12, 1, 5, "lacks members"},
       {"whole", good, false, 9, 4, 3, ""},
   };
   for (const Case& c : cases) {

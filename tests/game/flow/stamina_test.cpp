@@ -5,7 +5,6 @@
 
 #include <filesystem>
 
-#include "tests/support/game_services.h"
 #include "game/core/DelegateMgr.h"
 #include "game/flow/PlayerDataMgr.h"
 #include "game/flow/timeaxismanager.h"
@@ -14,6 +13,7 @@
 #include "host/core/engine.h"
 #include "host/io/data_dir.h"
 #include "host/io/files.h"
+#include "tests/support/game_services.h"
 
 namespace {
 
@@ -23,9 +23,8 @@ constexpr host::FileTime kNow = 133500000000000000LL;  // a fixed moment in 2024
 class StaminaTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("inkway-stamina-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = std::filesystem::temp_directory_path() / ("inkway-stamina-" + std::to_string(::getpid()) + "-" +
+                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     host::io::setDataDir(dir.string());
     auto c = std::make_unique<host::SimulatedClock>(1.0);  // one second of real time per frame
@@ -91,11 +90,11 @@ TEST_P(StaminaRefill, TickAddsWholeIntervalsUpToTheCapAndCarriesThePartOver) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, StaminaRefill,
-    ::testing::Values(RefillCase{2, 1000, 5, 100, "3:20"},   // three intervals, three points
-                      RefillCase{4, 1000, 5, 100, "3:20"},   // three intervals, one point: the rest is lost
-                      RefillCase{3, 250, 3, 250, "0:50"},    // no interval yet
-                      RefillCase{3, 53, 3, 53, "4:7"},       // minutes and seconds without leading zeros
-                      RefillCase{0, 300, 1, 0, "5:0"},       // exactly one interval
+    ::testing::Values(RefillCase{2, 1000, 5, 100, "3:20"},     // three intervals, three points
+                      RefillCase{4, 1000, 5, 100, "3:20"},     // three intervals, one point: the rest is lost
+                      RefillCase{3, 250, 3, 250, "0:50"},      // no interval yet
+                      RefillCase{3, 53, 3, 53, "4:7"},         // minutes and seconds without leading zeros
+                      RefillCase{0, 300, 1, 0, "5:0"},         // exactly one interval
                       RefillCase{3, -100, 3, -100, "6:40"}));  // clock set back: nothing until it passes again
 
 TEST_F(StaminaTest, SpendingFromTheCapStartsTheRefillAndTheTickRestoresIt) {

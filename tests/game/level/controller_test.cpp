@@ -5,8 +5,8 @@
 #include "game/level/LevelCommon.h"
 #include "game/resources/ConstantDataMgr.h"
 #include "game/ui/PageGame.h"
-#include "host/ui/text.h"
 #include "host/physics/collider.h"
+#include "host/ui/text.h"
 #include "level_fixture.h"
 
 namespace {
@@ -93,8 +93,8 @@ TEST_F(LevelController, TwoLossesInOneAttemptGiveOneResultPage) {
 
 TEST_F(LevelController, StalledCarIsLostAtItsSeventyFifthStepAndAMovingOneNever) {
   struct Case {
-    float stepMove;  // how far the body moves each physics step
-    int lostAtStep;  // 0: never within 500 steps
+    float stepMove;                     // how far the body moves each physics step
+    int lostAtStep;                     // 0: never within 500 steps
   } cases[] = {{0, 75}, {0.0011f, 0}};  // 0.001 itself is not representable as a step at x = -4.3
   for (const Case& c : cases) {
     startLevel(2);

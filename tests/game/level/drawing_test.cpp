@@ -102,7 +102,7 @@ TEST_F(DrawLineTest, FourBlockStrokeInterleavesBlocksAndJoins) {
   std::vector<std::string> names;
   for (auto& c : drawing().LineList.back()->children()) names.push_back(c->name());
   EXPECT_EQ(names, (std::vector<std::string>{"meshcube", "meshcube", "contant", "meshcube", "contant", "meshcube",
-                                              "contant"}));
+                                             "contant"}));
 }
 
 TEST_F(DrawLineTest, PressingWhereNothingIsDrawableLaysNothingAndKeepsDrawingArmed) {

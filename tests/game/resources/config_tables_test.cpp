@@ -4,11 +4,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <filesystem>
 #include <map>
+#include <thread>
 
-#include "tests/support/game_services.h"
 #include "game/ads/AdMgr.h"
 #include "game/app/GameWiring.h"
 #include "game/flow/GameMgr.h"
@@ -18,6 +17,7 @@
 #include "host/content/library.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
+#include "tests/support/game_services.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/quiet_log.h"
 
@@ -74,9 +74,7 @@ class ConfigTables : public ::testing::Test {
     game->gameConfig.configTable = server.url("/gmvrt_kiln/{0}_{1}_{2}/");
     game->UseGameConfig();
   }
-  void TearDown() override {
-    ConfigMgr::ResetForTests();
-  }
+  void TearDown() override { ConfigMgr::ResetForTests(); }
 
   /// Runs frames until `done`, giving the server up to ten seconds of wall time to answer.
   void runUntil(const std::function<bool()>& done) {
@@ -211,13 +209,17 @@ struct AnsweringProvider : AdInterface {
   std::vector<std::string> asked;
   void ShowRewardAd(AdFlagAction s, AdErrorAction f, VideoADType t) override {
     asked.push_back("reward:" + std::to_string(static_cast<int>(t)));
-    if (watch) s(true);
-    else f(3, "no fill");
+    if (watch)
+      s(true);
+    else
+      f(3, "no fill");
   }
   void ShowFullscreenAd(AdFlagAction s, AdAction f) override {
     asked.push_back("fullscreen");
-    if (watch) s(true);
-    else f();
+    if (watch)
+      s(true);
+    else
+      f();
   }
   void LoadRewardAd(AdAction, AdAction) override {}
   void PreLoadAd() override {}

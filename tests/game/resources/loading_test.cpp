@@ -4,7 +4,6 @@
 
 #include <thread>
 
-#include "tests/support/game_services.h"
 #include "game/resources/ABMgr.h"
 #include "game/resources/GameConfig.h"
 #include "game/resources/LoadMgr.h"
@@ -16,6 +15,7 @@
 #include "host/core/engine.h"
 #include "host/core/log.h"
 #include "host/io/data_dir.h"
+#include "tests/support/game_services.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/quiet_log.h"
 
@@ -191,14 +191,26 @@ TEST_F(LoadingTest, RequestJoiningAPackLoadingAsADependencyGetsItsAsset) {
 TEST_F(LoadingTest, PackOnlyRequestAnswersNothingAndLeavesPacksLoaded) {
   int calls = 0;
   AssetRef got = std::make_shared<host::content::TextAsset>("marker", "");
-  LoadMgr::Instance()->LoadAsset("P/A", [&](AssetRef r) { ++calls; got = r; }, false);
+  LoadMgr::Instance()->LoadAsset(
+      "P/A",
+      [&](AssetRef r) {
+        ++calls;
+        got = r;
+      },
+      false);
   ASSERT_TRUE(runUntil([&] { return calls == 1; }));
   EXPECT_FALSE(got);
   EXPECT_TRUE(ABMgr::Instance()->HasInCache("p/a.ab"));
   EXPECT_TRUE(ABMgr::Instance()->HasInCache("p/shared.ab"));
   EXPECT_FALSE(LoadMgr::Instance()->GetAsset("P/A"));
   // Again: the pack is in memory, so the answer (nothing) comes before LoadAsset returns.
-  LoadMgr::Instance()->LoadAsset("P/A", [&](AssetRef r) { ++calls; got = r; }, false);
+  LoadMgr::Instance()->LoadAsset(
+      "P/A",
+      [&](AssetRef r) {
+        ++calls;
+        got = r;
+      },
+      false);
   EXPECT_EQ(calls, 2);
   EXPECT_FALSE(got);
 }
@@ -236,7 +248,10 @@ TEST_F(LoadingTest, WithoutTheManifestPackEveryRequestAnswersNothing) {
   fs::remove(packFile("1.0.1"));
   int calls = 0;
   AssetRef got = std::make_shared<host::content::TextAsset>("marker", "");
-  LoadMgr::Instance()->LoadAsset("UI/PageGame", [&](AssetRef a) { ++calls; got = a; });
+  LoadMgr::Instance()->LoadAsset("UI/PageGame", [&](AssetRef a) {
+    ++calls;
+    got = a;
+  });
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(got);
   EXPECT_TRUE(log.contains("manifest pack"));
@@ -246,7 +261,8 @@ TEST_F(LoadingTest, SceneFromItsPackHeldUntilActivated) {
   host::Node* old = engine.createNode("OldMenu");
   host::Weak<host::Node> oldRef(old);
   bool done = false;
-  SceneMgr::Instance()->LoadScene("GamingScene", [&] { done = true; }, false);
+  SceneMgr::Instance()->LoadScene(
+      "GamingScene", [&] { done = true; }, false);
   EXPECT_TRUE(LoadMgr::Instance()->HasInLoad("Scenes/GamingScene"));
   ASSERT_TRUE(runUntil([&] { return SceneMgr::Instance()->curAsyncOperation != nullptr; }));
   for (int i = 0; i < 10; ++i) engine.runFrame();
@@ -264,7 +280,8 @@ TEST_F(LoadingTest, SceneFromItsPackHeldUntilActivated) {
 TEST_F(LoadingTest, OnWinTheSceneComesFromTheBuildWithoutAPackRequest) {
   ResourceHost::config.plat = Plat::Win;
   bool done = false;
-  SceneMgr::Instance()->LoadScene(SceneType::GameStart, [&] { done = true; }, true);
+  SceneMgr::Instance()->LoadScene(
+      SceneType::GameStart, [&] { done = true; }, true);
   EXPECT_TRUE(LoadMgr::Instance()->_inLoadAsset.empty());
   EXPECT_EQ(host::content::pendingPackReads(), 0u);
   ASSERT_TRUE(runUntil([&] { return done; }, 5));
@@ -273,7 +290,8 @@ TEST_F(LoadingTest, OnWinTheSceneComesFromTheBuildWithoutAPackRequest) {
 
 TEST(GameConfigRecord, BuildSettingsReadWithEndpointAndDefaults) {
   GameConfig::SetEndpoint("");
-  auto c = GameConfig::FromJson(R"({"plat": "Android", "useHotPath": true, "menuScene": 0, "cdn": "http://127.0.0.1:8080"})");
+  auto c = GameConfig::FromJson(
+      R"({"plat": "Android", "useHotPath": true, "menuScene": 0, "cdn": "http://127.0.0.1:8080"})");
   ASSERT_TRUE(c);
   EXPECT_EQ(c->plat, Plat::Android);
   EXPECT_TRUE(c->useHotPath);

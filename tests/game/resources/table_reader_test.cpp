@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadNumberCase{R"([{"Id":1,"stars":1,"speed":1},{"Id":2,"stars":"abc","speed":1},{"Id":3,"stars":1,"speed":1}])",
                       "不合法整形:stars-->val:abc"},
-        BadNumberCase{R"([{"Id":1,"stars":1,"speed":1},{"Id":2,"stars":"1.5","speed":1}])", "不合法整形:stars-->val:1.5"},
+        BadNumberCase{R"([{"Id":1,"stars":1,"speed":1},{"Id":2,"stars":"1.5","speed":1}])",
+                      "不合法整形:stars-->val:1.5"},
         BadNumberCase{R"([{"Id":1,"stars":1,"speed":1},{"Id":2,"speed":1}])", "不合法整形:stars-->val:"},
         BadNumberCase{R"([{"Id":1,"stars":1,"speed":1},{"Id":2,"stars":1,"speed":"fast"}])",
                       "不合法浮点型:speed-->val:fast"},

@@ -268,7 +268,7 @@ TEST_F(PageManager, FailuresAreLoggedAndLeaveNothingInTransition) {
     UIType type;
     const char* message;
   };
-  for (const Case& c : {Case{UIType::PageAge, "未添加界面脚本:PageAge"},         // no page component
+  for (const Case& c : {Case{UIType::PageAge, "未添加界面脚本:PageAge"},              // no page component
                         Case{UIType::PageWebView, "界面加载失败:UI/PageWebView"}}) {  // no such template
     bool called = false;
     mgr->OpenUI(c.type, [&] { called = true; });

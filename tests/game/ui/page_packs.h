@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/game_services.h"
 #include "game/ui/MainGuiMgr.h"
 #include "host/core/engine.h"
+#include "tests/support/game_services.h"
 
 std::vector<std::string>& journal();
 

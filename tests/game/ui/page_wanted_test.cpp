@@ -2,7 +2,6 @@
 // pack builder, PageWanted placed under it, clicked through the UI event system.
 #include <gtest/gtest.h>
 
-#include "tests/support/game_services.h"
 #include "game/ui/MainGuiMgr.h"
 #include "game/ui/PageSchemas.h"
 #include "game/ui/PageWanted.h"
@@ -13,6 +12,7 @@
 #include "host/ui/schemas.h"
 #include "host/ui/text.h"
 #include "host/ui/ui_system.h"
+#include "tests/support/game_services.h"
 
 namespace {
 
@@ -61,9 +61,9 @@ class MessageBox : public ::testing::Test {
 TEST_F(MessageBox, ShowsTitleAndMessageAndOkRunsItsCallbackOnceThenCloses) {
   ASSERT_NE(mgr, nullptr);
   int ok = 0, cancel = 0;
-  mgr->OpenUI(UIType::PageWanted, {},
-              {std::string("提示"), std::string("网络问题,请检查网络!"), CallBack([&] { ++ok; }),
-               CallBack([&] { ++cancel; })});
+  mgr->OpenUI(
+      UIType::PageWanted, {},
+      {std::string("提示"), std::string("网络问题,请检查网络!"), CallBack([&] { ++ok; }), CallBack([&] { ++cancel; })});
   ASSERT_TRUE(mgr->PageIsOpen(UIType::PageWanted));
   EXPECT_EQ(page()->m_title->text(), "提示");
   EXPECT_EQ(page()->m_tips->text(), "网络问题,请检查网络!");

@@ -1,7 +1,6 @@
 // The tips widget: rising tips per type, reuse of finished tips, and the unknown-type message.
 #include <gtest/gtest.h>
 
-#include "tests/support/game_services.h"
 #include "game/ui/TipView.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
@@ -10,6 +9,7 @@
 #include "host/ui/graphic.h"
 #include "host/ui/rect.h"
 #include "host/ui/text.h"
+#include "tests/support/game_services.h"
 #include "tests/support/quiet_log.h"
 
 namespace {

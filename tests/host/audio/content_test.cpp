@@ -23,7 +23,8 @@ TEST(AudioContent, AudioPacksDecodeToClipsAndDamagedAudioLoadsNothing) {
   const fs::path dir = fs::temp_directory_path() / ("inkway-audio-packs-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   auto writePack = [&](const std::string& file, const std::string& payload) {
-    std::ofstream(dir / file, std::ios::binary) << content::encodePack(content::AssetKind::Audio, "ding", "Sound/ding", payload);
+    std::ofstream(dir / file, std::ios::binary)
+        << content::encodePack(content::AssetKind::Audio, "ding", "Sound/ding", payload);
     return (dir / file).string();
   };
 
@@ -37,7 +38,7 @@ TEST(AudioContent, AudioPacksDecodeToClipsAndDamagedAudioLoadsNothing) {
 
   inkway_test::QuietLog log;
   auto damaged = content::readPack(writePack("bad.ab", wav.substr(0, 30)), &error);
-  ASSERT_TRUE(damaged);  // the pack itself is whole ...
+  ASSERT_TRUE(damaged);            // the pack itself is whole ...
   EXPECT_FALSE(damaged->asset());  // ... but its audio is not
   EXPECT_TRUE(log.contains("ding"));
   fs::remove_all(dir);

@@ -121,8 +121,8 @@ class SceneLoadTest : public ::testing::Test {
   void SetUp() override {
     packLibrary().clear();
     setResourcesRoot(dir / "resources");
-    writeText(dir / "resources/scenes/boot.ab",
-              encodePack(AssetKind::Scene, "Boot", "Scenes/Boot", compiledScene(R"({"roots": [{"name": "BootNode"}]})")));
+    writeText(dir / "resources/scenes/boot.ab", encodePack(AssetKind::Scene, "Boot", "Scenes/Boot",
+                                                           compiledScene(R"({"roots": [{"name": "BootNode"}]})")));
     packLibrary().add("scenes/level.ab",
                       decodePack(encodePack(AssetKind::Scene, "Level", "Scenes/Level",
                                             compiledScene(R"({"roots": [{"name": "Camera"}, {"name": "Car"}]})")),

@@ -141,8 +141,9 @@ TEST_F(TemplateTest, EachCopyReferencesItsOwnNodes) {
 }
 
 TEST_F(TemplateTest, IncludeCopiesTheOtherTemplateWithOverridesAndItsOwnReferences) {
-  auto wheel = load(R"({"components": [{"type": "Probe", "target": "Hub", "count": 4}], "children": [{"name": "Hub"}]})",
-                    "Prefab/Wheel");
+  auto wheel =
+      load(R"({"components": [{"type": "Probe", "target": "Hub", "count": 4}], "children": [{"name": "Hub"}]})",
+           "Prefab/Wheel");
   TemplateResolver resolver = [&](std::string_view path) -> std::shared_ptr<const Template> {
     return path == "Prefab/Wheel" ? wheel : nullptr;
   };
@@ -217,13 +218,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{R"({"children": [{"name": "Body", "components": [{"type": "Probe", "size": "big"}]}]})",
                 R"(node "Body", component "Probe", field "size": expected an array of 3 numbers, got "big")"},
         BadCase{R"({"components": [{"type": "Probe", "count": 1.5}]})", R"(field "count": expected an integer)"},
-        BadCase{R"({"components": [{"type": "Probe", "shape": "Cone"}]})", R"(field "shape": expected one of "Box" "Ball")"},
+        BadCase{R"({"components": [{"type": "Probe", "shape": "Cone"}]})",
+                R"(field "shape": expected one of "Box" "Ball")"},
         BadCase{R"({"components": [{"type": "Probe", "steps": [1, "x"]}]})", "a list whose element 1 is an integer"},
         BadCase{R"({"components": [{"type": "Probe", "tint": "#12"}]})", R"(field "tint": expected a colour)"},
         BadCase{R"({"components": [{"type": "Probe", "weight": 1}]})", R"(unknown field "weight")"},
         BadCase{R"({"components": [{"type": "Rocket"}]})", R"(unknown component type "Rocket")"},
-        BadCase{R"({"components": [{"type": "Probe", "target": "Nowhere"}]})", R"(the reference "Nowhere" names no node)"},
-        BadCase{R"({"children": [{"template": "Prefab/Missing"}]})", R"(the included template "Prefab/Missing" is not loaded)"},
+        BadCase{R"({"components": [{"type": "Probe", "target": "Nowhere"}]})",
+                R"(the reference "Nowhere" names no node)"},
+        BadCase{R"({"children": [{"template": "Prefab/Missing"}]})",
+                R"(the included template "Prefab/Missing" is not loaded)"},
         BadCase{R"({"children": [{"position": [0, 0, 0]}]})", "a child node needs a \"name\""},
         BadCase{R"({"colour": 1})", R"(unknown key "colour")"},
         BadCase{R"({"layer": "Water"})", R"(unknown layer "Water")"},

@@ -47,7 +47,7 @@ TEST(Lifecycle, DestroyedNodeReadsAbsentAtEndOfFrame) {
   g_calls.clear();
 
   root->destroy();
-  root->destroy();  // twice is harmless
+  root->destroy();     // twice is harmless
   EXPECT_TRUE(wRoot);  // still there until the end of the frame
   engine.runFrame();
   EXPECT_FALSE(wRoot);
@@ -185,10 +185,14 @@ TEST(Lifecycle, AnEnableHookThatChangesTheTreeLeavesItsSiblingAsTheTreeSays) {
     size_t roots;
   };
   const Case cases[] = {
-      {"the first child moves away", [](Meddler& self) { self.node()->setParent(nullptr); },
-       {"s:created", "s:enable", "s:start", "s:update", "s:late"}, 2},
-      {"the first child hides the parent again", [](Meddler& self) { self.node()->parent()->setActive(false); },
-       {"s:created"}, 1},
+      {"the first child moves away",
+       [](Meddler& self) { self.node()->setParent(nullptr); },
+       {"s:created", "s:enable", "s:start", "s:update", "s:late"},
+       2},
+      {"the first child hides the parent again",
+       [](Meddler& self) { self.node()->parent()->setActive(false); },
+       {"s:created"},
+       1},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -209,7 +213,7 @@ TEST(Lifecycle, AHookThatDestroysItsSiblingAtOnceLeavesTheRestInStep) {
   struct Case {
     const char* name;
     std::function<void(Engine&, Node* root, Meddler& a)> arrange;  // children in order: "b", "a", "c"
-    std::vector<std::string> expected;                                  // calls from the change to the frame's end
+    std::vector<std::string> expected;                             // calls from the change to the frame's end
   };
   const Case cases[] = {
       {"hiding: onDisable destroys the sibling before it",
@@ -225,9 +229,7 @@ TEST(Lifecycle, AHookThatDestroysItsSiblingAtOnceLeavesTheRestInStep) {
        },
        {"b:update", "c:update", "b:late", "c:late", "b:disable", "b:destroyed", "c:disable", "c:destroyed"}},
       {"updating: update destroys its own node at once",
-       [](Engine& e, Node*, Meddler& a) {
-         a.onUpdate = [&e](Meddler& self) { e.destroyImmediate(self.node()); };
-       },
+       [](Engine& e, Node*, Meddler& a) { a.onUpdate = [&e](Meddler& self) { e.destroyImmediate(self.node()); }; },
        {"b:update", "c:update", "b:late", "c:late"}},
   };
   for (const Case& k : cases) {

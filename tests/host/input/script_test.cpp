@@ -138,7 +138,8 @@ TEST(Script, BrokenScriptsAreRefusedSayingWhereAndWhat) {
   for (const Case& c : cases) {
     LogCapture log;
     EXPECT_EQ(ScriptRunner::fromJson(c.json, "bad.json"), nullptr) << c.json;
-    EXPECT_TRUE(log.contains(c.logged)) << c.json << " logged: " << (log.entries().empty() ? "" : log.entries()[0].message);
+    EXPECT_TRUE(log.contains(c.logged)) << c.json
+                                        << " logged: " << (log.entries().empty() ? "" : log.entries()[0].message);
   }
 }
 

@@ -1,8 +1,8 @@
 #include "host/io/files.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -83,7 +83,8 @@ TEST_F(FilesTest, FoldersExistenceAndDeletion) {
 }
 
 TEST(DataDir, DefaultFollowsXdgDataHomeAndIsCreatedOnFirstUse) {
-  const std::string root = (fs::path(testing::TempDir()) / ("inkway_xdg_" + std::to_string(::getpid()))).lexically_normal().string();
+  const std::string root =
+      (fs::path(testing::TempDir()) / ("inkway_xdg_" + std::to_string(::getpid()))).lexically_normal().string();
   fs::remove_all(root);
   const char* oldHome = std::getenv("HOME");
   const std::string home = oldHome ? oldHome : "";

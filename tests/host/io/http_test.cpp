@@ -1,10 +1,10 @@
 #include "host/io/http.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -73,9 +73,7 @@ class HttpTest : public ::testing::Test {
       res.status = 500;
       res.set_content("boom", "text/plain");
     });
-    server.server.Get("/redirect", [](const httplib::Request&, httplib::Response& res) {
-      res.set_redirect("/text");
-    });
+    server.server.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/text"); });
     server.server.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
       server.stall(10);
       res.set_content("late", "text/plain");

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "host/physics/collider.h"
 #include "demos/physics/playground.h"
+#include "host/physics/collider.h"
 #include "host/physics/rigid_body.h"
 #include "host/physics/wheel_collider.h"
 #include "physics_fixture.h"
@@ -179,7 +179,8 @@ std::vector<float> runScene() {
     if (i == 40) car.setMotorTorque(300);
     engine.runFrame();
     for (Node* n : {car.body, stroke})
-      for (float f : {n->position().x, n->position().y, n->position().z, n->rotation().x, n->rotation().w}) out.push_back(f);
+      for (float f : {n->position().x, n->position().y, n->position().z, n->rotation().x, n->rotation().w})
+        out.push_back(f);
   }
   return out;
 }

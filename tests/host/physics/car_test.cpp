@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "host/physics/collider.h"
 #include "demos/physics/playground.h"
+#include "host/physics/collider.h"
 #include "host/physics/rigid_body.h"
 #include "host/physics/wheel_collider.h"
 #include "physics_fixture.h"
@@ -87,10 +87,10 @@ TEST_F(CarTest, EveryBrakeTorqueStopsTheCarFromFullSpeedUnderThrottleWithoutJump
 }
 
 TEST_F(CarTest, CrossesATwoMetreGapOverADynamicStrokeThatFeelsItsWeight) {
-  buildStaticBox("Left", Vec3(-10.5f, -0.5f, 0), Vec3(19, 1, 10));   // ends at x = -1
-  buildStaticBox("Right", Vec3(15.5f, -0.5f, 0), Vec3(29, 1, 10));   // starts at x = 1
-  Node* stroke = buildStroke(strokeLine(Vec3(-2.9f, 0.05f, 0), Vec3(2.95f, 0.05f, 0), 0.15f), 3,
-                             Vec3(0.2f, 0.1f, 2), layer("Line"));
+  buildStaticBox("Left", Vec3(-10.5f, -0.5f, 0), Vec3(19, 1, 10));  // ends at x = -1
+  buildStaticBox("Right", Vec3(15.5f, -0.5f, 0), Vec3(29, 1, 10));  // starts at x = 1
+  Node* stroke = buildStroke(strokeLine(Vec3(-2.9f, 0.05f, 0), Vec3(2.95f, 0.05f, 0), 0.15f), 3, Vec3(0.2f, 0.1f, 2),
+                             layer("Line"));
   ASSERT_EQ(stroke->childCount(), 40u);
   releaseStroke(stroke);
   ToyCar c = car(Vec3(-8, 0.6f, 0));
@@ -114,7 +114,7 @@ TEST_F(CarTest, CrossesATwoMetreGapOverADynamicStrokeThatFeelsItsWeight) {
 
 TEST_F(CarTest, ClimbsAThirtyDegreeStrokeRampOntoAPlatform) {
   buildStaticBox("Ground", Vec3(-8, -0.5f, 0), Vec3(24, 1, 10));
-  buildStaticBox("Platform", Vec3(19, 0.75f, 0), Vec3(30, 1.5f, 10));  // top at 1.5 from x = 4
+  buildStaticBox("Platform", Vec3(19, 0.75f, 0), Vec3(30, 1.5f, 10));                         // top at 1.5 from x = 4
   std::vector<Vec3> points = strokeLine(Vec3(1.385f, 0.05f, 0), Vec3(4.0f, 1.56f, 0), 0.2f);  // 30 degrees
   for (const Vec3& p : strokeLine(Vec3(4.2f, 1.56f, 0), Vec3(5.0f, 1.56f, 0), 0.2f)) points.push_back(p);
   releaseStroke(buildStroke(points, 3, Vec3(0.2f, 0.1f, 2), layer("Line")));

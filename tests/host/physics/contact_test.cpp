@@ -4,8 +4,8 @@
 #include <set>
 #include <vector>
 
-#include "host/physics/collider.h"
 #include "demos/physics/playground.h"
+#include "host/physics/collider.h"
 #include "host/physics/rigid_body.h"
 #include "physics_fixture.h"
 

@@ -1,8 +1,8 @@
 // The physics playground, headless: the stroke falls across the gap and the car crosses it and stops beyond.
 #include <gtest/gtest.h>
 
-#include "host/core/log.h"
 #include "demos/physics/physics_demo.h"
+#include "host/core/log.h"
 #include "host/physics/rigid_body.h"
 #include "physics_fixture.h"
 #include "tests/support/quiet_log.h"

@@ -1,9 +1,9 @@
 // Ray casts: the nearest hit within the mask, compound children, triggers, and the camera ray through a screen point.
 #include <gtest/gtest.h>
 
+#include "demos/physics/playground.h"
 #include "host/core/camera_math.h"
 #include "host/physics/collider.h"
-#include "demos/physics/playground.h"
 #include "host/physics/rigid_body.h"
 #include "physics_fixture.h"
 
@@ -43,8 +43,8 @@ TEST_F(RaycastTest, ARayReturnsTheNearestHitOnTheLayersOfItsMask) {
 }
 
 TEST_F(RaycastTest, ARayHitsTheBlockOfAStrokeItMeetsEvenInTheFrameTheBlockWasLaid) {
-  Node* stroke = buildStroke(strokeLine(Vec3(0, 0, 6.5f), Vec3(1, 0, 6.5f), 0.25f), 3, Vec3(0.2f, 0.1f, 2),
-                             layer("Line"));
+  Node* stroke =
+      buildStroke(strokeLine(Vec3(0, 0, 6.5f), Vec3(1, 0, 6.5f), 0.25f), 3, Vec3(0.2f, 0.1f, 2), layer("Line"));
   run(1);
   Node* laid = addStrokeBlock(stroke, Vec3(1.25f, 0, 6.5f));
   for (size_t i : {1u, 3u}) {

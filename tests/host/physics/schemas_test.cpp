@@ -1,9 +1,9 @@
 // Physics components written in a template: a car body with its wheels, on a layer named as the project names it.
 #include <gtest/gtest.h>
 
+#include "demos/physics/playground.h"
 #include "host/content/template.h"
 #include "host/physics/collider.h"
-#include "demos/physics/playground.h"
 #include "host/physics/rigid_body.h"
 #include "host/physics/schemas.h"
 #include "host/physics/wheel_collider.h"

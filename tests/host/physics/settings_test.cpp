@@ -34,10 +34,10 @@ TEST(PhysicsSettings, TheProjectSettingsNameTheGameLayersAndWhatMeetsWhat) {
     const char *a, *b;
     bool meet;
   };
-  for (const Pair p : {Pair{"Player", "WinFlage", true}, Pair{"WinFlage", "Player", true}, Pair{"Line", "Player", true},
-                       Pair{"GroundProbe", "Line", true}, Pair{"createwall", "Line", false},
-                       Pair{"createwall", "Default", false}, Pair{"WinFlage", "Line", false},
-                       Pair{"BlueCar", "FlageBlue", true}, Pair{"Player", "FlageBlue", false}})
+  for (const Pair p :
+       {Pair{"Player", "WinFlage", true}, Pair{"WinFlage", "Player", true}, Pair{"Line", "Player", true},
+        Pair{"GroundProbe", "Line", true}, Pair{"createwall", "Line", false}, Pair{"createwall", "Default", false},
+        Pair{"WinFlage", "Line", false}, Pair{"BlueCar", "FlageBlue", true}, Pair{"Player", "FlageBlue", false}})
     EXPECT_EQ(l.collides(nameToLayer(p.a), nameToLayer(p.b)), p.meet) << p.a << " / " << p.b;
 }
 
@@ -60,8 +60,7 @@ TEST(PhysicsSettings, BadSettingsAreLoggedAndKeepTheirDefaults) {
     const char* logged;
   };
   inkway_test::QuietLog quiet;
-  for (const Case k : {Case{"not json", "not a JSON object"},
-                       Case{R"({"fixedDeltaTime": -1})", "fixedDeltaTime"},
+  for (const Case k : {Case{"not json", "not a JSON object"}, Case{R"({"fixedDeltaTime": -1})", "fixedDeltaTime"},
                        Case{R"({"physics": {"gravity": [0, "down", 0]}})", "physics.gravity"},
                        Case{R"({"physics": {"solverIterations": 0}})", "solverIterations"},
                        Case{R"({"physics": {"layers": {"40": "Deep"}}})", "layer \"40\""},

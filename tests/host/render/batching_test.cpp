@@ -2,12 +2,12 @@
 // the GL renderer), and the UI quads it records.
 #include <gtest/gtest.h>
 
+#include "demos/render/showcase.h"
 #include "host/core/engine.h"
 #include "host/render/draw_list.h"
 #include "host/render/mesh_renderer.h"
 #include "host/render/primitives.h"
 #include "host/render/renderer.h"
-#include "demos/render/showcase.h"
 
 using namespace host;
 using namespace host::render;
@@ -16,9 +16,7 @@ namespace {
 
 class NullScene : public ::testing::Test {
  protected:
-  NullScene() {
-    camera = engine.createNode("Camera")->addComponent<Camera>();
-  }
+  NullScene() { camera = engine.createNode("Camera")->addComponent<Camera>(); }
   Node* cube(const MaterialPtr& m, Vec3 pos = Vec3(0, 0, 5)) {
     Node* n = engine.createNode("Cube");
     n->setPosition(pos);
@@ -46,11 +44,11 @@ TEST_F(NullScene, StrokeDrawCallsDoNotGrowWithItsLength) {
 
 TEST_F(NullScene, OnlyShownNodesOnTheCamerasLayersAreDrawn) {
   auto m = std::make_shared<Material>("m");
-  cube(m);                                                        // drawn
-  cube(m)->setActive(false);                                      // hidden node
-  cube(m)->getComponent<MeshRenderer>()->setEnabled(false);       // disabled renderer
-  cube(m)->setLayer(5);                                           // layer the camera leaves out
-  engine.createNode("NoFilter")->addComponent<MeshRenderer>();    // nothing to draw
+  cube(m);                                                      // drawn
+  cube(m)->setActive(false);                                    // hidden node
+  cube(m)->getComponent<MeshRenderer>()->setEnabled(false);     // disabled renderer
+  cube(m)->setLayer(5);                                         // layer the camera leaves out
+  engine.createNode("NoFilter")->addComponent<MeshRenderer>();  // nothing to draw
   camera->setCullingMask(~(1u << 5));
   engine.runFrame();
   EXPECT_EQ(renderer.stats().meshRenderers, 1);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "demos/render/showcase.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
 #include "host/input/frontend.h"
@@ -14,7 +15,6 @@
 #include "host/render/mesh_renderer.h"
 #include "host/render/png_io.h"
 #include "host/render/primitives.h"
-#include "demos/render/showcase.h"
 
 using namespace host;
 using namespace host::render;
@@ -170,7 +170,8 @@ TEST_F(GlScene, MaterialTexturesLoadFromPngTheRightWayUp) {
   png.width = png.height = 8;
   const uint8_t quarters[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
   for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) png.rgba.insert(png.rgba.end(), quarters[(y / 4) * 2 + x / 4], quarters[(y / 4) * 2 + x / 4] + 4);
+    for (int x = 0; x < 8; ++x)
+      png.rgba.insert(png.rgba.end(), quarters[(y / 4) * 2 + x / 4], quarters[(y / 4) * 2 + x / 4] + 4);
   ASSERT_TRUE(writePng(file.string(), png));
   auto mat = std::make_shared<Material>("Sign", findShader("Unlit"));
   mat->setTexturePath(file.string());

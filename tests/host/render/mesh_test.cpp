@@ -24,8 +24,8 @@ TEST(Mesh, RecalculatedNormalsAreTheAreaWeightedMeanOfTheFacesAtEachVertex) {
   ASSERT_TRUE(m.setTriangles({0, 1, 2, 0, 3, 1}));
   m.recalculateNormals();
   ASSERT_EQ(m.normals().size(), 4u);
-  expectVec(m.normals()[2], {0, 0, 1});   // only the big face
-  expectVec(m.normals()[3], {0, 1, 0});   // only the small face
+  expectVec(m.normals()[2], {0, 0, 1});  // only the big face
+  expectVec(m.normals()[3], {0, 1, 0});  // only the small face
   // Shared vertices lean three times as far towards the face three times as large.
   expectVec(m.normals()[0], glm::normalize(Vec3(0, 1, 3)));
   expectVec(m.normals()[1], glm::normalize(Vec3(0, 1, 3)));

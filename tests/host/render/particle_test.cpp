@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "host/core/engine.h"
-#include "host/render/particle_burst.h"
 #include "host/render/camera.h"
+#include "host/render/particle_burst.h"
 #include "host/render/renderer.h"
 
 using namespace host;

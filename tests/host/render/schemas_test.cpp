@@ -55,9 +55,9 @@ TEST(RenderSchemas, ATemplateSetsEveryKindOfRenderingField) {
 
 TEST(RenderSchemas, UnknownPrimitivesAndShapesStopTheTemplateLoading) {
   registerSchemas();
-  for (const char* component : {R"({"type": "MeshFilter", "mesh": "Teapot"})",
-                                R"({"type": "ParticleBurst", "shape": "Star"})",
-                                R"({"type": "Camera", "clearFlags": "Sky"})"}) {
+  for (const char* component :
+       {R"({"type": "MeshFilter", "mesh": "Teapot"})", R"({"type": "ParticleBurst", "shape": "Star"})",
+        R"({"type": "Camera", "clearFlags": "Sky"})"}) {
     std::string error;
     inkway_test::QuietLog log;
     auto t = content::Template::fromSource(std::string(R"({"name": "x", "components": [)") + component + "]}",

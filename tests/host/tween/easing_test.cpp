@@ -26,11 +26,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EaseSample{Ease::OutQuint, 1.0f, 1.0f},
                       // the default ease: quadratic out, 1 - (1 - t)^2
                       EaseSample{host::tween::kDefaultEase, 0.5f, 0.75f},
-                      EaseSample{host::tween::kDefaultEase, 0.1f, 0.19f},
-                      EaseSample{Ease::InQuad, 0.5f, 0.25f}, EaseSample{Ease::InOutQuad, 0.25f, 0.125f},
-                      EaseSample{Ease::InOutQuad, 0.75f, 0.875f}, EaseSample{Ease::InCubic, 0.5f, 0.125f},
-                      EaseSample{Ease::OutSine, 0.5f, 0.70711f}, EaseSample{Ease::OutBounce, 1.0f, 1.0f},
-                      EaseSample{Ease::OutBounce, 0.5f, 0.765625f},
+                      EaseSample{host::tween::kDefaultEase, 0.1f, 0.19f}, EaseSample{Ease::InQuad, 0.5f, 0.25f},
+                      EaseSample{Ease::InOutQuad, 0.25f, 0.125f}, EaseSample{Ease::InOutQuad, 0.75f, 0.875f},
+                      EaseSample{Ease::InCubic, 0.5f, 0.125f}, EaseSample{Ease::OutSine, 0.5f, 0.70711f},
+                      EaseSample{Ease::OutBounce, 1.0f, 1.0f}, EaseSample{Ease::OutBounce, 0.5f, 0.765625f},
                       // overshooting curves still start at 0 and end at 1
                       EaseSample{Ease::OutBack, 1.0f, 1.0f}, EaseSample{Ease::InBack, 0.0f, 0.0f},
                       EaseSample{Ease::OutElastic, 1.0f, 1.0f},

@@ -97,10 +97,10 @@ TEST_P(TweenLoops, PlayTheirLoopsInTurn) {
 
 INSTANTIATE_TEST_SUITE_P(
     CountYoyoEndless, TweenLoops,
-    ::testing::Values(LoopCase{2, LoopType::Restart, 45, 1.5f, true},   // second loop, half way from the start
-                      LoopCase{2, LoopType::Yoyo, 45, 1.5f, true},      // second loop, half way back
-                      LoopCase{2, LoopType::Yoyo, 70, 1.0f, false},     // an even yoyo ends where it began
-                      LoopCase{3, LoopType::Yoyo, 100, 2.0f, false},    // an odd one at the target
+    ::testing::Values(LoopCase{2, LoopType::Restart, 45, 1.5f, true},  // second loop, half way from the start
+                      LoopCase{2, LoopType::Yoyo, 45, 1.5f, true},     // second loop, half way back
+                      LoopCase{2, LoopType::Yoyo, 70, 1.0f, false},    // an even yoyo ends where it began
+                      LoopCase{3, LoopType::Yoyo, 100, 2.0f, false},   // an odd one at the target
                       LoopCase{3, LoopType::Restart, 100, 2.0f, false},
                       LoopCase{-1, LoopType::Yoyo, 615, 1.5f, true}));  // endless: still going after 10 s
 

@@ -65,16 +65,16 @@ TEST_P(HitTesting, FindsTheTopmostTargetUnderThePoint) {
     EXPECT_EQ(hit ? hit->name() : "nothing", c.expected) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SiblingOrderAndBlocking, HitTesting,
-    ::testing::Values(HitCase{"later sibling wins where they overlap", {500, 667}, "Front"},
-                      HitCase{"the earlier sibling where it is alone", {250, 667}, "Back"},
-                      HitCase{"a label that takes no pointer lets it through", {250, 800}, "Back"},
-                      HitCase{"a panel without handlers still blocks", {100, 100}, "Blocker"},
-                      HitCase{"outside everything", {700, 50}, nullptr},
-                      HitCase{"a hidden node takes nothing", {100, 1200}, nullptr},
-                      HitCase{"a child outside its clipping parent is not hit", {690, 1200}, nullptr},
-                      HitCase{"a child inside its clipping parent is", {620, 1200}, "Overhang"}));
+INSTANTIATE_TEST_SUITE_P(SiblingOrderAndBlocking, HitTesting,
+                         ::testing::Values(HitCase{"later sibling wins where they overlap", {500, 667}, "Front"},
+                                           HitCase{"the earlier sibling where it is alone", {250, 667}, "Back"},
+                                           HitCase{"a label that takes no pointer lets it through", {250, 800}, "Back"},
+                                           HitCase{"a panel without handlers still blocks", {100, 100}, "Blocker"},
+                                           HitCase{"outside everything", {700, 50}, nullptr},
+                                           HitCase{"a hidden node takes nothing", {100, 1200}, nullptr},
+                                           HitCase{
+                                               "a child outside its clipping parent is not hit", {690, 1200}, nullptr},
+                                           HitCase{"a child inside its clipping parent is", {620, 1200}, "Overhang"}));
 
 TEST_F(EventsTest, ReorderingSiblingsChangesWhichOneIsHit) {
   host::Node* a = panel("A", nullptr, {375, 667}, {200, 200});
@@ -96,7 +96,7 @@ TEST_F(EventsTest, PressOnAPanelAboveAButtonDoesNotReachTheButton) {
 
 struct SelectionCase {
   const char* what;
-  const char* pressOn;  // "Button", "Disabled", "Label" (child of Button), "Panel", "Nothing"
+  const char* pressOn;        // "Button", "Disabled", "Label" (child of Button), "Panel", "Nothing"
   const char* selectedAfter;  // nullptr: none
 };
 
@@ -111,9 +111,8 @@ TEST_P(SelectionRules, PressDecidesTheSelectionBeforeComponentsUpdate) {
   control<host::ui::Toggle>("Toggle", nullptr, {500, 200}, {100, 100});
   control<host::ui::Button>("Disabled", nullptr, {200, 500}, {200, 100})->setInteractable(false);
   panel("Panel", nullptr, {500, 500}, {200, 200});
-  const std::map<std::string, Vec2> where = {{"Button", {150, 200}}, {"Label", {200, 200}},
-                                             {"Toggle", {500, 200}}, {"Disabled", {200, 500}},
-                                             {"Panel", {500, 500}},  {"Nothing", {375, 1000}}};
+  const std::map<std::string, Vec2> where = {{"Button", {150, 200}},   {"Label", {200, 200}}, {"Toggle", {500, 200}},
+                                             {"Disabled", {200, 500}}, {"Panel", {500, 500}}, {"Nothing", {375, 1000}}};
   tap({500, 200});  // the toggle starts selected
   ASSERT_EQ(ui.selected(), canvasNode->find("Toggle"));
 

@@ -62,13 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
     AnchorsPivotOffsets, RectPlacement,
     ::testing::Values(
         PlacementCase{"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {150, 75, 100, 50}},
-        PlacementCase{"pivot at the bottom-left", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {100, 50},
-                      {200, 100, 100, 50}},
+        PlacementCase{
+            "pivot at the bottom-left", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {100, 50}, {200, 100, 100, 50}},
         PlacementCase{"top-left anchor moved down", {0, 1}, {0, 1}, {0, 1}, {10, -30}, {50, 20}, {10, 150, 50, 20}},
-        PlacementCase{"stretched with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -40},
-                      {10, 20, 380, 160}},
-        PlacementCase{"stretched width, fixed height at the bottom", {0, 0}, {1, 0}, {0.5f, 0}, {0, 5},
-                      {0, 30}, {0, 5, 400, 30}},
+        PlacementCase{"stretched with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -40}, {10, 20, 380, 160}},
+        PlacementCase{
+            "stretched width, fixed height at the bottom", {0, 0}, {1, 0}, {0.5f, 0}, {0, 5}, {0, 30}, {0, 5, 400, 30}},
         PlacementCase{"right half", {0.5f, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {200, 0, 200, 200}}));
 
 TEST(RectOffsets, CornerOffsetsMoveOneCornerAndKeepTheOther) {

@@ -7,12 +7,12 @@
 #include <map>
 #include <set>
 
+#include "demos/ui/showcase.h"
 #include "host/core/engine.h"
 #include "host/render/gl_renderer.h"
 #include "host/render/png_io.h"
 #include "host/render/window.h"
 #include "host/tween/tween.h"
-#include "demos/ui/showcase.h"
 #include "host/ui/text.h"
 #include "host/ui/ui_bridge.h"
 

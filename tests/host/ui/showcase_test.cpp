@@ -2,6 +2,7 @@
 // input source, the 100-row list scrolls and recycles nothing (all rows are real nodes).
 #include <gtest/gtest.h>
 
+#include "demos/ui/showcase.h"
 #include "host/content/library.h"
 #include "host/core/engine.h"
 #include "host/input/input.h"
@@ -12,7 +13,6 @@
 #include "host/ui/controls.h"
 #include "host/ui/repeat.h"
 #include "host/ui/scroll_area.h"
-#include "demos/ui/showcase.h"
 #include "host/ui/text.h"
 #include "host/ui/ui_bridge.h"
 

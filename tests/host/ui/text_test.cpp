@@ -40,9 +40,10 @@ INSTANTIATE_TEST_SUITE_P(
         RichCase{"eight-digit colour with alpha", "<color=#00FF0080>x</color>", {span(U"x", kHalfGreen)}},
         RichCase{"named colour", "<color=red>!</color>", {span(U"!", kRed)}},
         RichCase{"size", "<size=40>大</size>小", {span(U"大", {}, 40.0f), span(U"小")}},
-        RichCase{"bold and italic nest", "<b>b<i>bi</i></b>",
-                 {span(U"b", {}, {}, true), span(U"bi", {}, {}, true, true)}},
-        RichCase{"colours nest and restore", "<color=#FF0000>r<color=#00FF0080>g</color>r</color>",
+        RichCase{
+            "bold and italic nest", "<b>b<i>bi</i></b>", {span(U"b", {}, {}, true), span(U"bi", {}, {}, true, true)}},
+        RichCase{"colours nest and restore",
+                 "<color=#FF0000>r<color=#00FF0080>g</color>r</color>",
                  {span(U"r", kRed), span(U"g", kHalfGreen), span(U"r", kRed)}},
         RichCase{"unclosed tag styles to the end", "<b>bold", {span(U"bold", {}, {}, true)}},
         RichCase{"unknown tag shows as typed", "<u>x</u>", {span(U"<u>x</u>")}},
@@ -60,13 +61,15 @@ class HexColour : public ::testing::TestWithParam<HexColourCase> {};
 TEST_P(HexColour, ParsesSixOrEightDigitsAndRefusesTheRest) {
   EXPECT_EQ(host::parseHexColor(GetParam().text), GetParam().colour) << GetParam().text;
 }
-INSTANTIATE_TEST_SUITE_P(
-    Table, HexColour,
-    ::testing::Values(HexColourCase{"#FF0000", Color{1, 0, 0, 1}}, HexColourCase{"#00ff0080", Color{0, 1, 0, 128 / 255.0f}},
-                      HexColourCase{"#000000FF", Color{0, 0, 0, 1}}, HexColourCase{"FF0000", std::nullopt},
-                      HexColourCase{"#FF00", std::nullopt}, HexColourCase{"#FF00000", std::nullopt},
-                      HexColourCase{"#FF0000800", std::nullopt}, HexColourCase{"#GG0000", std::nullopt},
-                      HexColourCase{"#", std::nullopt}, HexColourCase{"", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Table, HexColour,
+                         ::testing::Values(HexColourCase{"#FF0000", Color{1, 0, 0, 1}},
+                                           HexColourCase{"#00ff0080", Color{0, 1, 0, 128 / 255.0f}},
+                                           HexColourCase{"#000000FF", Color{0, 0, 0, 1}},
+                                           HexColourCase{"FF0000", std::nullopt}, HexColourCase{"#FF00", std::nullopt},
+                                           HexColourCase{"#FF00000", std::nullopt},
+                                           HexColourCase{"#FF0000800", std::nullopt},
+                                           HexColourCase{"#GG0000", std::nullopt}, HexColourCase{"#", std::nullopt},
+                                           HexColourCase{"", std::nullopt}));
 
 TEST(Utf8, DecodesChineseAndEncodesItBack) {
   EXPECT_EQ(host::ui::decodeUtf8("体力"), U"体力");
@@ -86,29 +89,47 @@ TEST_P(Utf8Decoding, ReplacesEachBadSequenceOnce) {
   EXPECT_EQ(host::ui::decodeUtf8(GetParam().bytes), GetParam().text);
   EXPECT_EQ(host::ui::utf8Length(GetParam().bytes), GetParam().text.size());
 }
-INSTANTIATE_TEST_SUITE_P(
-    Table, Utf8Decoding,
-    ::testing::Values(Utf8Case{"valid CJK and punctuation", "关卡「一」》", U"关卡「一」》"},
-                      Utf8Case{"four-byte character", "\xF0\x9F\x8E\xAE!", U"\U0001F3AE!"},
-                      Utf8Case{"overlong slash", "a\xC0\xAF" "b", U"a\uFFFDb"},
-                      Utf8Case{"overlong three-byte zero", "a\xE0\x80\x80" "b", U"a\uFFFDb"},
-                      Utf8Case{"surrogate", "a\xED\xA0\x80" "b", U"a\uFFFDb"},
-                      Utf8Case{"above U+10FFFF", "a\xF4\x90\x80\x80" "b", U"a\uFFFDb"},
-                      Utf8Case{"truncated at the end", "a\xE4\xBD", U"a\uFFFD"},
-                      Utf8Case{"truncated before a character", "\xE4\xBD体", U"\uFFFD体"},
-                      Utf8Case{"stray continuation byte", "a\x80" "b", U"a\uFFFDb"},
-                      Utf8Case{"invalid lead byte", "a\xFF" "b", U"a\uFFFDb"}),
-    [](const auto& info) {
-      std::string n = info.param.name;
-      for (char& c : n)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Table, Utf8Decoding,
+                         ::testing::Values(Utf8Case{"valid CJK and punctuation", "关卡「一」》", U"关卡「一」》"},
+                                           Utf8Case{"four-byte character", "\xF0\x9F\x8E\xAE!", U"\U0001F3AE!"},
+                                           Utf8Case{"overlong slash",
+                                                    "a\xC0\xAF"
+                                                    "b",
+                                                    U"a\uFFFDb"},
+                                           Utf8Case{"overlong three-byte zero",
+                                                    "a\xE0\x80\x80"
+                                                    "b",
+                                                    U"a\uFFFDb"},
+                                           Utf8Case{"surrogate",
+                                                    "a\xED\xA0\x80"
+                                                    "b",
+                                                    U"a\uFFFDb"},
+                                           Utf8Case{"above U+10FFFF",
+                                                    "a\xF4\x90\x80\x80"
+                                                    "b",
+                                                    U"a\uFFFDb"},
+                                           Utf8Case{"truncated at the end", "a\xE4\xBD", U"a\uFFFD"},
+                                           Utf8Case{"truncated before a character", "\xE4\xBD体", U"\uFFFD体"},
+                                           Utf8Case{"stray continuation byte",
+                                                    "a\x80"
+                                                    "b",
+                                                    U"a\uFFFDb"},
+                                           Utf8Case{"invalid lead byte",
+                                                    "a\xFF"
+                                                    "b",
+                                                    U"a\uFFFDb"}),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (char& c : n)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
 
 TEST(Utf8, EncodesCodePointsThatAreNoCharactersAsReplacement) {
   EXPECT_EQ(host::ui::encodeUtf8(U"a\U0001F3AE"), "a\xF0\x9F\x8E\xAE");
   EXPECT_EQ(host::ui::encodeUtf8(std::u32string{U'a', char32_t(0xD800), char32_t(0x110000), U'b'}),
-            "a\xEF\xBF\xBD\xEF\xBF\xBD" "b");
+            "a\xEF\xBF\xBD\xEF\xBF\xBD"
+            "b");
 }
 
 class TextLayoutTest : public ::testing::Test {
