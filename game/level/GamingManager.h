@@ -73,7 +73,12 @@ class GamingManager : public host::Component {
   /// The clean-up the result page runs: the level and strokes go, drawing resets.
   std::function<void()> cleanUp();
   void openResult(bool won);
+  /// Opens the result page `seconds` (real time) from now, unless the attempt has been left by then: the level was
+  /// cleared or rebuilt, or the gaming scene has gone (the player went home).
+  void openResultLater(bool won, float seconds);
   void effect(const char* path, host::Vec3 at, float seconds);
 
   EventCallBack<> m_onScenesLoadEnd, m_onLeaveLoadEnd;
+  /// Counts builds and clear-ups of the level: a pending result belongs to the attempt it was counted in.
+  int m_attempt = 0;
 };
