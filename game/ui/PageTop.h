@@ -3,9 +3,9 @@
 // shows the stamina ("3/5", "999/999" while unlimited) or, when limited stamina has run out, the time to the next
 // point; its add button opens the stamina page.
 //
-// When the bar comes up with limited stamina at 0, it offers the stamina page once. It does not when it is opened
-// again while already up (the page manager does that each time the page under it is on top again), so closing the
-// stamina page does not bring it straight back.
+// When the bar comes up with limited stamina at 0, it offers the stamina page. It does not when it is opened again
+// while already up (the page manager does that whenever a dialog over the home page closes), nor while points are
+// left, so the home page is not covered by the stamina offer each time the player comes back to it.
 
 #include "game/core/EventCallBack.h"
 #include "game/ui/PageBase.h"
