@@ -26,11 +26,11 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-httplib::Server* g_server = nullptr;
+// Set by SIGINT or SIGTERM (the handler does nothing else): a watcher thread stops the server, and late answers
+// stop waiting, so the server ends at once.
+std::atomic<bool> g_stopping{false};
 
-void onSignal(int) {
-  if (g_server) g_server->stop();
-}
+void onSignal(int) { g_stopping = true; }
 
 std::string randomHex(size_t bytes) {
   std::string raw(bytes, '\0');
@@ -88,19 +88,22 @@ class LogServer {
     return static_cast<bool>(m_record);
   }
 
+  // The request is recorded as it arrives (a late answer may never be read), its readable line once answered.
   void handle(const httplib::Request& req, httplib::Response& res) {
-    const std::string path = req.path;
+    const std::string at = utcNow();
+    record(req, at);
     if (m_options.fault == "late") {
       // Past the game's 5 s time-out; stop() cuts the wait short.
       const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(m_options.lateSeconds);
-      while (!m_stopping && std::chrono::steady_clock::now() < until)
+      while (!g_stopping && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     answer(req, res);
-    record(req, res.status);
+    std::lock_guard lock(m_mutex);
+    std::printf("%s %s %s -> %d %s\n", at.c_str(), req.method.c_str(), req.path.c_str(), res.status,
+                readableBody(req.body).c_str());
+    std::fflush(stdout);
   }
-
-  void stop() { m_stopping = true; }
 
  private:
   void answer(const httplib::Request& req, httplib::Response& res) {
@@ -167,32 +170,27 @@ class LogServer {
     res.set_content(dump(out), "application/json");
   }
 
-  void record(const httplib::Request& req, int status) {
+  void record(const httplib::Request& req, const std::string& at) {
     Json headers = Json::object();
     for (const char* name : {"Host", "Content-Type", "Content-Length", "User-Agent", "Accept"})
       if (req.has_header(name)) headers[name] = req.get_header_value(name);
     Json line = Json::object();
-    line["time"] = utcNow();
+    line["time"] = at;
     line["method"] = req.method;
     line["path"] = req.path;
     line["headers"] = headers;
     line["body"] = req.body;
-    line["status"] = status;
     std::lock_guard lock(m_mutex);
     if (m_record.is_open()) {
       m_record << dump(line) << '\n';
       m_record.flush();
     }
-    std::printf("%s %s %s -> %d %s\n", line["time"].get<std::string>().c_str(), req.method.c_str(),
-                req.path.c_str(), status, readableBody(req.body).c_str());
-    std::fflush(stdout);
   }
 
   Options m_options;
   std::mutex m_mutex;
   std::ofstream m_record;
   std::map<std::string, int64_t> m_users;
-  std::atomic<bool> m_stopping{false};
 };
 
 }  // namespace
@@ -241,7 +239,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "inkway-logd: cannot listen on 127.0.0.1:%d\n", o.port);
     return 1;
   }
-  g_server = &server;
   struct sigaction sa {};
   sa.sa_handler = onSignal;
   sigaction(SIGINT, &sa, nullptr);
@@ -253,7 +250,12 @@ int main(int argc, char** argv) {
     std::ofstream(tmp) << port << '\n';
     std::rename(tmp.c_str(), o.portFile.c_str());
   }
-  server.listen_after_bind();
-  logServer.stop();
-  return 0;
+  std::thread watcher([&server] {
+    while (!g_stopping) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    server.stop();
+  });
+  const bool listened = server.listen_after_bind();
+  g_stopping = true;
+  watcher.join();
+  return listened ? 0 : 1;
 }
