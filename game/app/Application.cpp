@@ -62,8 +62,8 @@ std::unique_ptr<Application> Application::create(const ApplicationOptions& optio
   // 5. Frontend, then input and the renderer: the frontend hands the script over before input runs it, and asks for
   //    the closing screenshot before the renderer draws; torn down last, its window outlives the renderer's GL objects.
   engine.adopt(std::move(frontend)).attach(engine, options.frames);
-  //    Then the platform's messages to the game: delivered in frame step 1 after input, so a script step that
-  //    posts one is delivered at the start of the next frame, before the UI and the game's updates see it.
+  //    Then the platform's messages to the game: delivered in frame step 1 after input (which the frontend added),
+  //    so one a script step posts arrives at the start of the next frame, before the UI and the game's updates.
   auto& platformMessages = engine.add<host::platform::PlatformMessages>();
   // 6. Physics, before any template loads: template layer names resolve through its layers.
   engine.add<host::physics::PhysicsWorld>(project.physics);
