@@ -151,6 +151,28 @@ TEST_F(Telemetry, ALoginStoresTheTokenInTheSaveAndTheNextLoginReusesTheUuid) {
   EXPECT_NE(save()["_token"], token);  // each login issues a new token, and the save keeps the newest
 }
 
+TEST_F(Telemetry, WithoutALogServerTheGameSaysOnceThatTelemetryIsOffAndPlatformMessagesStillArrive) {
+  std::ofstream(dir / "script.json") << R"([
+    {"wait_scene": "GameScene", "timeout": 100000},
+    {"action_log": "OpenPageStrength"},
+    {"action_log": "OpenPageRank"},
+    {"platform_message": {"target": "GameEnter", "method": "ysdkloginsuc", "text": "ok"}},
+    {"frames": 2},
+    {"quit": 0}
+  ])";
+  ASSERT_EQ(inkway_test::runInkway({"--headless", "--script", (dir / "script.json").string(), "--data-dir",
+                                    (dir / "data").string(), "--frames", "400000"},
+                                   dir / "log.txt", log),
+            0)
+      << log;
+  EXPECT_EQ(inkway_test::count(log, "telemetry: off"), 1) << log;
+  EXPECT_EQ(log.find("地址..."), std::string::npos) << log;
+  // The boot node has no component that takes the message: it arrived, and says so.
+  EXPECT_NE(log.find("platform message GameEnter.ysdkloginsuc: no component of GameEnter takes it"),
+            std::string::npos)
+      << log;
+}
+
 class FailedLogin : public Telemetry, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(FailedLogin, LeavesTheSavedTokenAsItWas) {
