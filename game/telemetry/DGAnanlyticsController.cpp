@@ -22,7 +22,9 @@ IDGAnalyticsEvent& DGAnanlyticsController::iDGAnalyticsEvent() {
 }
 
 void DGAnanlyticsController::InitAnalytics() { report(iDGAnalyticsEvent().Init()); }
-void DGAnanlyticsController::OnSkinUsingChange(const std::string& id) { report(iDGAnalyticsEvent().OnSkinUsingChange(id)); }
+void DGAnanlyticsController::OnSkinUsingChange(const std::string& id) {
+  report(iDGAnalyticsEvent().OnSkinUsingChange(id));
+}
 void DGAnanlyticsController::OnSkinBuy(const std::string& id) { report(iDGAnalyticsEvent().OnSkinBuy(id)); }
 void DGAnanlyticsController::OnSkinLottery(const std::string& id) { report(iDGAnalyticsEvent().OnSkinLottery(id)); }
 void DGAnanlyticsController::OnLevelStart(const std::string& id) { report(iDGAnalyticsEvent().OnLevelStart(id)); }

@@ -44,18 +44,18 @@ struct LoginResponse : ResponseData {
   std::string channelId;
   int64_t isNewUser = 0;
   std::string token;
-  static constexpr auto Fields = std::make_tuple(
-      Stored("error", &LoginResponse::error), Stored("userId", &LoginResponse::userId),
-      Stored("gameLevel", &LoginResponse::gameLevel), Stored("channelId", &LoginResponse::channelId),
-      Stored("isNewUser", &LoginResponse::isNewUser), Stored("token", &LoginResponse::token));
+  static constexpr auto Fields =
+      std::make_tuple(Stored("error", &LoginResponse::error), Stored("userId", &LoginResponse::userId),
+                      Stored("gameLevel", &LoginResponse::gameLevel), Stored("channelId", &LoginResponse::channelId),
+                      Stored("isNewUser", &LoginResponse::isNewUser), Stored("token", &LoginResponse::token));
 };
 
 struct addActionLogRequest : RequestData {
   std::string token, action, groupName, num, commonData;
-  static constexpr auto Fields = std::make_tuple(
-      Stored("token", &addActionLogRequest::token), Stored("action", &addActionLogRequest::action),
-      Stored("groupName", &addActionLogRequest::groupName), Stored("num", &addActionLogRequest::num),
-      Stored("commonData", &addActionLogRequest::commonData));
+  static constexpr auto Fields =
+      std::make_tuple(Stored("token", &addActionLogRequest::token), Stored("action", &addActionLogRequest::action),
+                      Stored("groupName", &addActionLogRequest::groupName), Stored("num", &addActionLogRequest::num),
+                      Stored("commonData", &addActionLogRequest::commonData));
 };
 
 struct addActionLogByNologinRequest : RequestData {

@@ -13,9 +13,9 @@ using host::input::ScriptRunner;
 using host::input::StepContext;
 using host::input::StepResult;
 
-constexpr const char* kActionNames[] = {"OpenPageRead",     "OpenPageGame",       "OpenPageGameOver", "OpenPageRelive",
+constexpr const char* kActionNames[] = {"OpenPageRead",       "OpenPageGame",     "OpenPageGameOver", "OpenPageRelive",
                                         "OpenPageUnlockHero", "OpenPageStrength", "OpenPageTryEquip", "OpenPageRank",
-                                        "ChoseHero",        "UnlockHero"};
+                                        "ChoseHero",          "UnlockHero"};
 
 std::optional<NormalActionType> actionNamed(const std::string& name) {
   for (int i = 0; i < static_cast<int>(std::size(kActionNames)); ++i)
@@ -23,9 +23,7 @@ std::optional<NormalActionType> actionNamed(const std::string& name) {
   return std::nullopt;
 }
 
-double now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 }  // namespace
 

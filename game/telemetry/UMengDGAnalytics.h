@@ -18,5 +18,7 @@ class UMengDGAnalytics final : public IDGAnalyticsEvent {
   AnalyticsResult OnSampleCall(const std::vector<std::string>&) override { return missing("OnSampleCall"); }
 
  private:
-  static AnalyticsResult missing(const char* event) { return AnalyticsResult::NotImplemented("UMengDGAnalytics", event); }
+  static AnalyticsResult missing(const char* event) {
+    return AnalyticsResult::NotImplemented("UMengDGAnalytics", event);
+  }
 };

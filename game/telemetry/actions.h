@@ -2,6 +2,7 @@
 // One row of the action tables: an event the log server counts. Copied on assignment.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 class actions {
  public:

@@ -10,8 +10,7 @@ namespace host::platform {
 
 DesktopActivity::DesktopActivity(PlatformMessageSink toGame) : m_toGame(std::move(toGame)) {}
 
-std::optional<ActivityAnswer> DesktopActivity::invoke(const std::string& method,
-                                                      const std::vector<std::string>& args) {
+std::optional<ActivityAnswer> DesktopActivity::invoke(const std::string& method, const std::vector<std::string>& args) {
   std::lock_guard lock(m_mutex);
   // The phone's advertising id (OAID) and Android id: a desktop has neither.
   if (method == "getIdentifierForIdentifier" || method == "returnandrioid") return std::string();
@@ -48,8 +47,7 @@ ActivityBridge::~ActivityBridge() {
   m_thread.join();
 }
 
-std::optional<ActivityAnswer> ActivityBridge::invoke(const std::string& method,
-                                                     const std::vector<std::string>& args) {
+std::optional<ActivityAnswer> ActivityBridge::invoke(const std::string& method, const std::vector<std::string>& args) {
   std::optional<ActivityAnswer> answer;
   try {
     answer = m_activity ? m_activity->invoke(method, args) : std::nullopt;

@@ -77,10 +77,10 @@ class Telemetry : public ::testing::Test {
 
   int runGame(const std::string& script) {
     std::ofstream(dir / "script.json") << script;
-    return inkway_test::runInkway({"--headless", "--log-server", "http://127.0.0.1:" + std::to_string(port),
-                                   "--script", (dir / "script.json").string(), "--data-dir", (dir / "data").string(),
-                                   "--frames", "400000"},
-                                  dir / "log.txt", log);
+    return inkway_test::runInkway(
+        {"--headless", "--log-server", "http://127.0.0.1:" + std::to_string(port), "--script",
+         (dir / "script.json").string(), "--data-dir", (dir / "data").string(), "--frames", "400000"},
+        dir / "log.txt", log);
   }
 
   // inkway-logd's record, one JSON object a request.
@@ -168,8 +168,7 @@ TEST_F(Telemetry, WithoutALogServerTheGameSaysOnceThatTelemetryIsOffAndPlatformM
   EXPECT_EQ(inkway_test::count(log, "telemetry: off"), 1) << log;
   EXPECT_EQ(log.find("地址..."), std::string::npos) << log;
   // The boot node has no component that takes the message: it arrived, and says so.
-  EXPECT_NE(log.find("platform message GameEnter.ysdkloginsuc: no component of GameEnter takes it"),
-            std::string::npos)
+  EXPECT_NE(log.find("platform message GameEnter.ysdkloginsuc: no component of GameEnter takes it"), std::string::npos)
       << log;
 }
 

@@ -6,11 +6,11 @@
 //   inkway --log-server http://127.0.0.1:8765
 //
 // Exit codes: 0 stopped by SIGINT or SIGTERM; 1 could not listen or open the record; 2 a usage error.
-#include <CLI/CLI.hpp>
 #include <httplib.h>
-#include <nlohmann/json.hpp>
 #include <openssl/rand.h>
 #include <signal.h>
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -48,8 +48,8 @@ std::string randomHex(size_t bytes) {
 std::string utcNow() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  const int ms = static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  const int ms =
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
   std::tm tm{};
   gmtime_r(&t, &tm);
   char buf[64];
@@ -110,8 +110,8 @@ class LogServer {
     const std::string prefix = "/tqnzr/";
     const std::string route = req.path.rfind(prefix, 0) == 0 ? req.path.substr(prefix.size()) : std::string();
     static const std::map<std::string, int> kRoutes = {
-        {"common/userLoginImei", 0},     {"userActionLog/addActionLog", 1}, {"userActionLog/addActionLogByNologin", 1},
-        {"game/videoCallBack", 1},       {"game/addStartChallegeLog", 2},   {"game/addSettleChallegeLog", 3}};
+        {"common/userLoginImei", 0}, {"userActionLog/addActionLog", 1}, {"userActionLog/addActionLogByNologin", 1},
+        {"game/videoCallBack", 1},   {"game/addStartChallegeLog", 2},   {"game/addSettleChallegeLog", 3}};
     auto it = kRoutes.find(route);
     if (it == kRoutes.end()) {
       res.status = 404;

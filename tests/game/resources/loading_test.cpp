@@ -307,7 +307,8 @@ TEST(GameConfigRecord, BuildSettingsReadWithEndpointAndDefaults) {
   EXPECT_NE(GameConfig().bundleTable.find("/cdn/gmvrt_kiln/"), std::string::npos);
   EXPECT_FALSE(GameConfig::FromJson(R"({"plat": "Amiga"})"));
   EXPECT_FALSE(GameConfig::FromJson("[1]"));
-  EXPECT_EQ(GameConfig::FromJson(R"({"logServer": "https://log.example.test"})")->logServer, "https://log.example.test");
+  EXPECT_EQ(GameConfig::FromJson(R"({"logServer": "https://log.example.test"})")->logServer,
+            "https://log.example.test");
   EXPECT_FALSE(GameConfig::FromJson(R"({"logServer": 1})"));
 }
 

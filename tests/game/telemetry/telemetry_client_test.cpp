@@ -119,16 +119,21 @@ TEST_F(TelemetryClient, ActionLogsCarryTheirRowAndWithATokenGoToTheLoggedInPathT
       {[] { HTTP::NormalActionLog(NormalActionType::OpenPageStrength, ""); }, "tok-0123456789abc",
        "/tqnzr/userActionLog/addActionLog",
        R"({"token":"tok-0123456789abc","action":"9006","groupName":"9","num":"1","commonData":""})"},
-      {[] { HTTP::NormalActionLog(NormalActionType::OpenPageRank, "x"); }, "", "/tqnzr/userActionLog/addActionLogByNologin",
-       R"({"action":"9010","groupName":"9","num":"1","commonData":"x"})"},
+      {[] { HTTP::NormalActionLog(NormalActionType::OpenPageRank, "x"); }, "",
+       "/tqnzr/userActionLog/addActionLogByNologin", R"({"action":"9010","groupName":"9","num":"1","commonData":"x"})"},
       {[] { HTTP::NormalActionLog(NormalActionType::ChoseHero, ""); }, "", "/tqnzr/userActionLog/addActionLogByNologin",
        R"({"action":"9008","groupName":"9","num":"1","commonData":""})"},
       {[] { HTTP::AddActionLogByVideoType(VideoADType::ReliveAD, 0, "abc"); }, "",
-       "/tqnzr/userActionLog/addActionLogByNologin", R"({"action":"8004","groupName":"8","num":"0","commonData":"abc"})"},
-      // Free text that is not UTF-8 is sent with the bad bytes replaced (U+FFFD), not refused.
-      {[] { HTTP::NormalActionLog(NormalActionType::OpenPageGame, std::string("a\xff" "b")); }, "",
        "/tqnzr/userActionLog/addActionLogByNologin",
-       "{\"action\":\"9002\",\"groupName\":\"9\",\"num\":\"1\",\"commonData\":\"a\xEF\xBF\xBD" "b\"}"},
+       R"({"action":"8004","groupName":"8","num":"0","commonData":"abc"})"},
+      // Free text that is not UTF-8 is sent with the bad bytes replaced (U+FFFD), not refused.
+      {[] {
+         HTTP::NormalActionLog(NormalActionType::OpenPageGame, std::string("a\xff"
+                                                                           "b"));
+       },
+       "", "/tqnzr/userActionLog/addActionLogByNologin",
+       "{\"action\":\"9002\",\"groupName\":\"9\",\"num\":\"1\",\"commonData\":\"a\xEF\xBF\xBD"
+       "b\"}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);

@@ -24,9 +24,8 @@ namespace {
 
 struct TempDir {
   TempDir() {
-    path = fs::temp_directory_path() /
-           ("inkway-platform-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    path = fs::temp_directory_path() / ("inkway-platform-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(path);
     fs::create_directories(path);
   }
