@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
-#include <type_traits>
 
 #include "game/ads/AdMgr.h"
 #include "game/core/VerificationCode.h"
@@ -140,7 +139,8 @@ void HTTP::Reset() {
 
 std::string HTTP::MaskForLog(const std::string& json) {
   Json j = Json::parse(json, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return json;
+  // Not JSON (an error page, say): shown as it came, cut short.
+  if (j.is_discarded() || !j.is_object()) return json.size() > 300 ? json.substr(0, 300) + "..." : json;
   for (const char* name : kSecretMembers)
     if (auto it = j.find(name); it != j.end() && it->is_string()) *it = mask(it->get<std::string>());
   return dump(j);

@@ -7,8 +7,8 @@
 //
 // Every request is one POST of a compact JSON object to the base URL plus a ConstURL path, with a time-out of
 // `timeOut` seconds; it runs as a routine on the routine host (the game flow controller) and nothing waits for it.
-// Where the server is: UseServer(URL) (inkway --log-server URL, else the build setting "logServer"); the client
-// appends "tqnzr/". With no server set, telemetry is off: that is logged once and nothing is sent.
+// Where the server is: `serverOverride` (inkway --log-server URL), else the build setting "logServer"; the client
+// appends "tqnzr/". With neither, telemetry is off: that is logged once and nothing is sent. docs/telemetry.md.
 //
 // Safety: the token and the device identifiers (imei, oaid, androidid, uuid) are masked in the log (the wire
 // carries them unchanged) and are only ever sent over https or to a loopback host; a request that would carry them
@@ -73,16 +73,28 @@ class HTTP : public ComponentSingleton<HTTP> {
   /// the settings again.
   static void Reset();
 
+  /// Logs the player in with the saved (or a new) uuid and the device's identifiers; a successful answer stores
+  /// the user number and the token, and the token in the player's save.
   static void Login();
+  /// One action log: to addActionLogByNologin without a saved token, else to addActionLog with it first.
   static void addActionLog(actions act);
+  /// The row of `actiontype` with `commonData`, through addActionLog.
   static void NormalActionLog(NormalActionType actiontype, const std::string& commonData);
+  /// The row of `keys` with `num` = `state` and `commonData` = `infotext`; a type without a row logs and sends
+  /// nothing.
   static void AddActionLogByVideoType(VideoADType keys, int state, const std::string& infotext);
+  /// A finished video: the saved token and the ad manager's ecpm and ad id; the answer is dropped.
   static void videofinishi();
+  /// Starts a challenge: the three challenge fields back to 0, the caller's record posted, the key of a
+  /// successful answer kept in `_challegeLogKey`.
   static void StartChallegeLog(StartChallegeLogRequest request);
+  /// Settles the running challenge with `_challegeLogKey` and the challenge fields.
   static void SendSettle();
+  /// Posts a settle record; the answer is dropped.
   static void SettleChallegeLog(SettleChallegeLogRequest request);
 
-  /// Writes `requestData` as JSON and starts its send routine; returns at once. (Defined beside the operations.)
+  /// Writes `requestData` as JSON and starts its send routine; returns at once. The client's own operations use
+  /// it (defined beside them in HTTP.cpp).
   template <class T, class R>
   static void Send(const R& requestData, std::function<void(const T&)> callback, const std::string& url);
   /// The send routine of one request.
@@ -91,7 +103,8 @@ class HTTP : public ComponentSingleton<HTTP> {
 
   /// Requests whose routine is still running.
   static int InFlight() { return s_inFlight; }
-  /// `json` with the values of its token and identifier members masked, as the log shows it.
+  /// `json` with the values of its token and identifier members masked, as the log shows it (text that is not a
+  /// JSON object as it is, cut at 300 bytes).
   static std::string MaskForLog(const std::string& json);
 
  private:
