@@ -172,6 +172,19 @@ TEST_F(Telemetry, WithoutALogServerTheGameSaysOnceThatTelemetryIsOffAndPlatformM
       << log;
 }
 
+TEST_F(Telemetry, ATelemetryStepThatDoesNotCheckOutIsAUsageError) {
+  for (const char* step : {R"({"action_log": "OpenPageNowhere"})", R"({"wait_telemetry": true, "seconds": 0})",
+                           R"({"platform_message": {"method": "m"}})"}) {
+    SCOPED_TRACE(step);
+    std::ofstream(dir / "script.json", std::ios::trunc) << "[" << step << "]";
+    EXPECT_EQ(inkway_test::runInkway({"--headless", "--script", (dir / "script.json").string(), "--data-dir",
+                                      (dir / "data").string()},
+                                     dir / "log.txt", log),
+              2)
+        << log;
+  }
+}
+
 class FailedLogin : public Telemetry, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(FailedLogin, LeavesTheSavedTokenAsItWas) {
