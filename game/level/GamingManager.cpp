@@ -176,7 +176,10 @@ void GamingManager::openResultLater(bool won, float seconds) {
 }
 
 void GamingManager::openResult(bool won) {
+  const int attempt = m_attempt;
   if (resultObserver) resultObserver(won);
+  // An observer that moved on to another level (autoplay) has left this attempt: no result page over the next one.
+  if (m_attempt != attempt) return;
   if (MainGuiMgr* gui = MainGuiMgr::Ins()) gui->OpenUI(UIType::PageGameOver, {}, {won, CallBack(cleanUp())});
 }
 

@@ -23,7 +23,8 @@ class GamingManager : public host::Component {
   /// First condition of the result page's interstitial; nothing changes it.
   static inline bool iscanshowinsAD = true;
   /// Told every request to open the result page, with its first parameter (won), at the moment of the request.
-  /// The level checker and the autoplay judge a level by it; the game itself does not use it.
+  /// The level checker and the autoplay judge a level by it; the game itself does not use it. An observer that
+  /// moves on to another level within the call keeps that result page from opening.
   static inline std::function<void(bool won)> resultObserver;
 
   void onCreated() override;

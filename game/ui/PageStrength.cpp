@@ -6,6 +6,7 @@
 #include "game/flow/PlayerDataMgr.h"
 #include "game/flow/timeaxismanager.h"
 #include "game/resources/ConstantDataMgr.h"
+#include "game/telemetry/HTTP.h"
 #include "game/ui/DialogStyle.h"
 #include "game/ui/MainGuiMgr.h"
 #include "game/ui/PageButtons.h"
@@ -40,6 +41,7 @@ void PageStrength::PageInit() {
 
 void PageStrength::PageOpen(const PageParams& params) {
   PageBase::PageOpen(params);
+  HTTP::NormalActionLog(NormalActionType::OpenPageStrength, "");
   reftext();
   DialogStyle::PopIn(m_bg.get(), m_mask.get());
   setActive(infinite.get(), true);
