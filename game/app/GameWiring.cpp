@@ -2,15 +2,18 @@
 
 #include "game/ads/AdMgr.h"
 #include "game/audio/SoundMgr.h"
+#include "game/core/Tools.h"
 #include "game/flow/FlowSchemas.h"
 #include "game/flow/PlayerDataMgr.h"
 #include "game/level/LevelSchemas.h"
+#include "game/level/MapMgr.h"
 #include "game/resources/ConfigMgr.h"
 #include "game/resources/LoadMgr.h"
 #include "game/ui/MainGuiMgr.h"
 #include "game/ui/PageSchemas.h"
 #include "game/ui/TipView.h"
 #include "host/audio/clip.h"
+#include "host/content/template.h"
 #include "host/physics/schemas.h"
 #include "host/render/schemas.h"
 #include "host/ui/schemas.h"
@@ -34,6 +37,13 @@ void wireGameServices() {
     if (!gui) return;  // nobody to ask: the boot stays here (Ins has said why)
     gui->OpenUI(UIType::PageWanted, {}, {title, message, CallBack(std::move(ok)), CallBack(std::move(cancel))});
   };
+  // Effects are templates from the content packs, shown while a level map is in place.
+  Tools::effectSource.load = [](const std::string& path, std::function<void(Tools::EffectTemplate)> done) {
+    LoadMgr::Instance()->LoadAsset(path, [done](LoadMgr::AssetRef a) {
+      done(std::dynamic_pointer_cast<const host::content::Template>(a));
+    });
+  };
+  Tools::effectSource.mapPresent = [] { return MapMgr::Instance() != nullptr; };
   // The ad manager's toasts go to the tip view.
   AdMgr::showToast = [](const std::string& text) {
     if (MainGuiMgr* gui = MainGuiMgr::Find(); gui && gui->tipView) gui->tipView->ShowTips(text, 1, 0);
