@@ -1,5 +1,6 @@
 #include "game/app/Application.h"
 
+#include "game/ads/AdScriptSteps.h"
 #include "game/app/GameWiring.h"
 #include "game/app/LevelPlay.h"
 #include "game/flow/FlowScriptSteps.h"
@@ -31,6 +32,7 @@ std::unique_ptr<Application> Application::create(const ApplicationOptions& optio
   host::io::setDataDir(options.dataDir);
   // 2. The script step kinds, before the first frame checks the script against them.
   RegisterPageScriptSteps();
+  RegisterAdScriptSteps();
   RegisterFlowScriptSteps();
   levelplay::RegisterLevelScriptSteps();
 

@@ -1,6 +1,7 @@
 #include "game/app/GameWiring.h"
 
 #include "game/ads/AdMgr.h"
+#include "game/ads/AdSchemas.h"
 #include "game/audio/SoundMgr.h"
 #include "game/core/Tools.h"
 #include "game/flow/FlowSchemas.h"
@@ -59,4 +60,5 @@ void RegisterGameSchemas(const host::physics::Layers& layers) {
   RegisterPageSchemas();  // pages inherit PageBase's fields, so after the UI controls
   RegisterFlowSchemas();
   RegisterLevelSchemas();  // the in-game page inherits PageBase too
+  RegisterAdSchemas();
 }
