@@ -68,7 +68,16 @@ void AdPackage::SetNetwork(AdNetwork network) {
 
 AdNetwork AdPackage::Network() { return Main_Settings::Advertising().network; }
 
+void AdPackage::RegisterClient(AdClient* client) {
+  if (!client) return;
+  Initialize();
+  sClients[client->Network()] = client;
+  Forward(client);
+  if (client->IsSdkAvail()) client->Init();
+}
+
 AdClient* AdPackage::ClientOf(AdNetwork network) {
+  if (auto it = sClients.find(network); it != sClients.end()) return it->second;
   switch (network) {
     case AdNetwork::GroMore: return AdGroMoreClientlmpl::CreateClient();
     case AdNetwork::HouseAds: return HouseAdsClient::Instance();
@@ -166,6 +175,7 @@ void AdPackage::ResetForTests() {
     f.client->OpeningAdCompleted -= f.opening;
   }
   forwarders().clear();
+  sClients.clear();
   InterstitialAdCompleted.clear();
   RewardedAdCompleted.clear();
   RewardedAdSkipped.clear();

@@ -10,6 +10,8 @@
 // A network whose SDK is missing on this platform counts as no network: nothing loads, nothing is ready, nothing
 // shows, and the client's message is logged once. With no network chosen (the built-in settings) the package does
 // nothing at all, so play never waits for an ad.
+#include <map>
+
 #include "game/ads/AdClient.h"
 #include "game/ads/AdTypes.h"
 
@@ -28,8 +30,11 @@ class AdPackage {
   /// Chooses the network that shows ads from now on (the settings choose it at start).
   static void SetNetwork(AdNetwork network);
   static AdNetwork Network();
-  /// The client of `network` (nullptr for None).
+  /// The client of `network` (nullptr for None or a network without a client).
   static AdClient* ClientOf(AdNetwork network);
+  /// Adds a client for its network, or takes the place of the package's own client of that network. The client
+  /// must outlive the package's use of it (ResetForTests forgets it).
+  static void RegisterClient(AdClient* client);
 
   static void ShowBannerAd(BannerAdPosition position, BannerAdSize size = BannerAdSize::SmartBanner);
   static void HideBannerAd();
@@ -62,6 +67,7 @@ class AdPackage {
   static AdClient* Active();
   static void Forward(AdClient* client);
 
+  static inline std::map<AdNetwork, AdClient*> sClients;
   static inline bool sInitialized = false;
   static inline bool sAdsRemoved = false;
   static inline bool sMissingLogged = false;
