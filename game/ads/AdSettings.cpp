@@ -81,6 +81,13 @@ std::unique_ptr<Main_Settings> Main_Settings::Parse(const std::string& text, std
     }
     s.autoLoadDefaultAds = a["autoLoadDefaultAds"].get<bool>();
   }
+  if (a.contains("routeGameAds")) {
+    if (!a["routeGameAds"].is_boolean()) {
+      error = "\"routeGameAds\" must be true or false";
+      return nullptr;
+    }
+    s.routeGameAds = a["routeGameAds"].get<bool>();
+  }
   if (a.contains("groMore")) {
     const Json& g = a["groMore"];
     if (!g.is_object()) {

@@ -5,6 +5,8 @@
 //      "network": "None",                      which network shows ads: "None", "GroMore" or "HouseAds"
 //      "autoLoadDefaultAds": true,             load the default interstitial and rewarded video at start and
 //                                              again after each is shown
+//      "routeGameAds": false,                  AdMgr's requests go to the package (PackageAdProvider) instead of
+//                                              being granted at once
 //      "groMore": {"appId": {"IosId": "", "AndroidId": ""}, "defaultBannerAdId": {...}, ...,
 //                  "bannerAutoShow": false},
 //      "houseAds": {"rewardedSeconds": 15, "fullScreenSeconds": 5, "openingSeconds": 3}}}
@@ -55,6 +57,8 @@ struct HouseAdsSetting {
 struct AdSettings {
   AdNetwork network = AdNetwork::None;
   bool autoLoadDefaultAds = true;
+  /// The game's own requests (AdMgr: tips, stamina, level unlocks) go to the package instead of being skipped.
+  bool routeGameAds = false;
   AdGroMoreSetting groMore;
   HouseAdsSetting houseAds;
 };

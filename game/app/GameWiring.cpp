@@ -2,6 +2,7 @@
 
 #include "game/ads/AdMgr.h"
 #include "game/ads/AdSchemas.h"
+#include "game/ads/PackageAdProvider.h"
 #include "game/audio/SoundMgr.h"
 #include "game/core/Tools.h"
 #include "game/flow/FlowSchemas.h"
@@ -45,6 +46,9 @@ void wireGameServices() {
     });
   };
   Tools::effectSource.mapPresent = [] { return MapMgr::Instance() != nullptr; };
+  // The pages' ad requests stay granted at once (AdMgr's Skip switch) unless the ad settings route them to the ad
+  // package's network.
+  PackageAdProvider::AttachIfChosen();
   // The ad manager's toasts go to the tip view.
   AdMgr::showToast = [](const std::string& text) {
     if (MainGuiMgr* gui = MainGuiMgr::Find(); gui && gui->tipView) gui->tipView->ShowTips(text, 1, 0);

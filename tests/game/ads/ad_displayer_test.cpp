@@ -12,10 +12,12 @@
 
 #include "game/ads/AdDisplayer.h"
 #include "game/ads/AdGroMoreClientlmpl.h"
+#include "game/ads/AdMgr.h"
 #include "game/ads/AdPackage.h"
 #include "game/ads/AdSchemas.h"
 #include "game/ads/AdSettings.h"
 #include "game/ads/HouseAdsClient.h"
+#include "game/ads/PackageAdProvider.h"
 #include "host/content/library.h"
 #include "host/core/engine.h"
 #include "host/core/node.h"
@@ -211,6 +213,22 @@ TEST_F(Displayer, ASecondDisplayerDestroysItsOwnNode) {
   EXPECT_FALSE(other);
   EXPECT_EQ(AdDisplayer::Instance.get(), ads);
   EXPECT_TRUE(ads->node()->persistent());
+}
+
+TEST_F(Displayer, RoutedThroughTheAdManagerAVideoPaysOnlyWhenWatchedAndGivesTimeBack) {
+  Main_Settings::Advertising().routeGameAds = true;
+  ASSERT_TRUE(PackageAdProvider::AttachIfChosen());
+  std::vector<bool> flags;
+  AdMgr::instance().ShowRewardAd([&](bool ok) { flags.push_back(ok); }, nullptr, VideoADType::GetTips);
+  EXPECT_EQ(engine.time().timeScale, 0);  // frozen while the video shows
+  network.Skip();
+  network.Complete();  // the request has ended: nothing more
+  AdMgr::instance().ShowRewardAd([&](bool ok) { flags.push_back(ok); }, nullptr, VideoADType::GetTips);
+  network.Complete();
+  EXPECT_EQ(flags, (std::vector<bool>{false, true}));
+  EXPECT_EQ(engine.time().timeScale, 1);
+  AdMgr::instance().adInterface.reset();
+  AdMgr::instance().aDSate = ADSate::Skip;
 }
 
 TEST(MediationClient, WithoutItsSdkNothingIsEverReady) {
