@@ -1,5 +1,8 @@
 #include "game/core/Extensions.h"
 
+#include "host/content/template.h"
+#include "host/render/mesh_renderer.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
@@ -133,6 +136,35 @@ void Extensions_Transform::Reset(host::Node* trans, host::Node* parent) {
   trans->setPosition(host::Vec3(0));
   trans->setRotation(host::Quat(1, 0, 0, 0));
   trans->setLocalScale(host::Vec3(1));
+}
+
+host::Node* Extensions_Transform::placeNew(host::Node* parent, const host::content::Template& t) {
+  host::Node* n = t.instantiate(parent);
+  if (!n) return nullptr;
+  n->setLocalPosition(host::Vec3(0));
+  n->setLocalScale(host::Vec3(1));
+  return n;
+}
+
+namespace {
+void setMaterialBelow(host::Node* n, const std::shared_ptr<host::render::Material>& mat) {
+  for (const auto& c : n->children()) {
+    setMaterialBelow(c.get(), mat);
+    if (auto* r = c->getComponent<host::render::MeshRenderer>()) r->setMaterial(mat);
+  }
+}
+}  // namespace
+
+void Extensions_Transform::SetMaterialAllChild(host::Node* parent,
+                                               const std::shared_ptr<host::render::Material>& mat) {
+  if (parent) setMaterialBelow(parent, mat);
+}
+
+void Extensions_Transform::SetMaterialAllChildAndSelf(host::Node* parent,
+                                                      const std::shared_ptr<host::render::Material>& mat) {
+  if (!parent) return;
+  if (auto* r = parent->getComponent<host::render::MeshRenderer>()) r->setMaterial(mat);
+  setMaterialBelow(parent, mat);
 }
 
 void Extensions_Transform::DesableAllChild(host::Node* parent) {

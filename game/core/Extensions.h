@@ -16,6 +16,13 @@
 #include "host/core/math.h"
 #include "host/core/node.h"
 
+namespace host::content {
+class Template;
+}
+namespace host::render {
+class Material;
+}
+
 class Extensions {
  public:
   /// `str` as a decimal integer (surrounding spaces allowed); 0 when it is empty, not a number or out of range.
@@ -159,11 +166,54 @@ class Extensions_Transform {
     trans->getComponentsInChildren<T>(all, true);
     return std::find(all.begin(), all.end(), t) != all.end();
   }
+  /// Makes sure `trans` has at least `count` children with a T (inactive ones count), instantiating `t` under it
+  /// for the missing ones (local position 0, local scale 1, the template's own rotation); then, for every child
+  /// with a T in order, resets its local position and scale when `isReset`, shows the first `count` and hides
+  /// the rest. Answers the T of all those children.
+  template <class T>
+  static std::vector<T*> AddChild(host::Node* trans, const host::content::Template* t, int count, bool isReset) {
+    if (!trans) return {};
+    int have = static_cast<int>(GetChildrenComponent<T>(trans, true).size());
+    for (; t && have < count; ++have) placeNew(trans, *t);
+    std::vector<T*> all = GetChildrenComponent<T>(trans, true);
+    for (size_t i = 0; i < all.size(); ++i) {
+      host::Node* n = all[i]->node();
+      if (isReset) {
+        n->setLocalScale(host::Vec3(1));
+        n->setLocalPosition(host::Vec3(0));
+      }
+      n->setActive(static_cast<int>(i) < count);
+    }
+    return GetChildrenComponent<T>(trans, true);
+  }
+  /// Instantiates `count` new children from `t` as AddChild does, shows them and answers their T.
+  template <class T>
+  static std::vector<T*> AddChild_JustAdd(host::Node* trans, const host::content::Template* t, int count,
+                                          bool isReset) {
+    std::vector<T*> out;
+    if (!trans || !t) return out;
+    for (int i = 0; i < count; ++i) {
+      host::Node* n = placeNew(trans, *t);
+      if (!n) continue;
+      if (isReset) {
+        n->setLocalScale(host::Vec3(1));
+        n->setLocalPosition(host::Vec3(0));
+      }
+      n->setActive(true);
+      if (T* c = n->getComponent<T>()) out.push_back(c);
+    }
+    return out;
+  }
+  /// Every mesh renderer below `parent` (not `parent` itself) gets `mat`; a child's subtree before the child.
+  static void SetMaterialAllChild(host::Node* parent, const std::shared_ptr<host::render::Material>& mat);
+  /// The same, `parent` itself first.
+  static void SetMaterialAllChildAndSelf(host::Node* parent, const std::shared_ptr<host::render::Material>& mat);
   static void DesableAllChild(host::Node* parent);
   static void ChangeAllChildParent(host::Node* parent, host::Node* newParent);
 
  private:
   static std::unordered_map<const host::Node*, host::Weak<host::Node>>& motherOfBall();
+  static host::Node* placeNew(host::Node* parent, const host::content::Template& t);
 };
 
 class Extensions_Vector {

@@ -6,6 +6,8 @@
 #include "host/core/log.h"
 #include "host/core/node.h"
 #include "host/render/camera.h"
+#include "host/render/material.h"
+#include "host/render/mesh_renderer.h"
 #include "host/render/particle_burst.h"
 #include "host/render/screen.h"
 
@@ -84,6 +86,16 @@ void Tools::PlayEffect(host::Node* go) {
   if (!go) return;
   if (auto* burst = go->getComponent<host::render::ParticleBurst>()) burst->play();
   for (const auto& c : go->children()) PlayEffect(c.get());
+}
+
+void Tools::ShaderRecover(host::Node* obj) {
+  if (!obj) return;
+  std::vector<host::render::MeshRenderer*> renderers;
+  obj->getComponentsInChildren<host::render::MeshRenderer>(renderers, false);
+  for (host::render::MeshRenderer* r : renderers)
+    for (const host::render::MaterialPtr& m : r->materials())
+      if (m)
+        if (const host::render::ShaderInfo* s = host::render::findShader(m->shader().name)) m->setShader(s);
 }
 
 int Tools::GetKeyboardHeight() { return 0; }

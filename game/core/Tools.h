@@ -65,6 +65,10 @@ class Tools {
   /// Starts the particle bursts of `go` and then of every node below it, in child order.
   static void PlayEffect(host::Node* go);
 
+  /// For every mesh renderer on the active nodes of `obj`'s subtree, gives its materials the shader that the
+  /// renderer finds under the same name (after materials were made before their shaders were known).
+  void ShaderRecover(host::Node* obj);
+
   /// The soft keyboard's height in pixels: 0 on a desktop, where the game shows no soft keyboard.
   static int GetKeyboardHeight();
 

@@ -15,6 +15,7 @@
 #include "game/core/Tools.h"
 #include "host/content/template.h"
 #include "host/core/engine.h"
+#include "host/render/particle_burst.h"
 #include "host/render/schemas.h"
 #include "tests/support/quiet_log.h"
 
@@ -263,6 +264,65 @@ TEST_F(Pool, NothingIsShownWithoutAMapOrWhenTheParentWentAway) {
   inkway_test::QuietLog log;
   EXPECT_EQ(play(), nullptr);
   EXPECT_TRUE(log.contains("特效父物体不存在!"));
+}
+
+}  // namespace
+
+namespace {
+
+class Tree : public ::testing::Test {
+ protected:
+  Tree() {
+    host::render::registerSchemas();
+    root = engine.createNode("Root");
+    std::string error;
+    item = host::content::Template::fromSource(R"({"name": "Item", "components": [{"type": "ParticleBurst"}]})",
+                                               "Test/Item", host::content::AssetKind::Template, error);
+    EXPECT_TRUE(item) << error;
+  }
+  host::Engine engine;
+  host::Node* root;
+  std::shared_ptr<host::content::Template> item;
+};
+
+TEST_F(Tree, AddChildMakesUpTheCountShowsThatManyAndHidesTheRest) {
+  using Burst = host::render::ParticleBurst;
+  auto made = Extensions_Transform::AddChild<Burst>(root, item.get(), 3, true);
+  EXPECT_EQ(made.size(), 3u);
+  made[2]->node()->setLocalPosition({4, 4, 4});
+  made[2]->node()->setActive(false);  // a hidden one still counts
+  auto fewer = Extensions_Transform::AddChild<Burst>(root, item.get(), 2, true);
+  ASSERT_EQ(fewer.size(), 3u);
+  EXPECT_EQ(root->childCount(), 3u);
+  EXPECT_TRUE(fewer[0]->node()->activeSelf());
+  EXPECT_TRUE(fewer[1]->node()->activeSelf());
+  EXPECT_FALSE(fewer[2]->node()->activeSelf());
+  EXPECT_EQ(fewer[2]->node()->localPosition(), host::Vec3(0));
+  EXPECT_EQ(Extensions_Transform::AddChild_JustAdd<Burst>(root, item.get(), 2, false).size(), 2u);
+  EXPECT_EQ(root->childCount(), 5u);
+  EXPECT_TRUE(Extensions_Transform::IsChild<Burst>(root, fewer[2]));
+}
+
+TEST_F(Tree, NodeLookupsAndMothers) {
+  host::Node* a = root->createChild("A");
+  host::Node* hidden = a->createChild("Target");
+  host::Node* shown = root->createChild("B")->createChild("Target");
+  hidden->setActive(false);
+  EXPECT_EQ(Extensions_Transform::GetTransformInChild(root, "Target"), shown);
+  EXPECT_EQ(Extensions_Transform::GetTransformInChild(root, "None"), nullptr);
+
+  host::Node* ball = engine.createNode("Ball");
+  EXPECT_EQ(Extensions_Transform::GetMother(ball), ball);
+  Extensions_Transform::SetMother(ball, a);
+  EXPECT_EQ(Extensions_Transform::GetMother(ball), a);
+  a->destroy();
+  engine.runFrame();
+  EXPECT_EQ(Extensions_Transform::GetMother(ball), ball);  // a mother that went away reads as none
+
+  host::Node* other = engine.createNode("Other");
+  Extensions_Transform::ChangeAllChildParent(root, other);
+  EXPECT_EQ(root->childCount(), 0u);
+  EXPECT_EQ(other->childCount(), 1u);
 }
 
 }  // namespace
