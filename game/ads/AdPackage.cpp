@@ -79,9 +79,12 @@ void AdPackage::RegisterClient(AdClient* client) {
 AdClient* AdPackage::ClientOf(AdNetwork network) {
   if (auto it = sClients.find(network); it != sClients.end()) return it->second;
   switch (network) {
-    case AdNetwork::GroMore: return AdGroMoreClientlmpl::CreateClient();
-    case AdNetwork::HouseAds: return HouseAdsClient::Instance();
-    case AdNetwork::None: break;
+    case AdNetwork::GroMore:
+      return AdGroMoreClientlmpl::CreateClient();
+    case AdNetwork::HouseAds:
+      return HouseAdsClient::Instance();
+    case AdNetwork::None:
+      break;
   }
   return nullptr;
 }
@@ -114,7 +117,8 @@ void AdPackage::DestroyBannerAd() {
 }
 
 void AdPackage::LoadInterstitialAd(bool) {
-  if (AdClient* c = Active(); c && c->IsInterstitialAdSupported()) c->InternalLoadInterstitialAd(AdPlacement::Default());
+  if (AdClient* c = Active(); c && c->IsInterstitialAdSupported())
+    c->InternalLoadInterstitialAd(AdPlacement::Default());
 }
 
 bool AdPackage::IsInterstitialAdReady() {
@@ -124,7 +128,8 @@ bool AdPackage::IsInterstitialAdReady() {
 
 void AdPackage::ShowInterstitialAd() {
   if (sAdsRemoved) return;
-  if (AdClient* c = Active(); c && c->IsInterstitialAdSupported()) c->InternalShowInterstitialAd(AdPlacement::Default());
+  if (AdClient* c = Active(); c && c->IsInterstitialAdSupported())
+    c->InternalShowInterstitialAd(AdPlacement::Default());
 }
 
 void AdPackage::LoadRewardedAd(bool) {

@@ -20,7 +20,8 @@ using host::input::StepResult;
 using Json = nlohmann::json;
 
 std::optional<HouseAdKind> kindFromName(const std::string& name) {
-  for (HouseAdKind k : {HouseAdKind::Interstitial, HouseAdKind::FullScreen, HouseAdKind::Opening, HouseAdKind::Rewarded})
+  for (HouseAdKind k :
+       {HouseAdKind::Interstitial, HouseAdKind::FullScreen, HouseAdKind::Opening, HouseAdKind::Rewarded})
     if (name == HouseAdKindName(k)) return k;
   return std::nullopt;
 }
@@ -71,8 +72,10 @@ StepResult waitAd(StepContext& c) {
   if (isOpen(k) == want && (!countdownOver || (v && v->Remaining() <= 0))) return StepResult::Done;
   if (c.frame + 1 >= limit) {
     c.fail(std::string(HouseAdKindName(k)) +
-           (countdownOver ? "'s countdown did not end" : want ? " did not open" : " did not close") + " within " +
-           std::to_string(limit) + " frames");
+           (countdownOver ? "'s countdown did not end"
+            : want        ? " did not open"
+                          : " did not close") +
+           " within " + std::to_string(limit) + " frames");
     return StepResult::Done;
   }
   return StepResult::Continue;
@@ -164,7 +167,8 @@ void RegisterAdScriptSteps() {
   });
   ScriptRunner::registerStep("expect_ad", expectAd, [](const Json& s) {
     const Json& e = s["expect_ad"];
-    if (!e.is_object() || !e.contains("name")) return std::string("\"expect_ad\" needs {\"name\": kind, \"open\": bool}");
+    if (!e.is_object() || !e.contains("name"))
+      return std::string("\"expect_ad\" needs {\"name\": kind, \"open\": bool}");
     return checkKind(e["name"], "\"expect_ad\"");
   });
   ScriptRunner::registerStep("ad_game_over", gameOver, [](const Json& s) {

@@ -39,9 +39,12 @@ bool readSeconds(const Json& j, const char* key, float& out, std::string& error)
 
 const char* AdNetworkName(AdNetwork n) {
   switch (n) {
-    case AdNetwork::GroMore: return "GroMore";
-    case AdNetwork::HouseAds: return "HouseAds";
-    case AdNetwork::None: break;
+    case AdNetwork::GroMore:
+      return "GroMore";
+    case AdNetwork::HouseAds:
+      return "HouseAds";
+    case AdNetwork::None:
+      break;
   }
   return "None";
 }
@@ -109,7 +112,8 @@ std::unique_ptr<Main_Settings> Main_Settings::Parse(const std::string& text, std
       if (!readId(g, f.key, id, error)) return nullptr;
       (s.groMore.*f.set)(std::move(id));
     }
-    if (g.contains("bannerAutoShow")) s.groMore.BannerAutoShow(g["bannerAutoShow"].is_boolean() && g["bannerAutoShow"].get<bool>());
+    if (g.contains("bannerAutoShow"))
+      s.groMore.BannerAutoShow(g["bannerAutoShow"].is_boolean() && g["bannerAutoShow"].get<bool>());
   }
   if (a.contains("houseAds")) {
     const Json& h = a["houseAds"];

@@ -27,7 +27,14 @@ struct AdPlacement {
   bool operator==(const AdPlacement&) const = default;
 };
 
-enum class BannerAdPosition : int32_t { Top = 0, Bottom = 1, TopLeft = 2, TopRight = 3, BottomLeft = 4, BottomRight = 5 };
+enum class BannerAdPosition : int32_t {
+  Top = 0,
+  Bottom = 1,
+  TopLeft = 2,
+  TopRight = 3,
+  BottomLeft = 4,
+  BottomRight = 5
+};
 
 enum class BannerAdSize : int32_t { SmartBanner = 0, Banner = 1 };
 

@@ -55,9 +55,8 @@ void HouseAdsClient::InternalShowInterstitialAd(const AdPlacement& placement) {
   HouseAdsView* v = View();
   if (!v) return;
   m_interstitialLoaded = false;
-  v->Open(HouseAdKind::Interstitial, 0, [this, placement](bool) {
-    InterstitialAdCompleted.Raise(AdNetwork::HouseAds, placement);
-  });
+  v->Open(HouseAdKind::Interstitial, 0,
+          [this, placement](bool) { InterstitialAdCompleted.Raise(AdNetwork::HouseAds, placement); });
 }
 
 void HouseAdsClient::InternalShowRewardedAd(const AdPlacement& placement) {

@@ -24,20 +24,28 @@ void setShown(host::Node* overlayNode, const char* name, bool on) {
 
 const char* HouseAdKindName(HouseAdKind kind) {
   switch (kind) {
-    case HouseAdKind::Interstitial: return "Interstitial";
-    case HouseAdKind::FullScreen: return "FullScreen";
-    case HouseAdKind::Opening: return "Opening";
-    case HouseAdKind::Rewarded: return "Rewarded";
+    case HouseAdKind::Interstitial:
+      return "Interstitial";
+    case HouseAdKind::FullScreen:
+      return "FullScreen";
+    case HouseAdKind::Opening:
+      return "Opening";
+    case HouseAdKind::Rewarded:
+      return "Rewarded";
   }
   return "";
 }
 
 host::Node* HouseAdsView::overlay(HouseAdKind kind) const {
   switch (kind) {
-    case HouseAdKind::Interstitial: return interstitial.get();
-    case HouseAdKind::FullScreen: return fullScreen.get();
-    case HouseAdKind::Opening: return opening.get();
-    case HouseAdKind::Rewarded: return rewarded.get();
+    case HouseAdKind::Interstitial:
+      return interstitial.get();
+    case HouseAdKind::FullScreen:
+      return fullScreen.get();
+    case HouseAdKind::Opening:
+      return opening.get();
+    case HouseAdKind::Rewarded:
+      return rewarded.get();
   }
   return nullptr;
 }
@@ -102,7 +110,8 @@ void HouseAdsView::Refresh() {
     case HouseAdKind::Opening:
       setText(n, "m_countdown", std::to_string(secs) + "秒");
       break;
-    case HouseAdKind::Interstitial: break;
+    case HouseAdKind::Interstitial:
+      break;
   }
   if (m_kind != HouseAdKind::Opening) {
     setShown(n, "m_skip", !over);

@@ -58,8 +58,14 @@ void PackageAdProvider::ShowRewardAd(AdFlagAction succ, AdErrorAction fail, Vide
     return;
   }
   std::make_shared<Once>()->listen(
-      AdPackage::RewardedAdCompleted, [succ] { if (succ) succ(true); }, &AdPackage::RewardedAdSkipped,
-      [succ] { if (succ) succ(false); });
+      AdPackage::RewardedAdCompleted,
+      [succ] {
+        if (succ) succ(true);
+      },
+      &AdPackage::RewardedAdSkipped,
+      [succ] {
+        if (succ) succ(false);
+      });
   AdPackage::ShowRewardedAd();
 }
 
@@ -81,7 +87,9 @@ void PackageAdProvider::LoadNormalFullscreenAd(AdAction succ, AdAction) {
 void PackageAdProvider::ShowFullscreenAd(AdFlagAction succ, AdAction fail) {
   if (!AdPackage::IsFullScreenAdReady()) AdPackage::LoadFullScreenAd();
   auto once = std::make_shared<Once>();
-  once->listen(AdPackage::FullScreenAdCompleted, [succ] { if (succ) succ(true); });
+  once->listen(AdPackage::FullScreenAdCompleted, [succ] {
+    if (succ) succ(true);
+  });
   if (!AdPackage::ShowFullScreenAd()) {
     once->drop();
     if (fail) fail();

@@ -21,9 +21,7 @@ std::optional<float> parseFloat(const std::string& s) {
   return v;
 }
 
-std::string format1(const char* before, const std::string& text, const char* after) {
-  return before + text + after;
-}
+std::string format1(const char* before, const std::string& text, const char* after) { return before + text + after; }
 
 }  // namespace
 
@@ -78,17 +76,28 @@ std::string Extensions_String::GetDoubleText(const std::string& str) {
 
 std::string Extensions_String::GetRichStr(const std::string& _str, StrOperatType _stp, int _size) {
   switch (_stp) {
-    case StrOperatType::None: return "";
-    case StrOperatType::Square1: return format1("[", _str, "]");
-    case StrOperatType::Square2: return format1("【", _str, "】");
-    case StrOperatType::Red: return DrawColor(_str, "ff0000ff");
-    case StrOperatType::Yellow: return DrawColor(_str, "ffff00ff");
-    case StrOperatType::BabyBlue: return DrawColor(_str, "00ffffff");
-    case StrOperatType::Orange: return DrawColor(_str, "ffa500ff");
-    case StrOperatType::Green: return DrawColor(_str, "008000ff");
-    case StrOperatType::Size: return "<size=" + std::to_string(_size) + ">" + _str + "</size>";
-    case StrOperatType::Italic: return format1("<i>", _str, "</i> ");
-    case StrOperatType::Bold: return format1("<b>", _str, "</b> ");
+    case StrOperatType::None:
+      return "";
+    case StrOperatType::Square1:
+      return format1("[", _str, "]");
+    case StrOperatType::Square2:
+      return format1("【", _str, "】");
+    case StrOperatType::Red:
+      return DrawColor(_str, "ff0000ff");
+    case StrOperatType::Yellow:
+      return DrawColor(_str, "ffff00ff");
+    case StrOperatType::BabyBlue:
+      return DrawColor(_str, "00ffffff");
+    case StrOperatType::Orange:
+      return DrawColor(_str, "ffa500ff");
+    case StrOperatType::Green:
+      return DrawColor(_str, "008000ff");
+    case StrOperatType::Size:
+      return "<size=" + std::to_string(_size) + ">" + _str + "</size>";
+    case StrOperatType::Italic:
+      return format1("<i>", _str, "</i> ");
+    case StrOperatType::Bold:
+      return format1("<b>", _str, "</b> ");
   }
   return "";
 }
@@ -155,8 +164,7 @@ void setMaterialBelow(host::Node* n, const std::shared_ptr<host::render::Materia
 }
 }  // namespace
 
-void Extensions_Transform::SetMaterialAllChild(host::Node* parent,
-                                               const std::shared_ptr<host::render::Material>& mat) {
+void Extensions_Transform::SetMaterialAllChild(host::Node* parent, const std::shared_ptr<host::render::Material>& mat) {
   if (parent) setMaterialBelow(parent, mat);
 }
 

@@ -97,7 +97,8 @@ class Extensions_Array {
     if (count <= 0) return out;
     const int block = static_cast<int>(arr.size()) / count;
     if (block == 0) return out;
-    for (int i = 0; i < count; ++i) out.push_back(arr[static_cast<size_t>(GameRandom::Range(i * block, (i + 1) * block))]);
+    for (int i = 0; i < count; ++i)
+      out.push_back(arr[static_cast<size_t>(GameRandom::Range(i * block, (i + 1) * block))]);
     return out;
   }
 };

@@ -14,8 +14,6 @@ std::mt19937& Shared();
 int Range(int minInclusive, int maxExclusive);
 
 /// A uniform index into a collection of `count` elements (0 when count is 0).
-inline size_t Index(size_t count) {
-  return count == 0 ? 0 : static_cast<size_t>(Range(0, static_cast<int>(count)));
-}
+inline size_t Index(size_t count) { return count == 0 ? 0 : static_cast<size_t>(Range(0, static_cast<int>(count))); }
 
 }  // namespace GameRandom

@@ -6,7 +6,6 @@
 #include "host/render/camera.h"
 #include "host/tween/tween.h"
 
-
 class CameraMgr : public host::Component {
  public:
   host::Weak<host::render::Camera> gameCamera;

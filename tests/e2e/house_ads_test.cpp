@@ -87,16 +87,16 @@ TEST_F(HouseAdsRun, ScreenshotsInAWindowShowTheOverlays) {
   const fs::path keep = env("INKWAY_E2E_SHOTS");
   struct Shot {
     const char* file;
-    float x, y;          // where to sample, fractions of the picture from the top left
-    float r, g, b;       // the colour expected there
+    float x, y;     // where to sample, fractions of the picture from the top left
+    float r, g, b;  // the colour expected there
   };
   const Shot shots[] = {
-      {"interstitial.png", 0.5f, 0.55f, 0.24f, 0.48f, 0.85f},   // the blue card
-      {"rewarded.png", 0.5f, 0.75f, 0.24f, 0.48f, 0.85f},       // the blue video
+      {"interstitial.png", 0.5f, 0.55f, 0.24f, 0.48f, 0.85f},     // the blue card
+      {"rewarded.png", 0.5f, 0.75f, 0.24f, 0.48f, 0.85f},         // the blue video
       {"rewarded_done.png", 0.87f, 0.045f, 0.25f, 0.72f, 0.42f},  // the green close button
-      {"fullscreen.png", 0.5f, 0.75f, 0.91f, 0.45f, 0.29f},     // the orange video
-      {"opening.png", 0.5f, 0.9f, 1.0f, 0.95f, 0.86f},          // the cream splash
-      {"banner.png", 0.5f, 0.99f, 0.18f, 0.23f, 0.31f},         // the strip at the bottom
+      {"fullscreen.png", 0.5f, 0.75f, 0.91f, 0.45f, 0.29f},       // the orange video
+      {"opening.png", 0.5f, 0.9f, 1.0f, 0.95f, 0.86f},            // the cream splash
+      {"banner.png", 0.5f, 0.99f, 0.18f, 0.23f, 0.31f},           // the strip at the bottom
   };
   for (const Shot& s : shots) {
     auto png = host::render::readPng((dir / "shots" / s.file).string());

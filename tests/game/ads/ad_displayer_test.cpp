@@ -173,7 +173,7 @@ TEST_F(Displayer, TwoRequestsLeftOpenPayOnlyTheLastOnOneCompletion) {
   int earned = 0, recovered = 0;
   AdDisplayer::CompleteRewardedAdToEarnReward += [&] { ++earned; };
   AdDisplayer::CompleteRewardedAdToRecoverLostGame += [&] { ++recovered; };
-  ads->ShowAdGetRewardedOnAd();           // never answered
+  ads->ShowAdGetRewardedOnAd();            // never answered
   ads->ShowRewardedAdToRecoverLostGame();  // the one on screen
   ads->ShowRewardedAdToRecoverLostGame();  // asked twice: still one subscription
   network.Complete();
@@ -311,9 +311,7 @@ class HouseAds : public ::testing::Test {
     AdDisplayer::ResetForTests();
   }
   HouseAdsView* view() { return HouseAdsClient::Instance()->View(); }
-  host::Node* button(const char* overlay, const char* name) {
-    return view()->node()->find(overlay)->findDeep(name);
-  }
+  host::Node* button(const char* overlay, const char* name) { return view()->node()->find(overlay)->findDeep(name); }
   host::Engine engine;
   AdDisplayer* ads;
   int earned = 0, skipped = 0;

@@ -171,9 +171,8 @@ class Pool : public ::testing::Test {
     pool = engine.createNode("RecycleMgr")->addComponent<RecycleMgr>();
     level = engine.createNode("Level");
     std::string error;
-    effect = host::content::Template::fromSource(
-        R"({"name": "Boom", "components": [{"type": "ParticleBurst"}]})", "Effect/Boom",
-        host::content::AssetKind::Template, error);
+    effect = host::content::Template::fromSource(R"({"name": "Boom", "components": [{"type": "ParticleBurst"}]})",
+                                                 "Effect/Boom", host::content::AssetKind::Template, error);
     EXPECT_TRUE(effect) << error;
     Tools::effectSource.load = [this](const std::string& path, auto done) {
       loads.push_back(path);

@@ -41,7 +41,8 @@ TEST(ActorTest, WaitAnimTimeCountsTheClipLessTheOffsetInGameTime) {
   auto* a = engine.createNode("Hero")->addComponent<Actor>();
   a->animationClips.push_back({"jump", {{0}, {1.0f}}, false});
   double calledAt = -1;
-  a->WaitAnimTime("jump", [&] { calledAt = engine.time().time; }, 0.2f);
+  a->WaitAnimTime(
+      "jump", [&] { calledAt = engine.time().time; }, 0.2f);
   engine.time().timeScale = 0;
   engine.run(30);  // frozen time does not count
   EXPECT_LT(calledAt, 0);
@@ -51,7 +52,8 @@ TEST(ActorTest, WaitAnimTimeCountsTheClipLessTheOffsetInGameTime) {
 
   inkway_test::QuietLog log;
   int now = 0;
-  a->WaitAnimTime("fly", [&] { ++now; }, 0.2f);
+  a->WaitAnimTime(
+      "fly", [&] { ++now; }, 0.2f);
   EXPECT_EQ(now, 1);
   EXPECT_TRUE(log.contains("没有动画"));
 }
