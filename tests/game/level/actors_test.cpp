@@ -36,6 +36,21 @@ TEST(ActorTest, EachTransitionRunsItsHooksOnceInOrder) {
   EXPECT_EQ(a->calls, (std::vector<std::string>{"add", "en", "remove", "dis"}));
 }
 
+TEST(ActorTest, DestroyingAnEnabledActorDisablesItOnce) {
+  host::Engine engine;
+  std::vector<std::string> seen;
+  struct Watched : Counted {
+    std::vector<std::string>* out = nullptr;
+    void DisPeople() override { out->push_back("dis"); }
+  };
+  auto* a = engine.createNode("Hero")->addComponent<Watched>();
+  a->out = &seen;
+  a->EnablePeople();
+  a->node()->destroy();
+  engine.runFrame();
+  EXPECT_EQ(seen, std::vector<std::string>{"dis"});
+}
+
 TEST(ActorTest, WaitAnimTimeCountsTheClipLessTheOffsetInGameTime) {
   host::Engine engine;
   auto* a = engine.createNode("Hero")->addComponent<Actor>();
