@@ -78,6 +78,11 @@ int main(int argc, char** argv) {
   cli.add_option("--log-server", options.logServer,
                  "Telemetry log server, such as http://127.0.0.1:8765 (default: the build's, none: telemetry off)")
       ->option_text("URL");
+  cli.add_option("--ads", options.adNetwork,
+                 "Show the pages' ads from NETWORK: HouseAds (the game's own), GroMore (its SDK is missing here) or "
+                 "None (default: the build's ad settings, every video granted at once)")
+      ->option_text("NETWORK")
+      ->check(CLI::IsMember({"HouseAds", "GroMore", "None"}));
   cli.add_option("--data-dir", options.dataDir,
                  "App data directory: preferences, save, packs (default: $XDG_DATA_HOME/inkway)")
       ->option_text("DIR");

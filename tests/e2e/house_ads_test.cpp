@@ -30,16 +30,16 @@ class HouseAdsRun : public ::testing::Test {
   }
   ~HouseAdsRun() override { fs::remove_all(dir); }
 
-  // Runs inkway on the probe scene with `script` ("@SHOT@" replaced by the screenshot folder).
-  int run(std::string script, bool headless = true) {
+  // Runs inkway on the probe scene (or with `start` instead) with `script` ("@SHOT@" replaced by the screenshot
+  // folder).
+  int run(std::string script, bool headless = true, std::vector<std::string> start = {}) {
     for (size_t at = script.find("@SHOT@"); at != std::string::npos; at = script.find("@SHOT@"))
       script.replace(at, 6, (dir / "shots").string());
     std::ofstream(dir / "script.json") << script;
-    const std::string source = env("INKWAY_SOURCE_DIR");
-    std::vector<std::string> args{"--boot-scene", source + "/tests/e2e/house_ads/boot.scene.json",
-                                  "--script",     (dir / "script.json").string(),
-                                  "--data-dir",   (dir / "data").string(),
-                                  "--screen",     "750x1334"};
+    if (start.empty()) start = {"--boot-scene", env("INKWAY_SOURCE_DIR") + "/tests/e2e/house_ads/boot.scene.json"};
+    std::vector<std::string> args = start;
+    args.insert(args.end(), {"--script", (dir / "script.json").string(), "--data-dir", (dir / "data").string(),
+                             "--screen", "750x1334"});
     if (headless) {
       args.push_back("--headless");
       args.push_back("--frames");
@@ -79,6 +79,30 @@ TEST_F(HouseAdsRun, AnInterstitialThatCameTooEarlyFailsTheRun) {
                           {"frames": 90}, {"expect_ad": {"name": "Interstitial", "open": true}}])";
   EXPECT_NE(run(early), 0);
   EXPECT_NE(log.find("step 6 (expect_ad): Interstitial is not open"), std::string::npos) << log;
+}
+
+TEST_F(HouseAdsRun, WithHouseAdsChosenTheLevelsTipIsPaidOnlyForAWatchedVideo) {
+  // The tip button of the level page asks the ad manager for a rewarded video; --ads HouseAds sends it to the house
+  // ads. A skipped video gives no tip; a watched one opens the tip, which the game remembers in the preferences.
+  const std::vector<std::string> level{"--level", "1", "--ads", "HouseAds"};
+  const std::string ask = R"({"wait_page": "PageGame", "timeout": 2000}, {"click": "PageGame/m_wanted"},
+                             {"wait_ad": "Rewarded", "timeout": 10},)";
+  const std::string prefs = (dir / "data/prefs.json").string();
+  ASSERT_EQ(run("[" + ask + R"({"ad_click": "Rewarded/m_skip"}, {"wait_ad": "Rewarded", "open": false, "timeout": 5},
+                                {"frames": 30}, {"quit": 0}])",
+                true, level),
+            0)
+      << log;
+  EXPECT_EQ(readAll(prefs).find("Tips_1"), std::string::npos) << readAll(prefs);
+
+  ASSERT_EQ(run("[" + ask + R"({"expect_ad": {"name": "Rewarded", "open": true}},
+                                {"wait_ad": "Rewarded", "countdown_over": true, "timeout": 2000},
+                                {"ad_click": "Rewarded/m_close"}, {"wait_ad": "Rewarded", "open": false, "timeout": 5},
+                                {"frames": 30}, {"quit": 0}])",
+                true, level),
+            0)
+      << log;
+  EXPECT_NE(readAll(prefs).find("\"Tips_1\""), std::string::npos) << readAll(prefs);
 }
 
 TEST_F(HouseAdsRun, ScreenshotsInAWindowShowTheOverlays) {
