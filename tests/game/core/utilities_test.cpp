@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/core/DelegateMgr.h"
@@ -122,9 +123,12 @@ class Mover : public ::testing::Test {
 };
 
 TEST_F(Mover, MovesUpOrDownAndStopsExactlyOnTheTarget) {
-  for (float target : {-3.f, 4.f}) {
+  // A positive acceleration set with SetGrivaty moves towards the target too, instead of away from it for ever.
+  for (auto [gravity, target] : {std::pair{-10.f, -3.f}, {-10.f, 4.f}, {10.f, -3.f}, {10.f, 4.f}}) {
+    SCOPED_TRACE(testing::Message() << "gravity " << gravity << ", target " << target);
     go->setLocalPosition({2, 0, 5});
     JumpCorl j;
+    j.SetGrivaty(gravity);
     std::vector<bool> ends;
     j.SetJump(go, target, [&](bool ok) { ends.push_back(ok); });
     EXPECT_EQ(j.toDown, target < 0 ? 1 : 2);
