@@ -88,12 +88,16 @@ TEST_F(HouseAdsRun, WithHouseAdsChosenTheLevelsTipIsPaidOnlyForAWatchedVideo) {
   const std::string ask = R"({"wait_page": "PageGame", "timeout": 2000}, {"click": "PageGame/m_wanted"},
                              {"wait_ad": "Rewarded", "timeout": 10},)";
   const std::string prefs = (dir / "data/prefs.json").string();
-  ASSERT_EQ(run("[" + ask + R"({"ad_click": "Rewarded/m_skip"}, {"wait_ad": "Rewarded", "open": false, "timeout": 5},
+  // While the video is open it takes the touches: a press on the restart button under it spends no stamina.
+  ASSERT_EQ(run("[" + ask + R"({"click": "PageGame/m_restart"}, {"frames": 5},
+                                {"ad_click": "Rewarded/m_skip"}, {"wait_ad": "Rewarded", "open": false, "timeout": 5},
                                 {"frames": 30}, {"quit": 0}])",
                 true, level),
             0)
       << log;
   EXPECT_EQ(readAll(prefs).find("Tips_1"), std::string::npos) << readAll(prefs);
+  const std::string save = readAll(dir / "data/playerData.json");
+  EXPECT_EQ(save.find("\"nowstrength\":4"), std::string::npos) << save;
 
   ASSERT_EQ(run("[" + ask + R"({"expect_ad": {"name": "Rewarded", "open": true}},
                                 {"wait_ad": "Rewarded", "countdown_over": true, "timeout": 2000},
