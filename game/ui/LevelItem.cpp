@@ -52,6 +52,7 @@ void LevelItem::Init() {
 
 void LevelItem::SetData(int lv) {
   lvIndex = lv;
+  node()->setName("Level" + std::to_string(lv));  // scripts and tests find a level by its number
   if (host::ui::Text* text = m_lv_count.get()) text->setText(std::to_string(lv));
   const PlayerData* player = PlayerDataMgr::Instance()->playerData.get();
   const int progress = player ? player->allLevel : 1;

@@ -39,7 +39,7 @@ class LevelItem : public ItemBase {
   /// Finds the parts among the children by name ("m_lock_bg", "m_cur_bg", "m_lv_count", "m_video") and binds the
   /// video button to PageSelectLevel.EnterVideo(lvIndex), the highlight's and the item's own button to EnterLv.
   void Init() override;
-  /// Shows level `lv`: its number and its state.
+  /// Shows level `lv`: its number and its state; the item's node is named "Level" + lv.
   void SetData(int lv);
   bool inited() const { return m_inited; }
 

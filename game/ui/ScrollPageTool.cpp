@@ -1,6 +1,7 @@
 #include "game/ui/ScrollPageTool.h"
 
 #include <algorithm>
+#include <string>
 
 #include "host/content/template.h"
 #include "host/core/log.h"
@@ -46,6 +47,7 @@ void ScrollPageTool::SetCount(int count) {
   content->setAnchoredPosition({0, content->anchoredPosition().y});
   for (int i = 0; i < count; ++i) {
     host::Node* made = page->instantiate(content->node());
+    made->setName(std::to_string(i));
     made->setLocalScale(host::Vec3(1));
     made->setLocalPosition(host::Vec3(0));
     auto* pageItem = made->getComponent<ScrollPageItem>();

@@ -63,7 +63,7 @@ class ScrollPageTool : public host::Component, public host::ui::PointerListener 
   /// The running page tween, if any.
   host::tween::TweenHandle moveTween;
 
-  /// Builds `count` pages (every earlier page is destroyed) and shows page 0.
+  /// Builds `count` pages named "0", "1" ... (every earlier page is destroyed) and shows page 0.
   void SetCount(int count);
   /// Shows page `index` at once (clamped to the pages).
   void ScrollTo(int index);

@@ -1,5 +1,6 @@
 #include "game/ui/UIGrid.h"
 
+#include <string>
 #include <vector>
 
 #include "host/content/template.h"
@@ -10,7 +11,11 @@ void UIGrid::SetCount(int count) {
   host::Node* self = node();
   if (count > 0 && static_cast<int>(self->childCount()) < count) {
     if (auto item = host::content::findLoadedTemplate(source)) {
-      while (static_cast<int>(self->childCount()) < count) item->instantiate(self)->setLocalScale(host::Vec3(1));
+      while (static_cast<int>(self->childCount()) < count) {
+        host::Node* made = item->instantiate(self);
+        made->setName(std::to_string(self->childCount() - 1));
+        made->setLocalScale(host::Vec3(1));
+      }
     } else {
       host::logError("UIGrid on \"" + self->name() + "\": the item template \"" + source +
                      "\" is not loaded; include it in the page's template so its pack loads with the page");

@@ -19,8 +19,8 @@ class UIGrid : public host::Component {
   /// Fills a shown item: its node and its index among the shown items.
   std::function<void(host::Node*, int)> refershItemFun;
 
-  /// Afterwards exactly the first `count` children are shown: missing ones are made from `source` (local scale 1),
-  /// surplus ones hidden, not destroyed. Then Refersh.
+  /// Afterwards exactly the first `count` children are shown: missing ones are made from `source` (local scale 1,
+  /// named after their place among the children: "0", "1" ...), surplus ones hidden, not destroyed. Then Refersh.
   void SetCount(int count);
   /// Calls refershItemFun for every shown child in child order, with indexes 0, 1, 2 ... counting shown ones only.
   void Refersh();
