@@ -5,7 +5,7 @@
 // The script opens level selection, checks the second page is there at once (9 highlighted, 10 with the video
 // button, 11 to 16 locked, the middle dot lit), drags left to 17-20, taps the next arrow on the last page, goes back
 // and taps level 3, which starts level 3 with the stamina untouched; then plays level 9 from the selection, wins it
-// with its guide path, and the next opening shows 10 as the level reached.
+// with its guide path, and the next opening shows 10 as the level reached; the video button of 11 starts 11.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -167,7 +167,14 @@ TEST_F(LevelSelectRun, SecondPageAtOnceDragArrowsAFreeLevelAndAWinOpensTheNext) 
   // The next opening: 10 is the level reached, 11 has the video button.
   script += kOpenSelection + dots(1) + active(onPage(1, "Level9/m_cur_bg"), false) +
             active(onPage(1, "Level10/m_cur_bg"), true) + active(onPage(1, "Level10/m_lock_bg"), false) +
-            active(onPage(1, "Level11/m_video"), true) + R"({"quit": 0}
+            active(onPage(1, "Level11/m_video"), true);
+  // Its video button (granted at once in this build): level 11, free as well.
+  script += R"({"click": ")" + onPage(1, "Level11/m_video") + R"("},
+  {"wait_page": "PageGame", "open": false, "timeout": 100},
+  {"wait_page": "PageGame", "timeout": 100000},
+  {"frames": 60},
+)" + text("PageGame/m_lv_count", "11") +
+            text("PageGame/m_power_count", "5/5") + R"({"quit": 0}
 ])";
   ASSERT_EQ(run(script), 0) << log;
   EXPECT_NE(log.find("赢了！"), std::string::npos) << log;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "built_pages.h"
+#include "game/ads/AdMgr.h"
 #include "game/flow/PlayerDataMgr.h"
 #include "game/resources/ConstantDataMgr.h"
 #include "game/ui/LevelItem.h"
@@ -38,7 +39,6 @@ class KeepsGameState {
 
 class LevelSelect : public ::testing::Test, public KeepsGameState, public BuiltPages {
  protected:
-
   // Opens the page with `levels` levels for a player whose progress (highest level reached) is `progress` and whose
   // current level is `current`, and lets the window pop in.
   void openFor(int levels, int progress, int current) {
@@ -212,13 +212,33 @@ TEST_F(LevelSelect, TheLockTakesTheTapOfALockedLevelAndTheVideoButtonLiesAboveIt
   EXPECT_EQ(played, 1);
 }
 
+TEST_F(LevelSelect, AVideoThatIsNotWatchedLeavesThePageAsItWas) {
+  openFor(20, 9, 3);  // level 3 played last: the selection opens on the first page
+  popIn();
+  AdMgr& ads = AdMgr::instance();
+  const ADSate was = ads.aDSate;
+  ads.aDSate = ADSate::Disable;  // every video refused
+  page->m_rightArray->onClick.invoke();
+  frames(20);
+  tap(items(1)[1]->getComponent<LevelItem>()->m_video.get());
+  frames(5);
+  ads.aDSate = was;
+  EXPECT_TRUE(page->isOpen);
+  EXPECT_EQ(pager->GetCurIndex(), 1);
+  EXPECT_FLOAT_EQ(contentX(), -600);
+  EXPECT_EQ(dots(), ".o.");
+  EXPECT_EQ(states(1), (States{"9*", "10v#", "11#", "12#", "13#", "14#", "15#", "16#"}));
+  EXPECT_EQ(PlayerDataMgr::Instance()->playerData->allLevel, 9);
+}
+
 TEST_F(LevelSelectLimits, ASavedLevelPastALoweredMaxLeaveOpensTheLastPageAndNoLevelsShowNothing) {
   struct Case {
     int levels, current;
     int pages, page;
     std::string dots;
   };
-  for (const Case& c : {Case{5, 9, 1, 0, "o"}, Case{12, 40, 2, 1, ".o"}, Case{20, 0, 3, 0, "o.."}, Case{0, 3, 0, 0, ""}}) {
+  for (const Case& c :
+       {Case{5, 9, 1, 0, "o"}, Case{12, 40, 2, 1, ".o"}, Case{20, 0, 3, 0, "o.."}, Case{0, 3, 0, 0, ""}}) {
     SCOPED_TRACE("MaxLeave " + std::to_string(c.levels) + ", current level " + std::to_string(c.current));
     BuiltPages fresh;
     ConstantDataMgr::MaxLeave = c.levels;
