@@ -140,10 +140,13 @@ TEST_F(LevelSelectRun, SecondPageAtOnceDragArrowsAFreeLevelAndAWinOpensTheNext) 
   script += R"({"click": "PageSelectLevel/m_rightArray"},
   {"frames": 30},
 )" + dots(2);
-  // Back to the first page; level 3 starts at once and costs nothing.
+  // Closed and opened again: back on the current level's page.
+  script += R"({"click": "PageSelectLevel/m_close"},
+  {"wait_page": "PageSelectLevel", "open": false},
+)" + kOpenSelection +
+            dots(1);
+  // The first page; level 3 starts at once and costs nothing.
   script += R"({"click": "PageSelectLevel/m_leftArray"},
-  {"frames": 30},
-  {"click": "PageSelectLevel/m_leftArray"},
   {"frames": 30},
 )" + dots(0) +
             R"({"click": ")" + onPage(0, "Level3") + R"("},
