@@ -99,8 +99,7 @@ void ScrollView::SetData(int count) {
     return;
   }
   const float viewLength = Horizontal() ? viewport->size().x : viewport->size().y;
-  const int lines =
-      static_cast<int>(std::clamp(std::ceil(static_cast<double>(viewLength) / step), 0.0, kMaxLines));
+  const int lines = static_cast<int>(std::clamp(std::ceil(static_cast<double>(viewLength) / step), 0.0, kMaxLines));
   content->setAnchoredPosition({0, 0});
   lastMoveVal = 0;
   curMoveDis = 0;
