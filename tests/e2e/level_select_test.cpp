@@ -2,17 +2,17 @@
 // (each a copy of level 1), built by the real pack builder; the object storage on 127.0.0.1 serves that tree with a
 // constants table saying MaxLeave 20, and the save on the device stands at level 9 with full stamina.
 //
-// The script opens level selection, checks the second page is there at once (9 highlighted, 10 with the video
-// button, 11 to 16 locked, the middle dot lit), drags left to 17-20, taps the next arrow on the last page, goes back
-// and taps level 3, which starts level 3 with the stamina untouched; then plays level 9 from the selection, wins it
-// with its guide path, and the next opening shows 10 as the level reached; the video button of 11 starts 11.
+// The script (level_select/by_name.json) opens level selection and checks the second page is there at once (9
+// highlighted, 10 with the video button, 11 to 16 locked, the middle dot lit); drags left to 17-20; taps the next
+// arrow on the last page (it stays); closes and reopens (the second page again); taps level 3, which starts level 3
+// with the stamina untouched; plays level 9 from the selection and wins it with its guide path; the next opening
+// shows 10 as the level reached, and the video button of 11 starts 11, free as well.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 
 #include "tests/support/inkway_run.h"
@@ -28,24 +28,6 @@ using inkway_test::readAll;
 
 const std::string kTablePath = "/gmvrt_kiln/inkwayg_android_1.0.1/constant.json";
 const std::string kPackPath = "gmvrt_kiln/inkwayg/Fire/Android/1.0.1";
-
-// Where the selection's pages and their level items sit under the page manager.
-std::string onPage(int page, const std::string& rest) {
-  return "PageSelectLevel/m_win/m_scroll/Content/" + std::to_string(page) + "/" + rest;
-}
-std::string dot(int i) { return "PageSelectLevel/m_win/m_page_point/" + std::to_string(i) + "/on"; }
-std::string active(const std::string& node, bool on) {
-  return R"({"expect_active": {"node": ")" + node + R"(", "active": )" + (on ? "true" : "false") + "}},\n";
-}
-std::string text(const std::string& node, const std::string& equals) {
-  return R"({"expect_text": {"node": ")" + node + R"(", "equals": ")" + equals + R"("}},)" + "\n";
-}
-// The lit dot is `lit` of three.
-std::string dots(int lit) {
-  std::string out;
-  for (int i = 0; i < 3; ++i) out += active(dot(i), i == lit);
-  return out;
-}
 
 class LevelSelectRun : public ::testing::Test {
  protected:
@@ -98,12 +80,10 @@ class LevelSelectRun : public ::testing::Test {
   }
   ~LevelSelectRun() override { fs::remove_all(dir); }
 
-  int run(const std::string& script) {
-    std::ofstream(dir / "script.json") << script;
-    return inkway_test::runInkway(
-        {"--headless", "--screen", "750x1334", "--cdn", server.url("/"), "--script", (dir / "script.json").string(),
-         "--data-dir", (dir / "data").string(), "--frames", "400000"},
-        dir / "log.txt", log);
+  int run(const fs::path& script) {
+    return inkway_test::runInkway({"--headless", "--screen", "750x1334", "--cdn", server.url("/"), "--script",
+                                   script.string(), "--data-dir", (dir / "data").string(), "--frames", "400000"},
+                                  dir / "log.txt", log);
   }
 
   static inline std::unique_ptr<inkway_test::TempDir> s_content = std::make_unique<inkway_test::TempDir>();
@@ -112,74 +92,8 @@ class LevelSelectRun : public ::testing::Test {
   std::string log;
 };
 
-// Opens level selection as the player does, and lets its window pop in.
-const std::string kOpenSelection = R"({"open_page": "PageSelectLevel"},
-  {"wait_page": "PageSelectLevel"},
-  {"frames": 40},
-)";
-
-TEST_F(LevelSelectRun, SecondPageAtOnceDragArrowsAFreeLevelAndAWinOpensTheNext) {
-  std::string script = R"([
-  {"wait_scene": "GameScene", "timeout": 100000},
-)" + kOpenSelection;
-  // The current level's page, level by level, and its dot.
-  script += active(onPage(1, "Level9/m_cur_bg"), true) + active(onPage(1, "Level9/m_lock_bg"), false) +
-            active(onPage(1, "Level10/m_video"), true) + active(onPage(1, "Level10/m_lock_bg"), true);
-  for (int lv = 11; lv <= 16; ++lv)
-    script += active(onPage(1, "Level" + std::to_string(lv) + "/m_lock_bg"), true) +
-              active(onPage(1, "Level" + std::to_string(lv) + "/m_video"), false);
-  script += dots(1);
-  // A drag to the left: the last page, levels 17 to 20.
-  script += R"({"draw": [[600, 667], [520, 667], [440, 667], [360, 667], [280, 667], [200, 667]]},
-  {"frames": 30},
-)";
-  for (int lv = 17; lv <= 20; ++lv)
-    script += text(onPage(2, "Level" + std::to_string(lv) + "/m_lv_count"), std::to_string(lv));
-  script += dots(2);
-  // The next arrow on the last page keeps it.
-  script += R"({"click": "PageSelectLevel/m_rightArray"},
-  {"frames": 30},
-)" + dots(2);
-  // Closed and opened again: back on the current level's page.
-  script += R"({"click": "PageSelectLevel/m_close"},
-  {"wait_page": "PageSelectLevel", "open": false},
-)" + kOpenSelection +
-            dots(1);
-  // The first page; level 3 starts at once and costs nothing.
-  script += R"({"click": "PageSelectLevel/m_leftArray"},
-  {"frames": 30},
-)" + dots(0) +
-            R"({"click": ")" + onPage(0, "Level3") + R"("},
-  {"wait_scene": "GamingScene", "timeout": 100000},
-  {"wait_page": "PageGame", "timeout": 100000},
-  {"frames": 10},
-)" + text("PageGame/m_lv_count", "3") +
-            text("PageGame/m_power_count", "5/5");
-  // Level 9 from the selection (which now opens on level 3's page), won with its guide path.
-  script += kOpenSelection + dots(0) + R"({"click": "PageSelectLevel/m_rightArray"},
-  {"frames": 30},
-  {"click": ")" +
-            onPage(1, "Level9") + R"("},
-  {"wait_page": "PageGame", "open": false, "timeout": 100},
-  {"wait_page": "PageGame", "timeout": 100000},
-  {"frames": 60},
-)" + text("PageGame/m_lv_count", "9") +
-            text("PageGame/m_power_count", "5/5") + R"({"draw_guide": true},
-  {"frames": 900},
-)";
-  // The next opening: 10 is the level reached, 11 has the video button.
-  script += kOpenSelection + dots(1) + active(onPage(1, "Level9/m_cur_bg"), false) +
-            active(onPage(1, "Level10/m_cur_bg"), true) + active(onPage(1, "Level10/m_lock_bg"), false) +
-            active(onPage(1, "Level11/m_video"), true);
-  // Its video button (granted at once in this build): level 11, free as well.
-  script += R"({"click": ")" + onPage(1, "Level11/m_video") + R"("},
-  {"wait_page": "PageGame", "open": false, "timeout": 100},
-  {"wait_page": "PageGame", "timeout": 100000},
-  {"frames": 60},
-)" + text("PageGame/m_lv_count", "11") +
-            text("PageGame/m_power_count", "5/5") + R"({"quit": 0}
-])";
-  ASSERT_EQ(run(script), 0) << log;
+TEST_F(LevelSelectRun, SecondPageAtOnceDragArrowsFreeLevelsAndAWinShownOnTheNextOpening) {
+  ASSERT_EQ(run(fs::path(env("INKWAY_SOURCE_DIR")) / "tests/e2e/level_select/by_name.json"), 0) << log;
   EXPECT_NE(log.find("赢了！"), std::string::npos) << log;
 }
 
