@@ -7,6 +7,9 @@
 // arrow on the last page (it stays); closes and reopens (the second page again); taps level 3, which starts level 3
 // with the stamina untouched; plays level 9 from the selection and wins it with its guide path; the next opening
 // shows 10 as the level reached, and the video button of 11 starts 11, free as well.
+//
+// level_select/from_home.json does the same as a player does it: from the home page's level-selection button, home
+// again through the pause page after level 3 and through the result page after the win.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -95,6 +98,16 @@ class LevelSelectRun : public ::testing::Test {
 TEST_F(LevelSelectRun, SecondPageAtOnceDragArrowsFreeLevelsAndAWinShownOnTheNextOpening) {
   ASSERT_EQ(run(fs::path(env("INKWAY_SOURCE_DIR")) / "tests/e2e/level_select/by_name.json"), 0) << log;
   EXPECT_NE(log.find("赢了！"), std::string::npos) << log;
+}
+
+TEST_F(LevelSelectRun, FromTheHomePageAndBackThroughThePauseAndResultPages) {
+  if (!fs::exists(fs::path(env("INKWAY_SOURCE_DIR")) / "content/UI/PageReady.template.json"))
+    GTEST_SKIP() << "this build has no home page to open level selection from";
+  ASSERT_EQ(run(fs::path(env("INKWAY_SOURCE_DIR")) / "tests/e2e/level_select/from_home.json"), 0) << log;
+  // The result page's home button saved the level reached, and no stamina was spent on the way.
+  const std::string save = readAll(dir / "data" / "playerData.json");
+  EXPECT_NE(save.find(R"("allLevel":10)"), std::string::npos) << save;
+  EXPECT_NE(save.find(R"("nowstrength":5)"), std::string::npos) << save;
 }
 
 }  // namespace
