@@ -9,7 +9,8 @@
 // shows 10 as the level reached, and the video button of 11 starts 11, free as well.
 //
 // level_select/from_home.json does the same as a player does it: from the home page's level-selection button, home
-// again through the pause page after level 3 and through the result page after the win.
+// again through the pause page after level 3 and through the result page after the win. Each run needs its build:
+// the one by name a build without the home page, the one from the home page a build with it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -95,14 +96,19 @@ class LevelSelectRun : public ::testing::Test {
   std::string log;
 };
 
+bool buildHasHomePage() {
+  return fs::exists(fs::path(env("INKWAY_SOURCE_DIR")) / "content/UI/PageReady.template.json");
+}
+
+// Until the home page opens it, the selection is opened by name; a result page would open over it after the win.
 TEST_F(LevelSelectRun, SecondPageAtOnceDragArrowsFreeLevelsAndAWinShownOnTheNextOpening) {
+  if (buildHasHomePage()) GTEST_SKIP() << "the run from the home page covers this";
   ASSERT_EQ(run(fs::path(env("INKWAY_SOURCE_DIR")) / "tests/e2e/level_select/by_name.json"), 0) << log;
   EXPECT_NE(log.find("赢了！"), std::string::npos) << log;
 }
 
 TEST_F(LevelSelectRun, FromTheHomePageAndBackThroughThePauseAndResultPages) {
-  if (!fs::exists(fs::path(env("INKWAY_SOURCE_DIR")) / "content/UI/PageReady.template.json"))
-    GTEST_SKIP() << "this build has no home page to open level selection from";
+  if (!buildHasHomePage()) GTEST_SKIP() << "this build has no home page to open level selection from";
   ASSERT_EQ(run(fs::path(env("INKWAY_SOURCE_DIR")) / "tests/e2e/level_select/from_home.json"), 0) << log;
   // The result page's home button saved the level reached, and no stamina was spent on the way.
   const std::string save = readAll(dir / "data" / "playerData.json");
