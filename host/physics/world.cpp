@@ -117,6 +117,14 @@ void Compound::buildTree() {
   m_dynamicAabbTree->optimizeTopDown();
 }
 
+void Compound::transformChildren(const btTransform& t) {
+  const bool tree = hasTree();
+  dropTree();
+  for (int i = 0; i < m_children.size(); ++i) m_children[i].m_transform = t * m_children[i].m_transform;
+  if (tree) buildTree();
+  recalculateLocalAabb();
+}
+
 void Compound::dropTree() {
   if (!m_dynamicAabbTree) return;
   m_dynamicAabbTree->~btDbvt();
@@ -564,7 +572,7 @@ void WorldImpl::gravityChanged(Body& b) {
 }
 
 void WorldImpl::updateMass(Body& b) {
-  btCompoundShape& comp = *b.compound;
+  Compound& comp = *b.compound;
   const int n = comp.getNumChildShapes();
   b.massDirty = false;
   if (n == 0) return;
@@ -582,9 +590,7 @@ void WorldImpl::updateMass(Body& b) {
   comp.calculatePrincipalAxisTransform(masses.data(), principal, inertia);
   // Children move into the frame of the centre of mass and principal axes, the body the other way, so the body
   // turns about its real centre of mass.
-  const btTransform inv = principal.inverse();
-  for (int i = 0; i < n; ++i) comp.updateChildTransform(i, inv * comp.getChildTransform(i), false);
-  comp.recalculateLocalAabb();
+  b.compound->transformChildren(principal.inverse());
   b.centerOfMass = b.centerOfMass * principal;
   btRigidBody& o = *b.object;
   if (b.inWorld) {

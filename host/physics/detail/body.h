@@ -56,6 +56,9 @@ struct Compound final : btCompoundShape {
   bool hasTree() const { return m_dynamicAabbTree != nullptr; }
   void buildTree();
   void dropTree();
+  /// Moves every child by `t` (child = t * child) and recalculates the bounds. A compound with a tree gets it built
+  /// again, balanced, instead of moving its leaves one by one (which re-inserts each and unbalances the tree).
+  void transformChildren(const btTransform& t);
 };
 
 struct Body {
