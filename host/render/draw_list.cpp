@@ -92,7 +92,6 @@ void appendMerged(Batch& b, const Mesh& mesh, int subMesh, const Mat4& m) {
   const auto& n = mesh.normals();
   const auto& uv = mesh.uv();
   const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m)));
-  b.vertices.reserve(b.vertices.size() + v.size());
   for (size_t i = 0; i < v.size(); ++i) {
     Vertex out;
     out.position = Vec3(m * Vec4(v[i], 1));
