@@ -121,6 +121,14 @@ class Node : public Object {
       if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested()) return t;
     return nullptr;
   }
+  /// getComponent<T> without RTTI, for walks run every frame: the first component carrying T::kKindTag
+  /// (Component::kindTags) that is not on its way out.
+  template <class T>
+  T* getTagged() const {
+    for (auto& c : m_components)
+      if ((c->kindTags() & T::kKindTag) && !c->destroyRequested()) return static_cast<T*>(c.get());
+    return nullptr;
+  }
   template <class T>
   std::vector<T*> getComponents() const {
     std::vector<T*> out;

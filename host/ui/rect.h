@@ -11,6 +11,7 @@
 // position is not used by UI nodes (placement is the Rect's alone), its z rotation turns the drawn quads.
 
 #include "host/core/component.h"
+#include "host/ui/kinds.h"
 #include "host/core/math.h"
 
 namespace host {
@@ -41,6 +42,8 @@ struct Frame {
 
 class Rect : public Component {
  public:
+  static constexpr uint32_t kKindTag = kKindRect;
+  Rect() { addKindTags(kKindTag); }
   Vec2 anchorMin() const { return m_anchorMin; }
   Vec2 anchorMax() const { return m_anchorMax; }
   Vec2 pivot() const { return m_pivot; }
