@@ -64,7 +64,7 @@ struct GpuMesh {
 struct GpuMerged {
   GLuint vao = 0, vbo = 0, ibo = 0;
   uint64_t revision = ~0ull;
-  size_t vertices = 0, indices = 0;          // uploaded
+  size_t vertices = 0, indices = 0;              // uploaded
   size_t vertexCapacity = 0, indexCapacity = 0;  // allocated
   uint64_t lastFrame = 0;
 };
@@ -121,8 +121,8 @@ unsigned GlRenderer::compileProgram(ShaderProgram program, bool es) {
 
 struct GlRenderer::Impl {
   GLuint meshProgram = 0, particleProgram = 0, uiProgram = 0;
-  GLint uMeshViewProjection = -1, uColor = -1, uTexture = -1, uLit = -1, uFlat = -1, uLightDirection = -1,
-        uLightColor = -1, uAmbient = -1, uCameraPosition = -1;
+  GLint uMeshViewProjection = -1, uColor = -1, uTexture = -1, uTextured = -1, uLit = -1, uFlat = -1,
+        uLightDirection = -1, uLightColor = -1, uAmbient = -1, uCameraPosition = -1;
   GLint uParticleViewProjection = -1, uCameraRight = -1, uCameraUp = -1;
   GLint uScreen = -1, uUiTexture = -1;
   GLuint instanceVbo = 0;
@@ -245,10 +245,10 @@ struct GlRenderer::Impl {
         glBufferSubData(target, GLintptr(from * elem), GLsizeiptr((count - from) * elem),
                         static_cast<const char*>(data) + from * elem);
     };
-    put(GL_ARRAY_BUFFER, g.vbo, b.vertices.data(), sizeof(detail::Vertex), appended ? g.vertices : 0,
-        b.vertices.size(), g.vertexCapacity, appended);
-    put(GL_ELEMENT_ARRAY_BUFFER, g.ibo, b.indices.data(), sizeof(uint32_t), appended ? g.indices : 0,
-        b.indices.size(), g.indexCapacity, appended);
+    put(GL_ARRAY_BUFFER, g.vbo, b.vertices.data(), sizeof(detail::Vertex), appended ? g.vertices : 0, b.vertices.size(),
+        g.vertexCapacity, appended);
+    put(GL_ELEMENT_ARRAY_BUFFER, g.ibo, b.indices.data(), sizeof(uint32_t), appended ? g.indices : 0, b.indices.size(),
+        g.indexCapacity, appended);
     g.revision = b.revision;
     g.vertices = b.vertices.size();
     g.indices = b.indices.size();
@@ -284,8 +284,10 @@ struct GlRenderer::Impl {
     glUniform4f(uColor, m.color().r, m.color().g, m.color().b, m.color().a);
     glUniform1i(uLit, m.lit() ? 1 : 0);
     glUniform1i(uFlat, m.shader().flat ? 1 : 0);
+    const TextureHandle texture = materialTexture(m, self);
+    glUniform1i(uTextured, texture ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, textureId(materialTexture(m, self)));
+    glBindTexture(GL_TEXTURE_2D, textureId(texture));
   }
 
   void drawBatch(const detail::Batch& b, GlRenderer& self) {
@@ -453,6 +455,7 @@ GlRenderer::GlRenderer(Window& window) : m_window(window), m_impl(std::make_uniq
   m.uColor = glGetUniformLocation(m.meshProgram, "uColor");
   m.uTexture = glGetUniformLocation(m.meshProgram, "uTexture");
   m.uLit = glGetUniformLocation(m.meshProgram, "uLit");
+  m.uTextured = glGetUniformLocation(m.meshProgram, "uTextured");
   m.uFlat = glGetUniformLocation(m.meshProgram, "uFlat");
   m.uLightDirection = glGetUniformLocation(m.meshProgram, "uLightDirection");
   m.uLightColor = glGetUniformLocation(m.meshProgram, "uLightColor");
