@@ -17,9 +17,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -235,8 +235,8 @@ int main(int argc, char** argv) {
   for (int temperature = 0; temperature < 2; ++temperature) {
     auto& m = temperature == 0 ? cold : warm;
     const char* what = temperature == 1 ? "warm (in the page cache)"
-                       : allCold       ? "cold (dropped from the page cache)"
-                                       : "warm (the page cache could not be dropped here)";
+                       : allCold        ? "cold (dropped from the page cache)"
+                                        : "warm (the page cache could not be dropped here)";
     const double plain = median(m[kPlain]), pack = median(m[kPack]);
     const double plainT = median(m[kPlainThreads]), packT = median(m[kPackThreads]);
     std::printf(

@@ -10,13 +10,13 @@
 // (goal: at most 1.02, with a spread small enough to tell 2 % apart), and the update cost per component.
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "host/core/engine.h"
@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
   const double interval = 1.96 * 1.2533 * (2 * spread / 1.349) / std::sqrt(double(kRounds));
   std::printf(
       "frame without sleepers (same layout: routines started and stopped): %.1f us, with 10000 sleeping routines: "
-      "%.1f us, ratio %.3f (rounds' spread +- %.3f, the median's 95 %% interval +- %.3f over %d rounds; goal <= 1.02, resolving "
+      "%.1f us, ratio %.3f (rounds' spread +- %.3f, the median's 95 %% interval +- %.3f over %d rounds; goal <= 1.02, "
+      "resolving "
       "0.02: %s)\n",
       without[kRounds / 2] * 1e6, with[kRounds / 2] * 1e6, median, spread, interval, kRounds,
       interval <= 0.01 ? "yes" : "no");

@@ -5,7 +5,9 @@
 //   - the CPU time of the frame that lays block 500 against the frame that lays block 10 (goal <= 1.1: a long
 //     stroke costs the player nothing per frame while drawing);
 //   - the median CPU time of the frames after the release of a 10-, 100-, 500- and 2000-block stroke, each against
-//     the 10-block one (goal <= 1.3 for 2000 blocks: a released stroke costs little more than a short one).
+//     the 10-block one (goal <= 1.3 for 2000 blocks: a released stroke costs little more than a short one);
+//   - the dynamic_casts a frame makes while laying and after the release, against the nodes in the scene (goal: none
+//     per node per frame: the UI walks and the draw list find their components by kind, not by RTTI).
 //
 // Level 1 comes from the built packs (installed into a temporary data directory as a hot update would). The pointer
 // snakes over the sky, up and down a band of rows, one move a frame and each move `createdis` or more from the last,
@@ -31,17 +33,20 @@
 #include "host/content/library.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
+#include "host/core/scene.h"
 #include "host/input/input.h"
 #include "host/render/camera.h"
 #include "host/render/renderer.h"
 #include "host/ui/ui_bridge.h"
 
+#include "bench/rtti_count.h"
+
 namespace {
 
 constexpr int kLayBlocks = 500;
 constexpr int kStrokes = 5;
-constexpr int kSettleFrames = 30;    // after the release, before the frames measured
-constexpr int kReleasedFrames = 120; // frames measured after the release
+constexpr int kSettleFrames = 30;     // after the release, before the frames measured
+constexpr int kReleasedFrames = 120;  // frames measured after the release
 float kLeft = -4.5f;
 
 double threadSeconds() {
@@ -73,10 +78,28 @@ std::vector<host::Vec2> snake(int blocks) {
   return pts;
 }
 
+size_t nodesUnder(const host::Node& n) {
+  size_t count = 1;
+  for (const auto& c : n.children()) count += nodesUnder(*c);
+  return count;
+}
+
+// Every node of every scene, the persistent one (the UI's canvases) included.
+size_t nodesIn(host::Engine& engine) {
+  size_t count = 0;
+  std::vector<host::Scene*> scenes = engine.scenes();
+  scenes.push_back(&engine.persistentScene());
+  for (host::Scene* s : scenes)
+    for (const auto& root : s->roots()) count += nodesUnder(*root);
+  return count;
+}
+
 struct StrokeRun {
   std::vector<double> layTimes;  // index b: the frame that laid block b
   std::vector<double> released;  // frames after the release
   size_t laid = 0;
+  double castsLaying = 0, castsReleased = 0;  // dynamic_casts a frame
+  size_t nodes = 0;                           // nodes in the scene at the end
   bool nullRenderer = false, uiBridge = false;
 };
 
@@ -115,6 +138,7 @@ StrokeRun strokeRun(int blocks, bool release) {
     }
     std::vector<double> times(screen.size() + 1, 0);
     input.pressPointer(screen[0]);
+    const uint64_t castsBefore = bench::dynamicCasts();
     for (size_t i = 0; i < screen.size(); ++i) {
       if (i > 0) input.movePointer(screen[i]);
       const double t0 = threadSeconds();
@@ -123,17 +147,21 @@ StrokeRun strokeRun(int blocks, bool release) {
     }
     DrawLine& drawing = *GamingManager::ins->_DrawLine.get();
     host::Node* line = drawing.LineList.empty() ? nullptr : drawing.LineList.back().get();
+    run.castsLaying = double(bench::dynamicCasts() - castsBefore) / double(screen.size());
     run.laid = line ? (line->childCount() + 1) / 2 : 0;
     run.layTimes = std::move(times);
     if (release) {
       input.releasePointer();
       for (int i = 0; i < kSettleFrames; ++i) engine.runFrame();
+      const uint64_t releasedBefore = bench::dynamicCasts();
       for (int i = 0; i < kReleasedFrames; ++i) {
         const double t0 = threadSeconds();
         engine.runFrame();
         run.released.push_back(threadSeconds() - t0);
       }
+      run.castsReleased = double(bench::dynamicCasts() - releasedBefore) / kReleasedFrames;
     }
+    run.nodes = nodesIn(engine);
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
@@ -146,6 +174,8 @@ void BM_StrokeFrames(benchmark::State& state) {
   std::vector<double> afterRelease[4];
   size_t laid[4] = {};
   bool nullRenderer = true, uiBridge = true;
+  double castsLaying = 0, castsReleased = 0;
+  size_t nodesLaying = 0, nodesReleased = 0;
   for (auto _ : state) {
     for (int stroke = 0; stroke < kStrokes; ++stroke) {
       // Interleaved: one stroke of each kind per round.
@@ -160,9 +190,12 @@ void BM_StrokeFrames(benchmark::State& state) {
       uiBridge = uiBridge && lay.uiBridge;
       at10.push_back(lay.layTimes[10]);
       at500.push_back(lay.layTimes[kLayBlocks]);
+      castsLaying = lay.castsLaying;
+      nodesLaying = lay.nodes;
       for (int k = 0; k < 4; ++k) {
         const StrokeRun r = strokeRun(sizes[k], true);
         laid[k] = r.laid;
+        if (sizes[k] == 2000) castsReleased = r.castsReleased, nodesReleased = r.nodes;
         afterRelease[k].push_back(median(r.released));
       }
     }
@@ -182,6 +215,11 @@ void BM_StrokeFrames(benchmark::State& state) {
     std::printf("after release: %4d-block stroke (%zu laid) %.1f us a frame, ratio to 10 blocks %.2f%s\n", sizes[k],
                 laid[k], m * 1e6, base > 0 ? m / base : 0, sizes[k] == 2000 ? " (goal <= 1.3)" : "");
   }
+  std::printf(
+      "dynamic_casts a frame: %.1f laying (%zu nodes in the scene, %.4f per node), %.1f after releasing 2000 blocks "
+      "(%zu nodes, %.4f per node) (goal: none per node per frame)\n",
+      castsLaying, nodesLaying, nodesLaying ? castsLaying / double(nodesLaying) : 0, castsReleased, nodesReleased,
+      nodesReleased ? castsReleased / double(nodesReleased) : 0);
 }
 BENCHMARK(BM_StrokeFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -193,8 +231,12 @@ int main(int argc, char** argv) {
   host::content::setRuntimeDir(std::getenv("INKWAY_RUNTIME_DIR"));
   if (const char* l = std::getenv("STROKE_LEFT")) kLeft = std::strtof(l, nullptr);
   host::setLogToStderr(false);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  kReleasedFrames = 20000;
+  strokeRun(atoi(getenv("PROF")), true);
   return 0;
+}
+benchmark::Initialize(&argc, argv);
+benchmark::RunSpecifiedBenchmarks();
+benchmark::Shutdown();
+return 0;
 }

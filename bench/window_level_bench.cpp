@@ -65,7 +65,8 @@ Round playOnce() {
         auto* stroke = engine.createNode("BenchStroke")->addComponent<levelplay::PointerStroke>();
         stroke->points = levelplay::GuideScreenPath();
         const auto start = std::chrono::steady_clock::now();
-        while (!asked && !engine.quitRequested() && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+        while (!asked && !engine.quitRequested() &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
           const auto t0 = std::chrono::steady_clock::now();
           engine.runFrame();
           round.frames.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
   std::printf(
       "level 1 in a 750x1334 window, LP_NUM_THREADS=%s: %zu frames over %d rounds (%d won): median %.2f ms (%.0f "
       "fps), p99 %.2f ms, worst %.2f ms, %.1f %% of frames over 16.7 ms (goal: >= 60 fps, none over 16.7 ms)\n",
-      std::getenv("LP_NUM_THREADS"), all.size(), rounds, won, median * 1e3, 1.0 / median, p99 * 1e3,
-      all.back() * 1e3, 100.0 * double(over) / double(all.size()));
+      std::getenv("LP_NUM_THREADS"), all.size(), rounds, won, median * 1e3, 1.0 / median, p99 * 1e3, all.back() * 1e3,
+      100.0 * double(over) / double(all.size()));
   return 0;
 }

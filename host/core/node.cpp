@@ -29,7 +29,12 @@ Node::~Node() {
 void Node::setLayer(int layer) {
   if (layer == m_layer) return;
   m_layer = layer;
+  bumpSubtree(this);
   reportMoved();
+}
+
+void Node::bumpSubtree(Node* from) {
+  for (Node* p = from; p; p = p->m_parent) ++p->m_subtreeVersion;
 }
 
 void Node::watch() { addWatched(1); }
@@ -126,6 +131,7 @@ Node* Node::adoptChild(std::unique_ptr<Node> child) {
   child->m_parent = this;
   child->m_scene = nullptr;
   child->invalidateWorld();
+  bumpSubtree(this);
   if (child->m_watched) {
     for (Node* p = this; p; p = p->m_parent) p->m_watched += child->m_watched;
     child->reportMoved();
@@ -143,6 +149,7 @@ std::unique_ptr<Node> Node::detach() {
     sib.erase(it);
     if (m_watched)
       for (Node* p = m_parent; p; p = p->m_parent) p->m_watched -= m_watched;
+    bumpSubtree(m_parent);
     m_parent = nullptr;
     invalidateWorld();
     reportMoved();
@@ -234,6 +241,7 @@ Node* Node::findDeep(std::string_view name) {
 
 void Node::markTransformChanged() {
   ++m_transformVersion;
+  bumpSubtree(m_parent);
   invalidateWorld();
   reportMoved();
 }

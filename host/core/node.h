@@ -92,6 +92,10 @@ class Node : public Object {
 
   /// Bumped whenever this node's local transform changes (physics and rendering use it to see teleports).
   uint64_t transformVersion() const { return m_transformVersion; }
+  /// Bumped whenever something in this subtree changes as seen from this node: a descendant's local transform, a
+  /// layer (this node's own included), a child attached or taken away below it. This node's own transform does not
+  /// count. A physics body checks its colliders only when this has moved on.
+  uint64_t subtreeVersion() const { return m_subtreeVersion; }
 
   // ---- watching moves (the renderer keeps its draw list up to date this way) ----
   /// Marks this node as watched (counted: each watch() needs an unwatch()). Whenever a node with a watched node in
@@ -168,6 +172,8 @@ class Node : public Object {
   friend class Component;
   void markTransformChanged();
   void invalidateWorld();
+  /// Bumps subtreeVersion on `from` and every node above it.
+  static void bumpSubtree(Node* from);
   void reportMoved();
   void addWatched(int n);
   void propagateActive(bool wasActive);
@@ -192,6 +198,7 @@ class Node : public Object {
   Quat m_localRotation{1, 0, 0, 0};
   Vec3 m_localScale{1};
   uint64_t m_transformVersion = 0;
+  uint64_t m_subtreeVersion = 0;
   mutable Mat4 m_world{1};
   mutable bool m_worldValid = false;  // when set, every ancestor's is set too
   int m_watched = 0;

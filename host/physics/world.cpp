@@ -627,7 +627,12 @@ void WorldImpl::syncBody(Body& b) {
   const uint64_t pv = chainVersion(n, nullptr);
   const bool poseChanged = pv != b.poseVersion;
 
-  if (b.rigid) {
+  // The solids are looked at only when something below the body's node changed (a block moved, a layer, a child
+  // came or went), a solid was resized or the node was scaled: a long stroke at rest costs nothing here.
+  const uint64_t subtree = n->subtreeVersion();
+  if (b.rigid && (subtree != b.subtreeVersion || b.solidsDirty || scaleChanged)) {
+    b.subtreeVersion = subtree;
+    b.solidsDirty = false;
     for (size_t i = 0; i < b.solids.size(); ++i) {
       ColliderImpl& c = *b.solids[i];
       Node* cn = c.self->node();
@@ -650,7 +655,7 @@ void WorldImpl::syncBody(Body& b) {
       aabbDirty = true;
       b.massDirty = true;
     }
-  } else if (!b.solids.empty() && b.solids[0]->layer != b.solids[0]->self->node()->layer()) {
+  } else if (!b.rigid && !b.solids.empty() && b.solids[0]->layer != b.solids[0]->self->node()->layer()) {
     b.solids[0]->layer = b.solids[0]->self->node()->layer();
     filterDirty = true;
   }

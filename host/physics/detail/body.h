@@ -73,6 +73,8 @@ struct Body {
   bool inWorld = false;
   bool massDirty = true;
   uint64_t poseVersion = ~0ull;
+  uint64_t subtreeVersion = ~0ull;  // the node's subtreeVersion when the solids were last checked
+  bool solidsDirty = true;          // a solid's size or centre changed since
   Vec3 nodeScale{1};
   int group = 0, mask = 0;
 

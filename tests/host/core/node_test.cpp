@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "host/core/engine.h"
 
 using namespace host;
@@ -103,6 +105,67 @@ TEST(Node, KeptWorldMatricesFollowEveryChangeAbove) {
   check("parent moved under another node");
   b->setParent(nullptr, false);
   check("parent made a root");
+}
+
+TEST(Node, TheSubtreeVersionMovesOnForEveryChangeBelowButNotForTheNodesOwnMove) {
+  Engine engine;
+  Node* root = engine.createNode("Root");
+  Node* body = root->createChild("Body");
+  Node* mid = body->createChild("Mid");
+  Node* leaf = mid->createChild("Leaf");
+  Node* elsewhere = engine.createNode("Elsewhere");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool seen;  // by Body
+  };
+  const Case cases[] = {
+      {"the body moved",
+       [&] {
+         body->setPosition({1, 0, 0});
+       },
+       false},
+      {"the body's parent moved",
+       [&] {
+         root->setPosition({0, 1, 0});
+       },
+       false},
+      {"a leaf moved",
+       [&] {
+         leaf->setLocalPosition({0, 0, 1});
+       },
+       true},
+      {"a middle node turned",
+       [&] {
+         mid->setLocalEulerAngles({0, 0, 30});
+       },
+       true},
+      {"a leaf scaled",
+       [&] {
+         leaf->setLocalScale({2, 2, 2});
+       },
+       true},
+      {"a leaf on another layer", [&] { leaf->setLayer(5); }, true},
+      {"the body on another layer", [&] { body->setLayer(5); }, true},
+      {"a child added", [&] { mid->createChild("New"); }, true},
+      {"a leaf moved away", [&] { leaf->setParent(elsewhere, true); }, true},
+      {"a node moved in from elsewhere", [&] { leaf->setParent(mid, false); }, true},
+      {"a node elsewhere moved",
+       [&] {
+         elsewhere->setPosition({5, 0, 0});
+       },
+       false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const uint64_t before = body->subtreeVersion();
+    const uint64_t rootBefore = root->subtreeVersion();
+    k.change();
+    EXPECT_EQ(body->subtreeVersion() != before, k.seen);
+    if (k.seen) {
+      EXPECT_NE(root->subtreeVersion(), rootBefore);  // and so does every node above
+    }
+  }
 }
 
 TEST(Node, MovesAreReportedOnlyForNodesWithSomethingWatchedBelow) {
