@@ -45,8 +45,8 @@ namespace {
 
 constexpr int kLayBlocks = 500;
 constexpr int kStrokes = 5;
-constexpr int kSettleFrames = 30;     // after the release, before the frames measured
-constexpr int kReleasedFrames = 120;  // frames measured after the release
+constexpr int kSettleFrames = 30;  // after the release, before the frames measured
+int g_releasedFrames = 120;        // frames measured after the release
 float kLeft = -4.5f;
 
 double threadSeconds() {
@@ -154,12 +154,12 @@ StrokeRun strokeRun(int blocks, bool release) {
       input.releasePointer();
       for (int i = 0; i < kSettleFrames; ++i) engine.runFrame();
       const uint64_t releasedBefore = bench::dynamicCasts();
-      for (int i = 0; i < kReleasedFrames; ++i) {
+      for (int i = 0; i < g_releasedFrames; ++i) {
         const double t0 = threadSeconds();
         engine.runFrame();
         run.released.push_back(threadSeconds() - t0);
       }
-      run.castsReleased = double(bench::dynamicCasts() - releasedBefore) / kReleasedFrames;
+      run.castsReleased = double(bench::dynamicCasts() - releasedBefore) / g_releasedFrames;
     }
     run.nodes = nodesIn(engine);
   }
@@ -231,12 +231,14 @@ int main(int argc, char** argv) {
   host::content::setRuntimeDir(std::getenv("INKWAY_RUNTIME_DIR"));
   if (const char* l = std::getenv("STROKE_LEFT")) kLeft = std::strtof(l, nullptr);
   host::setLogToStderr(false);
-  kReleasedFrames = 20000;
-  strokeRun(atoi(getenv("PROF")), true);
+  // STROKE_PROFILE=N: one N-block stroke, then 20,000 frames after its release and nothing else, for a profiler
+  // (perf record) to see where a released stroke's frames go.
+  if (const char* p = std::getenv("STROKE_PROFILE")) {
+    g_releasedFrames = 20000;
+    return strokeRun(std::max(1, std::atoi(p)), true).released.empty() ? 1 : 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
   return 0;
-}
-benchmark::Initialize(&argc, argv);
-benchmark::RunSpecifiedBenchmarks();
-benchmark::Shutdown();
-return 0;
 }
