@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "host/core/engine.h"
@@ -66,8 +67,10 @@ int main(int argc, char** argv) {
   // both kinds start from the same heap (a world built after another would reuse its freed memory in whatever order
   // it was freed, and its layout would differ from round to round). The kinds alternate; each round's time is the
   // best of five passes of 300 frames; the median of 81 rounds' ratios, half their interquartile range and the
-  // median's 95 % interval.
-  constexpr int kRounds = 81;
+  // median's 95 % interval. `--rounds N` takes more rounds where the machine is too noisy to resolve 2 % in 81.
+  int rounds = 81;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(9, std::atoi(argv[i + 1])) | 1;
   auto timedInChild = [](bool sleepers) {
     int fds[2];
     if (pipe(fds) != 0) std::abort();
@@ -90,30 +93,30 @@ int main(int argc, char** argv) {
     return best;
   };
   std::vector<double> ratios, without, with;
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     const double a = timedInChild(false), b = timedInChild(true);
     without.push_back(a);
     with.push_back(b);
     ratios.push_back(b / a);
   }
   if (std::getenv("FRAME_TRACE"))
-    for (int r = 0; r < kRounds; ++r) std::fprintf(stderr, "%.2f %.2f\n", without[r] * 1e6, with[r] * 1e6);
+    for (int r = 0; r < rounds; ++r) std::fprintf(stderr, "%.2f %.2f\n", without[r] * 1e6, with[r] * 1e6);
   std::sort(ratios.begin(), ratios.end());
   std::sort(without.begin(), without.end());
   std::sort(with.begin(), with.end());
-  const double median = ratios[kRounds / 2];
-  const double spread = (ratios[kRounds * 3 / 4] - ratios[kRounds / 4]) / 2;
+  const double median = ratios[rounds / 2];
+  const double spread = (ratios[rounds * 3 / 4] - ratios[rounds / 4]) / 2;
   // The median's 95 % interval from the rounds' spread (sigma ~ IQR / 1.349, the median's standard error
   // ~ 1.2533 sigma / sqrt(n)).
-  const double interval = 1.96 * 1.2533 * (2 * spread / 1.349) / std::sqrt(double(kRounds));
+  const double interval = 1.96 * 1.2533 * (2 * spread / 1.349) / std::sqrt(double(rounds));
   std::printf(
       "frame without sleepers (same layout: routines started and stopped): %.1f us, with 10000 sleeping routines: "
       "%.1f us, ratio %.3f (rounds' spread +- %.3f, the median's 95 %% interval +- %.3f over %d rounds; goal <= 1.02, "
       "resolving "
       "0.02: %s)\n",
-      without[kRounds / 2] * 1e6, with[kRounds / 2] * 1e6, median, spread, interval, kRounds,
+      without[rounds / 2] * 1e6, with[rounds / 2] * 1e6, median, spread, interval, rounds,
       interval <= 0.01 ? "yes" : "no");
-  std::printf("update dispatch: %.2f ns per component\n", without[kRounds / 2] * 1e9 / 10000);
+  std::printf("update dispatch: %.2f ns per component\n", without[rounds / 2] * 1e9 / 10000);
   benchmark::Shutdown();
   return 0;
 }

@@ -105,7 +105,7 @@ struct StrokeRun {
 
 // One stroke of `blocks` blocks on a freshly built level 1 in a fresh application; `release` lifts the pointer and
 // times the frames after. Empty lay times when the level could not be played.
-StrokeRun strokeRun(int blocks, bool release) {
+StrokeRun strokeRun(int blocks, bool release, bool press = true) {
   const std::string dir =
       (std::filesystem::temp_directory_path() / ("inkway-stroke-bench-" + std::to_string(getpid()))).string();
   StrokeRun run;
@@ -137,7 +137,7 @@ StrokeRun strokeRun(int blocks, bool release) {
       screen.emplace_back(sp.x, sp.y);
     }
     std::vector<double> times(screen.size() + 1, 0);
-    input.pressPointer(screen[0]);
+    if (press) input.pressPointer(screen[0]);  // without it the same moves lay nothing
     const uint64_t castsBefore = bench::dynamicCasts();
     for (size_t i = 0; i < screen.size(); ++i) {
       if (i > 0) input.movePointer(screen[i]);
@@ -169,7 +169,7 @@ StrokeRun strokeRun(int blocks, bool release) {
 }
 
 void BM_StrokeFrames(benchmark::State& state) {
-  std::vector<double> at10, at500;
+  std::vector<double> at10, at500, idle10, idle500;  // idle: the same frames with the pointer moving, not pressed
   const int sizes[] = {10, 100, 500, 2000};
   std::vector<double> afterRelease[4];
   size_t laid[4] = {};
@@ -190,6 +190,9 @@ void BM_StrokeFrames(benchmark::State& state) {
       uiBridge = uiBridge && lay.uiBridge;
       at10.push_back(lay.layTimes[10]);
       at500.push_back(lay.layTimes[kLayBlocks]);
+      const StrokeRun idle = strokeRun(kLayBlocks, false, false);
+      idle10.push_back(idle.layTimes[10]);
+      idle500.push_back(idle.layTimes[kLayBlocks]);
       castsLaying = lay.castsLaying;
       nodesLaying = lay.nodes;
       for (int k = 0; k < 4; ++k) {
@@ -206,8 +209,17 @@ void BM_StrokeFrames(benchmark::State& state) {
   state.counters["ratio_500_to_10"] = m10 > 0 ? m500 / m10 : 0;
   std::printf("application as `inkway --headless` runs it: null renderer %s, UI bridge %s\n",
               nullRenderer ? "attached" : "MISSING", uiBridge ? "attached" : "MISSING");
+  // The level does not stand still while the stroke is drawn (the car drives off and comes to rest), so the frame at
+  // block 500 can cost less than the one at block 10. What laying itself adds is each frame less the same frame of a
+  // run whose pointer moves the same way without being pressed; that is printed as a ratio too.
+  const double i10 = median(idle10), i500 = median(idle500);
+  const double add10 = m10 - i10, add500 = m500 - i500;
   std::printf("laying: frame CPU time at block 10 %.1f us, at block 500 %.1f us, ratio %.2f (goal <= 1.1)\n", m10 * 1e6,
               m500 * 1e6, m10 > 0 ? m500 / m10 : 0);
+  std::printf(
+      "laying adds to the same frame without a stroke: at block 10 %.1f us (%.1f without), at block 500 %.1f us "
+      "(%.1f without), ratio %.2f (goal <= 1.1)\n",
+      add10 * 1e6, i10 * 1e6, add500 * 1e6, i500 * 1e6, add10 > 0 ? add500 / add10 : 0);
   const double base = median(afterRelease[0]);
   for (int k = 0; k < 4; ++k) {
     const double m = median(afterRelease[k]);

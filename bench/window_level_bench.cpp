@@ -5,7 +5,8 @@
 //
 // Mesa's software rasteriser (llvmpipe) is held to two threads (LP_NUM_THREADS=2, set here unless the environment
 // sets it), the fill rate a two-core phone or CI machine has. Needs a display: run it under `xvfb-run -a`. Runs
-// `--rounds N` levels (default 3) and reports all their frames together.
+// `--rounds N` levels (default 3) and reports all their frames together; `--screen WxH` plays at another size (a
+// small one shows what the frame costs without the fill rate).
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/app/Application.h"
@@ -33,14 +35,14 @@ struct Round {
   bool drew = false;  // the GL renderer drew (a window opened)
 };
 
-Round playOnce() {
+Round playOnce(const std::string& screen) {
   Round round;
   const std::string dir =
       (std::filesystem::temp_directory_path() / ("inkway-window-bench-" + std::to_string(getpid()))).string();
   {
     ApplicationOptions options;
     options.frontend.headless = false;
-    options.frontend.screen = "750x1334";
+    options.frontend.screen = screen;
     options.frontend.vsync = false;
     options.dataDir = dir;
     std::unique_ptr<Application> app = Application::create(options);
@@ -84,8 +86,11 @@ Round playOnce() {
 
 int main(int argc, char** argv) {
   int rounds = 3;
-  for (int i = 1; i + 1 < argc; ++i)
+  std::string screen = "750x1334";
+  for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--screen") == 0) screen = argv[i + 1];  // another size, to tell fill rate from CPU
+  }
   if (!std::getenv("LP_NUM_THREADS")) setenv("LP_NUM_THREADS", "2", 1);
   if (!std::getenv("INKWAY_RUNTIME_DIR")) setenv("INKWAY_RUNTIME_DIR", INKWAY_BENCH_RUNTIME_DIR, 1);
   host::content::setRuntimeDir(std::getenv("INKWAY_RUNTIME_DIR"));
@@ -97,7 +102,7 @@ int main(int argc, char** argv) {
   std::vector<double> all;
   int won = 0;
   for (int r = 0; r < rounds; ++r) {
-    const Round round = playOnce();
+    const Round round = playOnce(screen);
     if (!round.drew) {
       std::fprintf(stderr, "no window could be opened\n");
       return 1;
@@ -114,9 +119,9 @@ int main(int argc, char** argv) {
   const double p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
   const size_t over = size_t(all.end() - std::upper_bound(all.begin(), all.end(), 1.0 / 60.0));
   std::printf(
-      "level 1 in a 750x1334 window, LP_NUM_THREADS=%s: %zu frames over %d rounds (%d won): median %.2f ms (%.0f "
+      "level 1 in a %s window, LP_NUM_THREADS=%s: %zu frames over %d rounds (%d won): median %.2f ms (%.0f "
       "fps), p99 %.2f ms, worst %.2f ms, %.1f %% of frames over 16.7 ms (goal: >= 60 fps, none over 16.7 ms)\n",
-      std::getenv("LP_NUM_THREADS"), all.size(), rounds, won, median * 1e3, 1.0 / median, p99 * 1e3, all.back() * 1e3,
-      100.0 * double(over) / double(all.size()));
+      screen.c_str(), std::getenv("LP_NUM_THREADS"), all.size(), rounds, won, median * 1e3, 1.0 / median, p99 * 1e3,
+      all.back() * 1e3, 100.0 * double(over) / double(all.size()));
   return 0;
 }
