@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "host/core/component.h"
-#include "host/ui/kinds.h"
 #include "host/core/reference_screen.h"
+#include "host/ui/kinds.h"
 #include "host/ui/rect.h"
 
 namespace host::ui {

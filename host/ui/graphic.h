@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "host/core/component.h"
-#include "host/ui/kinds.h"
 #include "host/render/ui_batch.h"
+#include "host/ui/kinds.h"
 #include "host/ui/rect.h"
 
 namespace host::ui {

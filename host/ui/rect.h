@@ -11,8 +11,8 @@
 // position is not used by UI nodes (placement is the Rect's alone), its z rotation turns the drawn quads.
 
 #include "host/core/component.h"
-#include "host/ui/kinds.h"
 #include "host/core/math.h"
+#include "host/ui/kinds.h"
 
 namespace host {
 class Node;

@@ -145,7 +145,7 @@ TEST_F(NullScene, MergedMeshesDrawAStrokeAsOneMeshThatGrowsAndMovesWithoutBeingR
   EXPECT_EQ(merged.triangles(), 20 * 12);
   const uint64_t built = merged.revision;
   const Vec3 first = merged.vertices[0].position;
-  block(6);  // laid: appended
+  block(6);                         // laid: appended
   stroke->setPosition({0, -2, 0});  // the stroke falls: only its matrix changes
   list.build(*camera);
   ASSERT_EQ(list.opaque().size(), 1u);
