@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include "host/content/asset.h"
 #include "host/core/engine.h"
@@ -31,15 +31,9 @@ void putU64(std::string& out, uint64_t v) {
 }  // namespace
 
 uint32_t crc32Of(std::string_view bytes, uint32_t crc) {
-  // zlib takes uInt lengths: feed large payloads in pieces.
-  uLong running = crc;
-  size_t at = 0;
-  while (at < bytes.size()) {
-    size_t n = std::min<size_t>(bytes.size() - at, 1u << 30);
-    running = crc32(running, reinterpret_cast<const Bytef*>(bytes.data() + at), static_cast<uInt>(n));
-    at += n;
-  }
-  return static_cast<uint32_t>(running);
+  // libdeflate's CRC-32 is zlib's (same polynomial, same continuation from a running value), computed several
+  // times faster with the CPU's carry-less multiply where it has one: checking a pack costs little beside reading it.
+  return libdeflate_crc32(crc, bytes.data(), bytes.size());
 }
 
 namespace {
@@ -157,7 +151,7 @@ class PackReads::Reader {
   void submit(std::shared_ptr<PackRead> read) {
     std::lock_guard lock(m_mutex);
     if (m_threads.empty()) {
-      unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+      const unsigned n = PackReads::threadCount();
       for (unsigned i = 0; i < n; ++i) m_threads.emplace_back([this] { work(); });
     }
     m_queue.push_back(Job{std::move(read), nullptr, {}});
@@ -218,6 +212,7 @@ class PackReads::Reader {
   const bool m_headless;
 };
 
+unsigned PackReads::threadCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, 4u); }
 PackReads::PackReads(Engine& engine) : m_reader(std::make_unique<Reader>(engine.headless())) {}
 PackReads::~PackReads() = default;
 void PackReads::submit(std::shared_ptr<PackRead> read) { m_reader->submit(std::move(read)); }

@@ -110,6 +110,8 @@ class PackReads final : public System {
   size_t pending();
   /// Frame step 2: finished reads complete.
   void onTransfers() override;
+  /// The worker threads reads run on: one a core, at most four.
+  static unsigned threadCount();
 
  private:
   class Reader;

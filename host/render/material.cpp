@@ -59,7 +59,16 @@ const ShaderInfo* findShader(std::string_view name) {
 Material::Material(std::string name, const ShaderInfo* shader)
     : m_name(std::move(name)), m_shader(shader ? shader : findShader("Lit")) {}
 
-void Material::setShader(const ShaderInfo* shader) { m_shader = shader ? shader : findShader("Lit"); }
+namespace {
+uint64_t g_shaderRevision = 0;
+}
+
+void Material::setShader(const ShaderInfo* shader) {
+  m_shader = shader ? shader : findShader("Lit");
+  ++g_shaderRevision;
+}
+
+uint64_t Material::shaderRevision() { return g_shaderRevision; }
 
 MaterialLibrary::MaterialLibrary() { add(std::make_shared<Material>("Default")); }
 
