@@ -3,6 +3,7 @@
 
 #include "game/ads/AdMgr.h"
 #include "game/resources/ConstantDataMgr.h"
+#include "host/core/json.h"
 #include "host/content/library.h"
 #include "host/core/log.h"
 
@@ -12,7 +13,7 @@ namespace {
 const std::vector<ConstantData>& builtInRows() {
   static const std::vector<ConstantData> rows = [] {
     std::optional<std::string> text = host::content::resources().text("Json/constant");
-    nlohmann::json doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json::array();
+    nlohmann::json doc = text ? host::json::parse(*text) : nlohmann::json::array();
     return doc.is_discarded() ? std::vector<ConstantData>{} : Tools::SerializeData<ConstantData>(doc);
   }();
   return rows;

@@ -1,3 +1,4 @@
+#include "host/core/json.h"
 #include "host/content/template.h"
 
 #include <deque>
@@ -193,9 +194,15 @@ bool checkShape(const Json& doc, AssetKind kind, std::vector<std::string>& inclu
 
 std::optional<Json> parseSource(std::string_view text, std::string& error) {
   try {
-    return Json::parse(text.begin(), text.end(), nullptr, true, true);
-  } catch (const Json::exception& e) {
-    error = std::string("not valid JSON: ") + e.what();
+    std::string why;
+    Json doc = host::json::parse(text, &why, /*allowComments=*/true);
+    if (doc.is_discarded()) {
+      error = "not valid JSON: " + why;
+      return std::nullopt;
+    }
+    return doc;
+  } catch (const std::bad_alloc&) {
+    error = "not valid JSON: too large";
     return std::nullopt;
   }
 }
@@ -436,11 +443,10 @@ std::shared_ptr<Template> Template::fromSource(std::string_view jsonText, std::s
 
 std::shared_ptr<Template> Template::fromPayload(std::string_view payload, std::string assetPath, AssetKind kind,
                                                 std::string& error, const TemplateResolver& resolver) {
-  Json doc;
-  try {
-    doc = Json::from_cbor(payload.begin(), payload.end());
-  } catch (const Json::exception& e) {
-    error = "template \"" + assetPath + "\": its compiled form is damaged (" + e.what() + ")";
+  std::string why;
+  Json doc = host::json::parseCbor(payload, &why);
+  if (doc.is_discarded()) {
+    error = "template \"" + assetPath + "\": its compiled form is damaged (" + why + ")";
     return nullptr;
   }
   return loadFromDocument(doc, std::move(assetPath), kind, error, resolver);

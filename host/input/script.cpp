@@ -1,3 +1,4 @@
+#include "host/core/json.h"
 #include "host/input/script.h"
 
 #include "host/core/engine.h"
@@ -154,7 +155,7 @@ std::vector<std::string> ScriptRunner::stepKinds() {
 }
 
 std::unique_ptr<ScriptRunner> ScriptRunner::fromJson(std::string_view json, const std::string& sourceName) {
-  nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+  nlohmann::json doc = host::json::parse(json);
   if (doc.is_discarded() || !doc.is_array()) {
     logError("script " + sourceName + ": not a JSON list of steps");
     return nullptr;

@@ -1,3 +1,4 @@
+#include "host/core/json.h"
 #include "host/render/material.h"
 
 #include <algorithm>
@@ -69,7 +70,7 @@ MaterialLibrary& MaterialLibrary::global() {
 }
 
 int MaterialLibrary::loadJson(std::string_view json, const std::string& sourceName, const std::string& baseDir) {
-  nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+  nlohmann::json doc = host::json::parse(json);
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("materials") || !doc["materials"].is_array()) {
     logError("materials: " + sourceName + " is not a JSON object with a \"materials\" list; no materials loaded");
     return 0;
