@@ -198,7 +198,13 @@ class PackReads::Reader {
         job = std::move(m_queue.front());
         m_queue.pop_front();
       }
-      job.pack = readPack(job.read->file, &job.error);
+      // Nothing a file holds may end the worker (and with it the process): a failure is this read's error.
+      try {
+        job.pack = readPack(job.read->file, &job.error);
+      } catch (const std::exception& e) {
+        job.pack = nullptr;
+        job.error = "cannot read " + job.read->file + ": " + e.what();
+      }
       {
         std::lock_guard lock(m_mutex);
         m_done.push_back(std::move(job));

@@ -51,7 +51,10 @@ const char* describe(FieldKind kind) {
 
 bool FieldInput::isNull() const { return J(m_json).is_null(); }
 bool FieldInput::isBool() const { return J(m_json).is_boolean(); }
-bool FieldInput::isNumber() const { return J(m_json).is_number(); }
+bool FieldInput::isNumber() const {  // finite only: NaN and infinities (CBOR can carry them) are not numbers here
+  const Json& j = J(m_json);
+  return j.is_number() && (!j.is_number_float() || std::isfinite(j.get<double>()));
+}
 bool FieldInput::isIntegral() const {
   const Json& j = J(m_json);
   if (j.is_number_integer()) return true;

@@ -1,6 +1,7 @@
 #include "host/core/json.h"
 #include "host/content/template.h"
 
+#include <cmath>
 #include <deque>
 #include <mutex>
 #include <set>
@@ -70,6 +71,7 @@ bool vec3Of(const Json& j, Vec3& out) {
   for (size_t i = 0; i < 3; ++i) {
     if (!j[i].is_number()) return false;
     out[static_cast<int>(i)] = j[i].get<float>();
+    if (!std::isfinite(out[static_cast<int>(i)])) return false;  // NaN, infinite, or too large for a float
   }
   return true;
 }
@@ -126,7 +128,7 @@ bool checkNodeShape(const Json& j, const std::string& nodePath, bool isRoot, std
   for (const char* key : {"position", "rotation", "scale"}) {
     Vec3 v;
     if (j.contains(key) && !vec3Of(j[key], v)) {
-      error = at(nodePath) + ": \"" + key + "\" must be an array of 3 numbers";
+      error = at(nodePath) + ": \"" + key + "\" must be an array of 3 finite numbers";
       return false;
     }
   }
