@@ -1,5 +1,7 @@
 #include "game/flow/PlayerDataMgr.h"
 
+#include <algorithm>
+
 #include "game/core/DelegateMgr.h"
 #include "game/core/SerializationHelper.h"
 #include "game/resources/ConstantDataMgr.h"
@@ -20,9 +22,49 @@ std::string joined(const std::vector<std::string>& names) {
 
 }  // namespace
 
+namespace {
+
+/// Brings the saved stamina record's values into what the stamina arithmetic can use, and says which were not:
+/// points below -1 (the "not given yet" mark) or above a million, moments before 1601 or more than a day after the
+/// clock (a device clock once set ahead would stop the refill for decades, or give unlimited stamina as long),
+/// a negative video count.
+void repairStamina(strengthdata& s) {
+  constexpr int32_t kMostPoints = 1000000;
+  const host::FileTime now = host::fileTimeNow();
+  const host::FileTime latest = now + 24 * 3600 * host::kFileTimePerSecond;
+  std::vector<std::string> repaired;
+  if (s.nowstrength < -1 || s.nowstrength > kMostPoints) {
+    s.nowstrength = std::clamp(s.nowstrength, 0, kMostPoints);
+    repaired.push_back("nowstrength");
+  }
+  if (s.lastrecovetime < 0) {
+    s.lastrecovetime = 0;  // not set: the refill counts from the first tick
+    repaired.push_back("lastrecovetime");
+  } else if (s.lastrecovetime > latest) {
+    s.lastrecovetime = now;
+    repaired.push_back("lastrecovetime");
+  }
+  if (s.infinitestrengthstarttime < 0) {
+    s.infinitestrengthstarttime = 0;  // none
+    repaired.push_back("infinitestrengthstarttime");
+  } else if (s.infinitestrengthstarttime > latest) {
+    s.infinitestrengthstarttime = now;
+    repaired.push_back("infinitestrengthstarttime");
+  }
+  if (s.infinitevideotime < 0 || s.infinitevideotime > kMostPoints) {
+    s.infinitevideotime = 0;
+    repaired.push_back("infinitevideotime");
+  }
+  if (!repaired.empty())
+    host::logWarning("save file stamina values out of range were repaired: " + joined(repaired));
+}
+
+}  // namespace
+
 void PlayerDataMgr::Init() {
   saveKey = host::io::dataDir() + "/playerData.json";
   playerData = ReadSaveFile();
+  if (playerData) repairStamina(playerData->strengthdata);
   if (!playerData) {
     playerData = std::make_unique<PlayerData>();
     playerData->Init();

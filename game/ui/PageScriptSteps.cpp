@@ -1,6 +1,7 @@
 #include "game/ui/PageScriptSteps.h"
 
 #include <optional>
+#include <limits>
 #include <string>
 
 #include "game/ui/MainGuiMgr.h"
@@ -77,7 +78,7 @@ std::string checkWaitPage(const Json& s) {
   if (!s["wait_page"].is_string() || !UITypeFromName(s["wait_page"].get<std::string>()))
     return "\"wait_page\" needs a page name, such as \"PageWanted\"";
   if (s.contains("open") && !s["open"].is_boolean()) return "\"open\" must be true or false";
-  if (s.contains("timeout") && !(s["timeout"].is_number_integer() && s["timeout"].get<int>() > 0))
+  if (s.contains("timeout") && !host::input::wholeNumberIn(s["timeout"], 1, std::numeric_limits<int>::max()))
     return "\"timeout\" must be a whole number of frames above 0";
   return "";
 }

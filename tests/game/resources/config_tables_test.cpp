@@ -193,6 +193,17 @@ TEST(ConstantTable, MissingOrBadConstantKeepsTheBuildsValueAndSaysWhich) {
   EXPECT_EQ(log.count("常量表数据不合法:"), 2);
 }
 
+// A table whose value nests 100,000 deep is a table in the wrong format (logged), not a crash; the constants keep
+// the build's values.
+TEST(ConstantTable, AValueNestedFarTooDeepIsABadTableNotACrash) {
+  inkway_test::QuietLog log;
+  ConfigTableData table("constant", [](const nlohmann::json& doc) { ConstantDataMgr().InitJson(doc); });
+  ConfigMgr::Instance()->SerConfig(
+      table, R"([{"Id":"palyEnergyCs","value":)" + std::string(100000, '[') + std::string(100000, ']') + "}]");
+  EXPECT_TRUE(log.contains("配置表格式错误:constant"));
+  EXPECT_TRUE(table.data.is_array());
+}
+
 TEST(ConstantTable, DuplicateRowKeepsTheFirstAndIsLogged) {
   inkway_test::QuietLog log;
   ConstantDataMgr k;
