@@ -1,6 +1,7 @@
 #include "host/content/schema.h"
 
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
@@ -138,7 +139,7 @@ Node* RefContext::node(std::string_view path) const {
 namespace detail {
 
 bool decodeNumber(const FieldInput& in, double& out, std::string& error) {
-  if (!in.isNumber()) {
+  if (!in.isNumber() || std::abs(in.number()) > std::numeric_limits<float>::max()) {  // fields hold floats
     error = "a number";
     return false;
   }
@@ -162,7 +163,8 @@ bool decodeIntegral(const FieldInput& in, int64_t& out, int64_t lo, int64_t hi, 
 
 bool decodeVector(const FieldInput& in, float* out, size_t n, std::string& error) {
   bool ok = in.isArray() && in.size() == n;
-  for (size_t i = 0; ok && i < n; ++i) ok = in[i].isNumber();
+  for (size_t i = 0; ok && i < n; ++i)
+    ok = in[i].isNumber() && std::abs(in[i].number()) <= std::numeric_limits<float>::max();
   if (!ok) {
     error = "an array of " + std::to_string(n) + " numbers";
     return false;

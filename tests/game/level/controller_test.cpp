@@ -2,12 +2,14 @@
 // wins and losses and their result pages, the stall rule.
 #include "game/flow/PlayerDataMgr.h"
 #include "game/level/CarTriggers.h"
+#include "game/level/GuidePath.h"
 #include "game/level/LevelCommon.h"
 #include "game/resources/ConstantDataMgr.h"
 #include "game/ui/PageGame.h"
 #include "host/physics/collider.h"
 #include "host/ui/text.h"
 #include "level_fixture.h"
+#include "tests/support/quiet_log.h"
 
 namespace {
 
@@ -185,6 +187,24 @@ TEST_F(PlayerCar, PlacingACarWhoseBodyIsGoneDoesNothing) {
   drawing().InitDraw();
   frames(40);
   EXPECT_EQ(car().vertical, 0);
+}
+
+// A guide path with points far outside any level (±1e30) lays a bounded number of dashes and resampled points,
+// with an error, instead of laying dots for ever.
+TEST_F(LevelController, AGuidePathAcrossTheWorldIsCutInsteadOfLayingDotsForEver) {
+  startLevel(1);
+  inkway_test::QuietLog log;
+  host::Node* n = host::engine().createNode("FarGuide");
+  auto* guide = n->addComponent<GuidePath>();
+  guide->points = {{-1e30f, 0, 0}, {1e30f, 0, 0}, {1e30f, 1e30f, 0}};
+  guide->onCreated();
+  EXPECT_LE(n->childCount(), GuidePath::kMostDashes);
+  EXPECT_TRUE(log.contains("guide path on FarGuide"));
+  EXPECT_LE(guide->resampled(0.3f).size(), GuidePath::kMostPoints + 1);
+  guide->dash = 0;
+  guide->gap = 0;
+  guide->onCreated();  // nothing to step by: no dashes, no endless loop
+  EXPECT_TRUE(log.contains("dash and gap must be above 0"));
 }
 
 }  // namespace
