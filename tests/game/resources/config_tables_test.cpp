@@ -17,6 +17,7 @@
 #include "host/content/library.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
+#include "host/io/http.h"
 #include "tests/support/game_services.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/quiet_log.h"
@@ -156,6 +157,21 @@ TEST_F(ConfigTables, NetworkErrorAsksAndCancelQuitsTheGame) {
   EXPECT_TRUE(engine.quitRequested());
   EXPECT_EQ(engine.exitCode(), 0);
   EXPECT_FALSE(loaded);
+}
+
+// Object storage that never answers: the GET times out (the client's setting) and the boot shows the retry box
+// instead of waiting for ever with nothing on screen.
+TEST_F(ConfigTables, AServerThatNeverAnswersGivesTheRetryBox) {
+  inkway_test::SilentServer silent;
+  host::io::http().setTimeouts({.getSeconds = 1, .postSeconds = 1});
+  game->gameConfig.configTable = silent.url("/gmvrt_kiln/{0}_{1}_{2}/");
+  game->UseGameConfig();
+  ConfigMgr::Instance()->Init();
+  ConfigMgr::Instance()->LoadConfig([] {});
+  runUntil([&] { return box->opened > 0; });
+  ASSERT_EQ(box->opened, 1);
+  EXPECT_EQ(box->message, "网络问题,请检查网络!");
+  EXPECT_TRUE(log.contains("/url:" + silent.url("/gmvrt_kiln/tstgame_android_2.0.0/constant.json")));
 }
 
 TEST_F(ConfigTables, WinBuildReadsTheTableBuiltIntoTheGame) {
