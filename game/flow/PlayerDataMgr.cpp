@@ -59,12 +59,28 @@ void repairStamina(strengthdata& s) {
     host::logWarning("save file stamina values out of range were repaired: " + joined(repaired));
 }
 
+/// Progress the levels cannot have: a highest level below 1 or beyond MaxLeave, a current level outside 1 to the
+/// highest reached. Brought within them (and said), so the next win cannot step past the end of the arithmetic.
+void repairProgress(PlayerData& p) {
+  const int32_t most = std::max(ConstantDataMgr::MaxLeave, 1);
+  const int32_t all = std::clamp(p.allLevel, 1, most);
+  const int32_t cur = std::clamp(p.curLvId, 1, all);
+  if (all == p.allLevel && cur == p.curLvId) return;
+  host::logWarning("save file progress out of range was repaired: curLvId " + std::to_string(p.curLvId) + " -> " +
+                   std::to_string(cur) + ", allLevel " + std::to_string(p.allLevel) + " -> " + std::to_string(all));
+  p.allLevel = all;
+  p.curLvId = cur;
+}
+
 }  // namespace
 
 void PlayerDataMgr::Init() {
   saveKey = host::io::dataDir() + "/playerData.json";
   playerData = ReadSaveFile();
-  if (playerData) repairStamina(playerData->strengthdata);
+  if (playerData) {
+    repairStamina(playerData->strengthdata);
+    repairProgress(*playerData);
+  }
   if (!playerData) {
     playerData = std::make_unique<PlayerData>();
     playerData->Init();
