@@ -3,12 +3,14 @@
 #include "game/flow/PlayerDataMgr.h"
 #include "game/level/CarTriggers.h"
 #include "game/level/GuidePath.h"
+#include "game/resources/ABMgr.h"
 #include "game/level/LevelCommon.h"
 #include "game/resources/ConstantDataMgr.h"
 #include "game/ui/PageGame.h"
 #include "host/physics/collider.h"
 #include "host/ui/text.h"
 #include "level_fixture.h"
+#include "tests/support/pack_fixture.h"
 #include "tests/support/quiet_log.h"
 
 namespace {
@@ -205,6 +207,35 @@ TEST_F(LevelController, AGuidePathAcrossTheWorldIsCutInsteadOfLayingDotsForEver)
   guide->gap = 0;
   guide->onCreated();  // nothing to step by: no dashes, no endless loop
   EXPECT_TRUE(log.contains("dash and gap must be above 0"));
+}
+
+// Installing the built packs never writes through a link: a link where a pack or a folder goes is replaced by the
+// real thing, and the user's file and folder it pointed at are left as they were.
+TEST(InstallBuiltPacks, ALinkInThePackFolderIsReplacedNotWrittenThrough) {
+  namespace fs = std::filesystem;
+  inkway_test::TempDir root;
+  ApplicationOptions options;
+  options.frontend.headless = true;
+  options.dataDir = root / "data";
+  fs::create_directories(options.dataDir);
+  auto app = Application::create(options);
+  ASSERT_NE(app, nullptr);
+  ABMgr::Instance()->LoadAssetPath();
+  const std::string dest = ABMgr::Instance()->abRootPath;
+  inkway_test::writeText(root / "user/notes.txt", "mine");
+  inkway_test::writeText(root / "userdir/keep", "also mine");
+  fs::create_directories(dest + "levels");
+  fs::create_symlink(root / "user/notes.txt", dest + "levels/level1.ab");
+  fs::create_directory_symlink(root / "userdir", dest + "scenes");
+
+  ASSERT_TRUE(levelplay::InstallBuiltPacks());
+  EXPECT_EQ(inkway_test::readText(root / "user/notes.txt"), "mine");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dest + "levels/level1.ab")));
+  EXPECT_FALSE(fs::is_symlink(dest + "scenes"));
+  EXPECT_TRUE(fs::is_directory(dest + "scenes"));
+  size_t userFiles = 0;
+  for (auto& e : fs::directory_iterator(root / "userdir")) userFiles += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(userFiles, 1u);
 }
 
 }  // namespace
