@@ -55,14 +55,14 @@ void repairStamina(strengthdata& s) {
     s.infinitevideotime = 0;
     repaired.push_back("infinitevideotime");
   }
-  if (!repaired.empty())
-    host::logWarning("save file stamina values out of range were repaired: " + joined(repaired));
+  if (!repaired.empty()) host::logWarning("save file stamina values out of range were repaired: " + joined(repaired));
 }
 
 /// Progress the levels cannot have: a highest level below 1 or beyond MaxLeave, a current level outside 1 to the
 /// highest reached. Brought within them (and said), so the next win cannot step past the end of the arithmetic.
+/// Before the tables are read (a page opened on its own) MaxLeave is not known yet: the most any table may give.
 void repairProgress(PlayerData& p) {
-  const int32_t most = std::max(ConstantDataMgr::MaxLeave, 1);
+  const int32_t most = ConstantDataMgr::MaxLeave > 0 ? ConstantDataMgr::MaxLeave : ConstantDataMgr::kMostLevels;
   const int32_t all = std::clamp(p.allLevel, 1, most);
   const int32_t cur = std::clamp(p.curLvId, 1, all);
   if (all == p.allLevel && cur == p.curLvId) return;

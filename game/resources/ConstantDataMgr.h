@@ -27,6 +27,8 @@ class ConstantDataMgr : public DataSingleton<ConstantDataMgr, ConstantData, std:
   static float insertAdvCd;
   /// Number of levels: caps progress and the level list.
   static int32_t MaxLeave;
+  /// The most levels a table may give as MaxLeave.
+  static constexpr int32_t kMostLevels = 100000;
   /// Not read from the table and not used.
   static float curTimeinsertAdvTime;
 

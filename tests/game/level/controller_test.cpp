@@ -3,8 +3,8 @@
 #include "game/flow/PlayerDataMgr.h"
 #include "game/level/CarTriggers.h"
 #include "game/level/GuidePath.h"
-#include "game/resources/ABMgr.h"
 #include "game/level/LevelCommon.h"
+#include "game/resources/ABMgr.h"
 #include "game/resources/ConstantDataMgr.h"
 #include "game/ui/PageGame.h"
 #include "host/physics/collider.h"
@@ -220,7 +220,9 @@ TEST(InstallBuiltPacks, ALinkInThePackFolderIsReplacedNotWrittenThrough) {
   fs::create_directories(options.dataDir);
   auto app = Application::create(options);
   ASSERT_NE(app, nullptr);
+  levelplay::CreateGameNodes();  // the flow controller holds the build settings the pack folder comes from
   ABMgr::Instance()->LoadAssetPath();
+  ASSERT_FALSE(ABMgr::Instance()->abRootPath.empty());
   const std::string dest = ABMgr::Instance()->abRootPath;
   inkway_test::writeText(root / "user/notes.txt", "mine");
   inkway_test::writeText(root / "userdir/keep", "also mine");
