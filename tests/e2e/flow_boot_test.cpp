@@ -108,26 +108,43 @@ TEST_F(FlowBoot, TheDocumentedRetryScriptsWorkAsWritten) {
   }
 }
 
-// A damaged menu-scene pack: instead of a blank screen the message box says the content did not load and offers a
-// retry or quitting; quitting there exits 1, and so does a run that ends while the box is still up.
-TEST_F(FlowBoot, ADamagedMenuPackShowsTheMessageBoxAndTheRunFails) {
-  tableRequests = 1;  // the table answers at once
-  const fs::path pack = dir / "data" / "Fire" / "Android" / "1.0.1" / "scenes" / "gamescene.ab";
-  ASSERT_TRUE(fs::exists(pack));
-  std::ofstream(pack, std::ios::binary | std::ios::trunc) << "INKP damaged";
-  const char* script = R"([
+// A damaged menu-scene pack, or a damaged or missing pack catalogue (the manifest pack): instead of a blank screen
+// the message box says the content did not load and offers a retry or quitting; quitting there exits 1, and so does
+// a run that ends while the box is still up.
+TEST_F(FlowBoot, ABadMenuOrManifestPackShowsTheMessageBoxAndTheRunFails) {
+  const fs::path packs = dir / "data" / "Fire" / "Android" / "1.0.1";
+  struct Case {
+    const char* name;
+    fs::path pack;
+    bool remove;  // else damaged
+  };
+  const Case cases[] = {{"damaged menu pack", packs / "scenes" / "gamescene.ab", false},
+                        {"damaged manifest pack", packs / "1.0.1", false},
+                        {"missing manifest pack", packs / "1.0.1", true}};
+  const char* quitOnTheBox = R"([
     {"wait_page": "PageWanted", "timeout": 100000},
     {"expect_text": {"node": "PageWanted/m_tips", "equals": "游戏内容加载失败,请重试!"}},
     {"click": "PageWanted/m_cancel"},
     {"frames": 600}
   ])";
-  EXPECT_EQ(run(script), 1) << log;
-  EXPECT_NE(log.find("菜单场景加载失败:GameScene"), std::string::npos) << log;
-  EXPECT_EQ(log.find("进入菜单场景"), std::string::npos) << log;
-
   const char* waitOnly = R"([{"wait_page": "PageWanted", "timeout": 100000}, {"frames": 60}, {"quit": 0}])";
-  EXPECT_EQ(run(waitOnly), 1) << log;
-  EXPECT_NE(log.find("the boot stuck"), std::string::npos) << log;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(fs::exists(c.pack));
+    const std::string before = readAll(c.pack);
+    if (c.remove)
+      fs::remove(c.pack);
+    else
+      std::ofstream(c.pack, std::ios::binary | std::ios::trunc) << "INKP damaged";
+    tableRequests = 1;  // the table answers at once
+    EXPECT_EQ(run(quitOnTheBox), 1) << log;
+    EXPECT_NE(log.find("菜单场景加载失败:GameScene"), std::string::npos) << log;
+    EXPECT_EQ(log.find("进入菜单场景"), std::string::npos) << log;
+
+    EXPECT_EQ(run(waitOnly), 1) << log;
+    EXPECT_NE(log.find("the boot stuck"), std::string::npos) << log;
+    std::ofstream(c.pack, std::ios::binary | std::ios::trunc) << before;
+  }
 }
 
 TEST_F(FlowBoot, CancelOnTheFailedTableQuitsWithStatusZero) {
