@@ -8,6 +8,7 @@
 
 #include "fuzz/quiet.h"
 #include "game/flow/PlayerDataMgr.h"
+#include "game/flow/timeaxismanager.h"
 #include "game/resources/ConstantDataMgr.h"
 #include "host/io/data_dir.h"
 #include "host/io/files.h"
@@ -22,6 +23,7 @@ const std::filesystem::path& folder() {
     ConstantDataMgr::palyEnergyMax = 5;
     ConstantDataMgr::tlRecover = 300;
     ConstantDataMgr::MaxLeave = 60;
+    ConstantDataMgr::infiniteEnergyVideo = 3;
     return d;
   }();
   return dir;
@@ -35,6 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PlayerDataMgr& mgr = *PlayerDataMgr::Instance();
   mgr.playerData.reset();
   mgr.Init();
+  // The stamina arithmetic over the repaired record: a tick of the refill, a level's cost, a video counted.
+  static timeaxismanager stamina;
+  stamina.counttili();
+  stamina.isinfinite();
+  if (stamina.iscanusestrength(1)) stamina.usestrength(1, false);
+  stamina.addinfinitvideotime(false);
   mgr.ToNextLevel();
   mgr.Save();
   std::error_code ec;
