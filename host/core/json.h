@@ -18,6 +18,10 @@ inline constexpr int kMaxJsonDepth = 256;
 nlohmann::json parse(std::string_view text, std::string* error = nullptr, bool allowComments = false,
                      int maxDepth = kMaxJsonDepth);
 
+/// The same, keeping the members of each object in the order they came in.
+nlohmann::ordered_json parseOrdered(std::string_view text, std::string* error = nullptr, bool allowComments = false,
+                                    int maxDepth = kMaxJsonDepth);
+
 /// Parses CBOR bytes the same way.
 nlohmann::json parseCbor(std::string_view bytes, std::string* error = nullptr, int maxDepth = kMaxJsonDepth);
 
