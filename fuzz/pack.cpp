@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size >= 1) {
     const auto kind = static_cast<host::content::AssetKind>(data[0] % 8);
     const std::string payload = bytes.substr(1);
-    if (auto pack =
-            host::content::decodePack(host::content::encodePack(kind, "Fuzz", "P/Fuzz", payload), "fuzz.ab"))
+    if (auto pack = host::content::decodePack(host::content::encodePack(kind, "Fuzz", "P/Fuzz", payload), "fuzz.ab"))
       pack->asset();
     std::string error;
     host::content::Manifest::fromPayload(payload, error);

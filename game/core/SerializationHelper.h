@@ -23,8 +23,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/core/json.h"
 #include "game/core/StoredFields.h"
+#include "host/core/json.h"
 
 /// A text that could not be read as the record asked for.
 class SerializationError : public std::runtime_error {

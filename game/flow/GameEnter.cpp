@@ -48,7 +48,8 @@ void GameEnter::ToMenu() {
         // The menu's pack (or the pack catalogue) is missing or damaged: say so and let the player try again or
         // quit, rather than leave a blank screen. Until the menu opens, the run counts as one that failed.
         g_bootStuck = true;
-        host::logError("菜单场景加载失败:" + menu + " (the menu scene's pack or the pack catalogue is missing or damaged)");
+        host::logError("菜单场景加载失败:" + menu +
+                       " (the menu scene's pack or the pack catalogue is missing or damaged)");
         MainGuiMgr* gui = MainGuiMgr::Ins();
         if (!gui) {
           host::engine().quit(1);

@@ -32,8 +32,8 @@ int64_t ticksBetween(int64_t a, int64_t b) {
 
 /// a + b held within the range of a stamina count.
 int32_t pointsPlus(int32_t a, int64_t b) {
-  return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(a) + std::clamp<int64_t>(b, INT32_MIN, INT32_MAX),
-                                                  INT32_MIN, INT32_MAX));
+  return static_cast<int32_t>(std::clamp<int64_t>(
+      static_cast<int64_t>(a) + std::clamp<int64_t>(b, INT32_MIN, INT32_MAX), INT32_MIN, INT32_MAX));
 }
 
 }  // namespace

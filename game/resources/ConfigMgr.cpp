@@ -4,9 +4,9 @@
 
 #include "game/resources/ConstantDataMgr.h"
 #include "game/resources/ResourceHost.h"
-#include "host/core/json.h"
 #include "host/content/library.h"
 #include "host/core/engine.h"
+#include "host/core/json.h"
 #include "host/core/log.h"
 #include "host/io/http.h"
 

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/core/json.h"
 #include "host/content/library.h"
+#include "host/core/json.h"
 #include "host/core/log.h"
 
 namespace {

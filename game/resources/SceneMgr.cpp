@@ -16,7 +16,9 @@ void SceneMgr::LoadScene(const std::string& sceneName, Action action, bool autoS
   // The answer does not matter: a scene pack that failed makes the scene load fail by its own rules.
   LoadMgr::Instance()->LoadAsset(
       "Scenes/" + sceneName,
-      [this, sceneName, action, autoShow, failed](LoadMgr::AssetRef) { StartLoad(sceneName, action, autoShow, failed); },
+      [this, sceneName, action, autoShow, failed](LoadMgr::AssetRef) {
+        StartLoad(sceneName, action, autoShow, failed);
+      },
       false);
 }
 

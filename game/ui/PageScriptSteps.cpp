@@ -1,7 +1,7 @@
 #include "game/ui/PageScriptSteps.h"
 
-#include <optional>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "game/ui/MainGuiMgr.h"

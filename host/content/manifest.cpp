@@ -1,5 +1,5 @@
-#include "host/core/json.h"
 #include "host/content/manifest.h"
+#include "host/core/json.h"
 
 #include <nlohmann/json.hpp>
 

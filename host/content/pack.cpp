@@ -267,8 +267,8 @@ std::shared_ptr<Asset> Pack::loadAsset(std::string_view name) {
     return nullptr;
   }
   if (t_decoding.size() >= kMaxIncludeDepth) {
-    logError("content: the " + std::string(kindName(m_kind)) + " \"" + m_assetPath + "\" is included through more than " +
-             std::to_string(kMaxIncludeDepth) + " templates");
+    logError("content: the " + std::string(kindName(m_kind)) + " \"" + m_assetPath +
+             "\" is included through more than " + std::to_string(kMaxIncludeDepth) + " templates");
     return nullptr;
   }
   std::lock_guard lock(m_decodeMutex);

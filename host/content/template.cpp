@@ -1,5 +1,5 @@
-#include "host/core/json.h"
 #include "host/content/template.h"
+#include "host/core/json.h"
 
 #include <cmath>
 #include <deque>

@@ -29,7 +29,9 @@ struct Kind {
 };
 
 bool finiteFloat(const nlohmann::json& j) { return j.is_number() && std::isfinite(j.get<float>()); }
-bool isPoint(const nlohmann::json& j) { return j.is_array() && j.size() == 2 && finiteFloat(j[0]) && finiteFloat(j[1]); }
+bool isPoint(const nlohmann::json& j) {
+  return j.is_array() && j.size() == 2 && finiteFloat(j[0]) && finiteFloat(j[1]);
+}
 Vec2 point(const nlohmann::json& j) { return Vec2(j[0].get<float>(), j[1].get<float>()); }
 
 std::string needPoint(const nlohmann::json& step, const char* key) {
@@ -90,16 +92,16 @@ void registerBuiltIns(std::map<std::string, Kind>& kinds) {
                                       ? ""
                                       : "\"screenshot\" needs a file name";
                          }};
-  kinds["quit"] = {
-      [](StepContext& c) {
-        const auto& q = c.step["quit"];
-        if (Engine* e = Engine::current()) e->quit(q.is_number_integer() ? q.get<int>() : 0);
-        return StepResult::Done;
-      },
-      [](const nlohmann::json& s) -> std::string {
-        return s["quit"].is_boolean() || wholeNumberIn(s["quit"], 0, 255) ? ""
-                                                                          : "\"quit\" needs true or an exit code 0..255";
-      }};
+  kinds["quit"] = {[](StepContext& c) {
+                     const auto& q = c.step["quit"];
+                     if (Engine* e = Engine::current()) e->quit(q.is_number_integer() ? q.get<int>() : 0);
+                     return StepResult::Done;
+                   },
+                   [](const nlohmann::json& s) -> std::string {
+                     return s["quit"].is_boolean() || wholeNumberIn(s["quit"], 0, 255)
+                                ? ""
+                                : "\"quit\" needs true or an exit code 0..255";
+                   }};
   kinds["text"] = {[](StepContext& c) {
                      c.input.typeText(c.step["text"].get<std::string>());
                      return StepResult::Done;

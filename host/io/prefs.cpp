@@ -1,5 +1,5 @@
-#include "host/core/json.h"
 #include "host/io/prefs.h"
+#include "host/core/json.h"
 
 #include <charconv>
 #include <cstdint>

@@ -1,5 +1,5 @@
-#include "host/core/json.h"
 #include "host/physics/layers.h"
+#include "host/core/json.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>

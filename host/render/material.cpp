@@ -1,5 +1,5 @@
-#include "host/core/json.h"
 #include "host/render/material.h"
+#include "host/core/json.h"
 
 #include <algorithm>
 #include <array>

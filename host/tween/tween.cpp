@@ -272,7 +272,8 @@ int Tweens::killAll(const Object* target, bool complete) {
 }
 
 bool Tweens::moving(const Object* target) const {
-  return std::any_of(m_running.begin(), m_running.end(), [target](auto& s) { return !s->done && s->targetKey == target; });
+  return std::any_of(m_running.begin(), m_running.end(),
+                     [target](auto& s) { return !s->done && s->targetKey == target; });
 }
 
 size_t Tweens::runningCount() const {

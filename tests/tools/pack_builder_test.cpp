@@ -174,12 +174,13 @@ TEST(PackBuilder, HostileContentTreesAreRefusedWithAReason) {
     EXPECT_EQ(runPackBuilder({root / "content", root / "out"}, &log), 1) << log;
     EXPECT_NE(log.find("is not a usable asset path"), std::string::npos) << log;
   }
-  for (const char* key : {"../../x", "a/b/cde", "..", "abc\x01" "def"}) {
+  for (const char* key : {"../../x", "a/b/cde", "..",
+                          "abc\x01"
+                          "def"}) {
     TempDir root;
     writeText(root / "content/P/A.template.json", R"({"name": "A"})");
     std::string log;
-    EXPECT_EQ(runPackBuilder({root / "content", root / "out", "--plat", "Android", "--game-key", key}, &log), 1)
-        << key;
+    EXPECT_EQ(runPackBuilder({root / "content", root / "out", "--plat", "Android", "--game-key", key}, &log), 1) << key;
     EXPECT_FALSE(fs::exists(root / "out")) << key;
   }
 }

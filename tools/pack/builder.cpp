@@ -11,10 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/core/json.h"
 #include "host/content/manifest.h"
 #include "host/content/naming.h"
 #include "host/content/pack.h"
+#include "host/core/json.h"
 #include "host/io/files.h"
 
 namespace inkway::pack {
@@ -100,15 +100,13 @@ void collect(const std::string& dir, const std::string& prefix, std::vector<std:
       }
       auto [end, _] = std::mismatch(target.begin(), target.end(), parent.begin(), parent.end());
       if (end == target.end()) {
-        report.errors.push_back(p.string() + ": a link to a folder it is inside (" + target.string() +
-                                "), a loop");
+        report.errors.push_back(p.string() + ": a link to a folder it is inside (" + target.string() + "), a loop");
         it.disable_recursion_pending();
         continue;
       }
     }
     if (isDir && it.depth() >= kMaxFolderDepth) {
-      report.errors.push_back(p.string() + ": folders nested more than " + std::to_string(kMaxFolderDepth) +
-                              " deep");
+      report.errors.push_back(p.string() + ": folders nested more than " + std::to_string(kMaxFolderDepth) + " deep");
       it.disable_recursion_pending();
       continue;
     }
@@ -302,7 +300,8 @@ bool build(const BuildOptions& o, BuildReport& report) {
   if (plat.empty()) plat = "Win";
   if (version.empty()) version = "1.0.1";
   if (plat != "Win" && platformFolder(plat).empty()) report.errors.push_back("unknown platform \"" + plat + "\"");
-  if (gameKey.size() != 7) report.errors.push_back("the game key must have 7 characters, not \"" + gameKey + "\"");
+  if (gameKey.size() != 7)
+    report.errors.push_back("the game key must have 7 characters, not \"" + gameKey + "\"");
   else if (!host::content::validAssetPath(gameKey) || gameKey.find('/') != std::string::npos)
     report.errors.push_back("the game key \"" + gameKey + "\" cannot name a folder");
   if (!host::content::validAssetPath(version) || version.find('/') != std::string::npos)

@@ -131,8 +131,8 @@ TEST_F(PlayerDataTest, DamagedSaveFilesHaveASafeOutcome) {
       {"members missing", R"({"allLevel":12,"strengthdata":{"lastrecovetime":77}})", false, 12, 1, 5, "lacks members"},
       {"whole", good, false, 9, 4, 3, ""},
       // Values no play can make are brought within what the game can step from (MaxLeave is 60 here).
-      {"progress beyond the levels", R"({"curLvId":-5,"allLevel":2147483647,"strengthdata":{"nowstrength":3}})",
-       false, 60, 1, 3, "progress out of range was repaired: curLvId -5 -> 1, allLevel 2147483647 -> 60"},
+      {"progress beyond the levels", R"({"curLvId":-5,"allLevel":2147483647,"strengthdata":{"nowstrength":3}})", false,
+       60, 1, 3, "progress out of range was repaired: curLvId -5 -> 1, allLevel 2147483647 -> 60"},
       {"stamina below any count", R"({"allLevel":2,"strengthdata":{"nowstrength":-2147483648}})", false, 2, 1, 0,
        "stamina values out of range were repaired: nowstrength"},
   };
