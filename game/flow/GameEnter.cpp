@@ -18,7 +18,7 @@ void GameEnter::start() {
     gui->OpenUI(UIType::PageLoading, {}, {});
     return;
   }
-  // No loading page in this build: do what it would, tables and save first, then the menu scene.
+  // No loading page in this build: do what it would, tables and save first, then the menu scene and the home page.
   LoadingEnd([] {
     GameMgr* game = GameMgr::Instance();
     if (!game) {
@@ -43,6 +43,7 @@ void GameEnter::ToMenu() {
       [menu] {
         g_bootStuck = false;
         host::logInfo("进入菜单场景:" + menu);
+        if (MainGuiMgr* gui = MainGuiMgr::Ins()) gui->OpenUI(UIType::PageReady);
       },
       [menu] {
         // The menu's pack (or the pack catalogue) is missing or damaged: say so and let the player try again or
