@@ -192,7 +192,13 @@ class PackReads::Reader {
         job = std::move(m_queue.front());
         m_queue.pop_front();
       }
-      job.pack = readPack(job.read->file, &job.error);
+      // Nothing a file holds may end the worker (and with it the process): a failure is this read's error.
+      try {
+        job.pack = readPack(job.read->file, &job.error);
+      } catch (const std::exception& e) {
+        job.pack = nullptr;
+        job.error = "cannot read " + job.read->file + ": " + e.what();
+      }
       {
         std::lock_guard lock(m_mutex);
         m_done.push_back(std::move(job));
@@ -231,13 +237,41 @@ Pack::Pack(std::string file, AssetKind kind, std::string assetName, std::string 
       m_payloadAt(std::min(payloadAt, m_bytes.size())),
       m_payloadSize(std::min(payloadSize, m_bytes.size() - m_payloadAt)) {}
 
+namespace {
+
+/// The packs this thread is decoding, outermost first: a template's includes are decoded while it decodes.
+thread_local std::vector<const Pack*> t_decoding;
+
+/// Marks a pack as being decoded on this thread for the time of its decoder.
+struct Decoding {
+  explicit Decoding(const Pack* p) { t_decoding.push_back(p); }
+  ~Decoding() { t_decoding.pop_back(); }
+  Decoding(const Decoding&) = delete;
+  Decoding& operator=(const Decoding&) = delete;
+};
+
+}  // namespace
+
 std::shared_ptr<Asset> Pack::loadAsset(std::string_view name) {
   if (name != m_assetName) return nullptr;
+  // A template that includes itself, directly or through others, asks for its own asset while decoding it: refuse
+  // (its decoding answers nothing) instead of waiting on the lock this thread holds. A chain of includes deeper
+  // than any template's nesting is refused the same way, before it runs the stack out.
+  if (std::find(t_decoding.begin(), t_decoding.end(), this) != t_decoding.end()) {
+    logError("content: the " + std::string(kindName(m_kind)) + " \"" + m_assetPath + "\" includes itself");
+    return nullptr;
+  }
+  if (t_decoding.size() >= kMaxIncludeDepth) {
+    logError("content: the " + std::string(kindName(m_kind)) + " \"" + m_assetPath +
+             "\" is included through more than " + std::to_string(kMaxIncludeDepth) + " templates");
+    return nullptr;
+  }
   std::lock_guard lock(m_decodeMutex);
   if (m_decoded) return m_asset;
   m_decoded = true;
   std::string error;
   if (const AssetDecoder* decoder = findAssetDecoder(m_kind)) {
+    Decoding marked(this);
     m_asset = (*decoder)(*this, error);
   } else {
     m_asset = std::make_shared<BinaryAsset>(m_assetName, m_kind, std::string(payload()));

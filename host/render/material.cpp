@@ -1,4 +1,5 @@
 #include "host/render/material.h"
+#include "host/core/json.h"
 
 #include <algorithm>
 #include <array>
@@ -78,7 +79,7 @@ MaterialLibrary& MaterialLibrary::global() {
 }
 
 int MaterialLibrary::loadJson(std::string_view json, const std::string& sourceName, const std::string& baseDir) {
-  nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+  nlohmann::json doc = host::json::parse(json);
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("materials") || !doc["materials"].is_array()) {
     logError("materials: " + sourceName + " is not a JSON object with a \"materials\" list; no materials loaded");
     return 0;
