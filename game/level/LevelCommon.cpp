@@ -5,6 +5,7 @@
 #include "game/core/timecounter.h"
 #include "game/ui/MainGuiMgr.h"
 #include "game/ui/PageGame.h"
+#include "host/physics/rigid_body.h"
 
 namespace level {
 
@@ -26,3 +27,8 @@ PageGame* inGamePage() {
 }
 
 }  // namespace level
+
+void level::keepInPlayPlane(host::physics::RigidBody& body) {
+  body.setLinearFactor({1, 1, 0});
+  body.setAngularFactor({0, 0, 1});
+}

@@ -7,6 +7,9 @@
 #include "game/audio/HapticPattern.h"
 
 class PageGame;
+namespace host::physics {
+class RigidBody;
+}
 
 namespace level {
 
@@ -18,6 +21,8 @@ void playHaptic(HapticPattern pattern);
 void afterRealSeconds(float seconds, std::function<void()> fn);
 /// The in-game page when it has been created, else nullptr.
 PageGame* inGamePage();
+/// Keeps a body in the play plane: no motion along z, no turning about x or y (cars, strokes, loose level bodies).
+void keepInPlayPlane(host::physics::RigidBody& body);
 /// "True" or "False", as the game's log lines write a flag.
 inline const char* flagText(bool b) { return b ? "True" : "False"; }
 

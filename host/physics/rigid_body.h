@@ -35,6 +35,13 @@ class RigidBody : public Component {
   float angularDamping() const { return m_angularDamping; }
   void setDamping(float linear, float angular);
 
+  /// Per world axis, how much of the motion the simulation lets through: 1 free, 0 locked. A body kept in the
+  /// plane z = const with rotation only about z: linear (1, 1, 0), angular (0, 0, 1). Default (1, 1, 1) both.
+  Vec3 linearFactor() const { return m_linearFactor; }
+  Vec3 angularFactor() const { return m_angularFactor; }
+  void setLinearFactor(const Vec3& f);
+  void setAngularFactor(const Vec3& f);
+
   /// m/s, world space (zero while kinematic).
   Vec3 velocity() const;
   void setVelocity(const Vec3& v);
@@ -68,6 +75,8 @@ class RigidBody : public Component {
   bool m_useGravity = true;
   float m_linearDamping = 0;
   float m_angularDamping = 0.05f;
+  Vec3 m_linearFactor{1};
+  Vec3 m_angularFactor{1};
 };
 
 }  // namespace host::physics
