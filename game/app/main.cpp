@@ -24,7 +24,8 @@ constexpr int kMaxScreenSide = 16384;
 
 const char* const kFooter =
     "Modes (at most one; none: the boot, then the menu): --level, --autoplay, --check-levels, --showcase,\n"
-    "--render-showcase, --physics-demo, --play-sound, --boot-scene. --level N --autoplay autoplays from level N.\n"
+    "--render-showcase, --physics-demo, --play-sound, --boot-scene. --level N --autoplay autoplays from level N;\n"
+    "--level N --check-levels checks level N only.\n"
     "Exit codes: 0 success; 1 a failure at run time (a level or the boot does not load, a check or an autoplay\n"
     "fails); 2 a usage error (a bad option or value, modes together, a script that does not check out).\n";
 
@@ -101,12 +102,13 @@ int main(int argc, char** argv) {
                                    "Start from the scene source FILE (.scene.json) instead of the boot scene")
                         ->option_text("FILE")
                         ->check(CLI::ExistingFile);
-  // The modes exclude each other, except that --level N sets where --autoplay starts.
+  // The modes exclude each other, except that --level N sets where --autoplay starts and which level
+  // --check-levels checks.
   const std::vector<CLI::Option*> modes{level,          autoplay,    check,     showcase,
                                         renderShowcase, physicsDemo, playSound, bootScene};
   for (size_t i = 0; i < modes.size(); ++i)
     for (size_t j = i + 1; j < modes.size(); ++j)
-      if (!(modes[i] == level && modes[j] == autoplay)) modes[i]->excludes(modes[j]);
+      if (!(modes[i] == level && (modes[j] == autoplay || modes[j] == check))) modes[i]->excludes(modes[j]);
 
   try {
     cli.parse(argc, argv);
@@ -124,7 +126,9 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
 
-  if (mode.checkLevels) return levelplay::CheckLevels(1, levels, options);  // each trial builds an application
+  if (mode.checkLevels)  // each trial builds an application of its own
+    return mode.level > 0 ? levelplay::CheckLevels(mode.level, mode.level, options)
+                          : levelplay::CheckLevels(1, levels, options);  // each trial builds an application
   std::unique_ptr<Application> app = Application::create(options);
   if (!app) return kUsageError;  // an option that did not check out, already logged
   if (!StartMode(*app, mode, levels, options.cdn.empty())) return 1;

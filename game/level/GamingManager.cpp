@@ -24,6 +24,7 @@
 #include "host/physics/collider.h"
 #include "host/physics/layers.h"
 #include "host/physics/rigid_body.h"
+#include "host/physics/wheel_collider.h"
 #include "host/render/camera.h"
 #include "host/render/screen.h"
 
@@ -124,6 +125,9 @@ void GamingManager::holdLevel(host::Node* built) {
       m_heldBodies.emplace_back(rb);
     }
   }
+  std::vector<host::physics::WheelCollider*> wheels;
+  built->getComponentsInChildren(wheels, true);
+  for (host::physics::WheelCollider* w : wheels) level::standOnGroundOnly(*w);
   // The lowest ground: the bottom of the lowest "StopWall" collider.
   m_lowestGround = 1e9f;
   std::vector<host::physics::BoxCollider*> boxes;

@@ -50,6 +50,8 @@ void TyreMove::Initcar() {
   body->setKinematic(true);
   body->setUseGravity(false);
   level::keepInPlayPlane(*body);
+  for (auto& w : wheelCollider)
+    if (auto* wheel = w.get()) level::standOnGroundOnly(*wheel);
   m_brakeSteps = -1;
   node()->setPosition({0, 0, 0});
   bodyNode->setEulerAngles({0, 90, 0});
