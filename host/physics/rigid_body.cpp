@@ -100,14 +100,14 @@ Vec3 RigidBody::angularVelocity() const {
 
 void RigidBody::setVelocity(const Vec3& v) {
   if (btRigidBody* o = liveDynamic(m_body)) {
-    o->setLinearVelocity(toBt(v));
+    o->setLinearVelocity(toBt(v * m_linearFactor));  // nothing moves along a locked axis
     o->activate(true);
   }
 }
 
 void RigidBody::setAngularVelocity(const Vec3& w) {
   if (btRigidBody* o = liveDynamic(m_body)) {
-    o->setAngularVelocity(toBt(w));
+    o->setAngularVelocity(toBt(w * m_angularFactor));
     o->activate(true);
   }
 }

@@ -42,10 +42,10 @@ class RigidBody : public Component {
   void setLinearFactor(const Vec3& f);
   void setAngularFactor(const Vec3& f);
 
-  /// m/s, world space (zero while kinematic).
+  /// m/s, world space (zero while kinematic). Set through the linear factor: a locked axis takes nothing.
   Vec3 velocity() const;
   void setVelocity(const Vec3& v);
-  /// rad/s, world space (zero while kinematic).
+  /// rad/s, world space (zero while kinematic). Set through the angular factor.
   Vec3 angularVelocity() const;
   void setAngularVelocity(const Vec3& w);
 
