@@ -151,6 +151,21 @@ void RegisterLevelScriptSteps() {
       [](const nlohmann::json& step) -> std::string {
         return step["draw_guide"] == true ? "" : "\"draw_guide\" takes true";
       });
+  host::input::ScriptRunner::registerStep(
+      "retry",
+      [](host::input::StepContext& ctx) {
+        GamingManager* gm = GamingManager::ins.get();
+        if (!gm || !gm->LeaveCreatePlace) {
+          ctx.fail("no level is in place");
+          return host::input::StepResult::Done;
+        }
+        // What the result page's retry does: clean up, then build the player's current level again.
+        gm->destroyallLineandLeave();
+        if (DrawLine* d = gm->_DrawLine.get()) d->InitDraw();
+        gm->LoadLevelPrefab(nullptr, CurrentLevel());
+        return host::input::StepResult::Done;
+      },
+      [](const nlohmann::json& step) -> std::string { return step["retry"] == true ? "" : "\"retry\" takes true"; });
 }
 
 namespace {

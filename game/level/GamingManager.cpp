@@ -1,5 +1,6 @@
 #include "game/level/GamingManager.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -156,6 +157,11 @@ void GamingManager::initgamestate() {
   for (CarDieTrigger* t : triggers) m_carTriggers.emplace_back(t);
   m_step = 0;
   m_attempt = {};
+  m_hintNode = nullptr;
+  if (host::Node* place = LeaveCreatePlace.get(); place && m_hint.level > 0 && PlayerDataMgr::Instance()->playerData &&
+                                                  m_hint.level == PlayerDataMgr::Instance()->playerData->curLvId &&
+                                                  !m_hint.stroke.empty())
+    m_hintNode = level::buildFailureHint(place, m_hint);
   m_attempt.level = PlayerDataMgr::Instance()->playerData ? PlayerDataMgr::Instance()->playerData->curLvId : 0;
   m_attempt.contentVersion = ResourceHost::config.version;
   m_attempt.fixedStep = host::engine().fixedDeltaTime();
@@ -163,6 +169,9 @@ void GamingManager::initgamestate() {
 
 void GamingManager::blockLaid(host::Vec3 at) {
   if (m_step < 0) return;
+  // The player draws again: the last attempt's hint has done its work.
+  if (host::Node* hint = m_hintNode.get()) hint->destroy();
+  m_hintNode = nullptr;
   m_attempt.blocks.push_back({at.x, at.y, m_step});
 }
 
@@ -199,7 +208,7 @@ bool GamingManager::outOfPlay(host::Vec3 at) const {
   const host::Vec3 s = cam->worldToScreenPoint(at);
   const host::Vec3 s1 = cam->worldToScreenPoint(at + host::Vec3(kOutOfViewMargin, 0, 0));
   const float m = std::abs(s1.x - s.x);
-  if (s.z <= 0) return true;  // behind the camera
+  if (s.z <= 0) return true;                          // behind the camera
   return s.x < -m || s.x > screen.x + m || s.y < -m;  // above the view is allowed: what goes up comes down
 }
 
@@ -216,6 +225,19 @@ void GamingManager::checkCarsInPlay() {
   }
 }
 
+host::Vec2 GamingManager::lossMark(bool isblue) const {
+  host::Vec3 at = carinitpos;
+  if (isblue) {
+    std::vector<BlueCarMove*> blue;
+    if (host::Node* place = LeaveCreatePlace.get()) place->getComponentsInChildren(blue, true);
+    if (!blue.empty() && blue[0]->myrg) at = blue[0]->myrg->node()->position();
+  } else if (TyreMove* car = _Carcontro.get(); car && car->myrg) {
+    at = car->myrg->node()->position();
+  }
+  // A car lost off screen is marked at the edge it left by.
+  return {std::clamp(at.x, -5.0f, 5.0f), std::clamp(at.y, -7.2f, 11.0f)};
+}
+
 void GamingManager::decided(bool won) {
   if (!m_attempt.outcome.empty() || m_step < 0) return;
   m_attempt.outcome = won ? "won" : "lost";
@@ -228,6 +250,10 @@ void GamingManager::decided(bool won) {
 void GamingManager::destroyallLineandLeave() {
   host::Node* built = LeaveCreatePlace.get();
   if (!built) return;
+  // The end effects go with the level: no confetti or smoke carries into the next attempt.
+  for (auto& w : m_effects)
+    if (host::Node* fx = w.get()) fx->destroy();
+  m_effects.clear();
   for (auto& c : built->children()) c->destroy();
   if (host::Node* strokes = CreateLinePlace.get())
     for (auto& c : strokes->children()) c->destroy();
@@ -246,6 +272,7 @@ void GamingManager::effect(const char* path, host::Vec3 at, float seconds) {
         host::Node* fx = tmpl->instantiate(nullptr);
         fx->setPosition(at);
         host::Weak<host::Node> copy(fx);
+        if (GamingManager* gm = GamingManager::ins.get()) gm->m_effects.push_back(copy);
         level::afterRealSeconds(seconds, [copy] {
           if (host::Node* n = copy.get()) n->destroy();
         });
@@ -306,6 +333,7 @@ void GamingManager::win(host::Node* flage, bool isblue) {
   }
   host::logInfo("赢了！");
   decided(true);
+  m_hint = {};
   host::Weak<GamingManager> self(this);
   level::afterRealSeconds(1, [self] {
     if (GamingManager* gm = self.get()) gm->openResult(true);
@@ -327,6 +355,12 @@ void GamingManager::Faill(bool isblue, const char* reason) {
   islose = true;
   m_lossReason = reason ? reason : (isblue ? "second car" : "hazard");
   decided(false);
+  if (m_attempt.releaseStep >= 0) {
+    m_hint.level = m_attempt.level;
+    m_hint.stroke.clear();
+    for (const AttemptRecord::Block& b : m_attempt.blocks) m_hint.stroke.emplace_back(b.x, b.y);
+    m_hint.mark = lossMark(isblue);
+  }
   if (TyreMove* car = _Carcontro.get()) car->vertical = 0;
   host::logInfo(std::string("输了！进来") + level::flagText(isblue));
   level::playSound(MusicName::fail);

@@ -14,6 +14,7 @@
 
 #include "game/core/EventCallBack.h"
 #include "game/level/AttemptRecord.h"
+#include "game/level/FailureHint.h"
 #include "host/core/component.h"
 #include "host/core/node.h"
 
@@ -74,6 +75,8 @@ class GamingManager : public host::Component {
   static inline bool recordAttempts = true;
   /// Told when an attempt's outcome is decided, with its record (replays and the level checker listen).
   static inline std::function<void(const AttemptRecord&)> outcomeObserver;
+  /// What the last lost attempt left for the next one at its level (level 0: nothing).
+  const level::FailureHint& failureHint() const { return m_hint; }
   /// The lowest point of the level's ground (world y), from its "StopWall" colliders.
   float lowestGround() const { return m_lowestGround; }
   /// Explosion at a death, 1.5 nearer the camera than `postion`; removed 1 s (real time) later.
@@ -117,8 +120,14 @@ class GamingManager : public host::Component {
   /// Holds the built level's loose bodies still and keeps every body in the play plane; finds the lowest ground.
   void holdLevel(host::Node* built);
 
+  /// Where the car that lost was, for the next attempt's hint (inside the view).
+  host::Vec2 lossMark(bool isblue) const;
+
   int64_t m_step = -1;
   std::string m_lossReason;
+  level::FailureHint m_hint;
+  std::vector<host::Weak<host::Node>> m_effects;  // explosions and confetti still showing
+  host::Weak<host::Node> m_hintNode;
   AttemptRecord m_attempt;
   float m_lowestGround = -1e9f;
   /// The level's dynamic bodies, held kinematic from the build until the level is armed.
