@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
   }
   if (!std::getenv("INKWAY_RUNTIME_DIR")) setenv("INKWAY_RUNTIME_DIR", INKWAY_BENCH_RUNTIME_DIR, 1);
   host::content::setRuntimeDir(std::getenv("INKWAY_RUNTIME_DIR"));
-  host::setLogToStderr(false);  // a thousand attempts of log lines: the counts are what matter
+  // A thousand attempts of log lines: the counts are what matter (SOAK_LOG=1 keeps the log).
+  if (!std::getenv("SOAK_LOG")) host::setLogToStderr(false);
   const std::string dir =
       (std::filesystem::temp_directory_path() / ("inkway-soak-" + std::to_string(getpid()))).string();
   std::filesystem::remove_all(dir);
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
     runFor(15, armed);
     gm = GamingManager::ins.get();
     if (!armed()) {
-      ++notBuilt;
+      if (++notBuilt == 1) std::printf("attempt %d (level %d): the level was not built and armed\n", i + 1, level);
       continue;
     }
     outcomes = results = 0;
@@ -141,7 +142,8 @@ int main(int argc, char** argv) {
       continue;
     }
     runFor(levelplay::kTrialBoundSeconds, [&] { return outcomes > 0; });
-    runFor(2.5, [] { return false; });  // the result page is asked for 1 or 1.5 s after the outcome; a second would show
+    runFor(2.5,
+           [] { return false; });  // the result page is asked for 1 or 1.5 s after the outcome; a second would show
     if (outcomes == 0 || results == 0) {
       ++noResult;
       std::printf("attempt %d (level %d): no result\n", i + 1, level);

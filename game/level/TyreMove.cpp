@@ -108,6 +108,10 @@ void CameraFolow::SetScreen() {
 
 void WheelFollow::lateUpdate() {
   auto* w = wheel.get();
+  // The tyre shows while its wheel's car does: a car that explodes (its body hidden) takes its tyres with it.
+  const bool shown = w && w->node()->activeInHierarchy();
+  for (auto& c : node()->children())
+    if (c->activeSelf() != shown) c->setActive(shown);
   if (!w) return;
   host::Vec3 p;
   host::Quat r;

@@ -85,7 +85,8 @@ class CameraFolow : public host::Component {
 };
 
 /// Puts its node where the wheel collider's wheel is (centre and spin) after every frame, so a tyre mesh below it
-/// turns and rides the suspension.
+/// turns and rides the suspension. Its children show only while the wheel's node is active (a car that exploded
+/// leaves no tyres behind).
 class WheelFollow : public host::Component {
  public:
   void lateUpdate() override;
