@@ -39,7 +39,7 @@ add_custom_target(inkway_runtime_files ALL DEPENDS ${inkway_runtime_out})
 # Installing: the programs in <prefix>/bin, the runtime folder's content under <prefix>/share/inkway. An installed
 # inkway has no resources/ beside it and takes ../share/inkway from its own folder, so both paths are fixed here
 # rather than following GNUInstallDirs.
-install(TARGETS inkway inkway-pack RUNTIME DESTINATION bin)
+install(TARGETS inkway inkway-pack inkway-logd RUNTIME DESTINATION bin)
 install(DIRECTORY "${INKWAY_RUNTIME_DIR}/resources" "${INKWAY_RUNTIME_DIR}/cdn" "${INKWAY_RUNTIME_DIR}/materials"
                   "${INKWAY_RUNTIME_DIR}/sound"
         DESTINATION share/inkway)

@@ -7,6 +7,8 @@
 #include "game/app/LevelPlay.h"
 #include "game/flow/FlowScriptSteps.h"
 #include "game/resources/GameConfig.h"
+#include "game/telemetry/HTTP.h"
+#include "game/telemetry/TelemetryScriptSteps.h"
 #include "game/ui/PageScriptSteps.h"
 #include "host/audio/audio.h"
 #include "host/content/library.h"
@@ -18,7 +20,10 @@
 #include "host/io/prefs.h"
 #include "host/physics/layers.h"
 #include "host/physics/world.h"
+#include "host/platform/activity.h"
 #include "host/platform/haptics.h"
+#include "host/platform/messages.h"
+#include "host/platform/script_steps.h"
 #include "host/tween/tween.h"
 #include "host/ui/ui_bridge.h"
 #include "host/ui/ui_system.h"
@@ -27,15 +32,19 @@ std::unique_ptr<Application> Application::create(const ApplicationOptions& optio
   std::unique_ptr<Application> app(new Application());
   app->m_options = options;
 
-  // 1. Where the run writes and reads: the log file, the object-storage endpoint and the data directory, before
-  //    anything logs to the file, fetches or reads the save and the preferences.
+  // 1. Where the run writes and reads: the log file, the object-storage endpoint, the log server and the data
+  //    directory, before anything logs to the file, fetches, reports or reads the save and the preferences.
   if (!options.logFile.empty()) host::setLogFile(options.logFile);
   if (!options.cdn.empty()) GameConfig::SetEndpoint(options.cdn);
+  HTTP::Reset();
+  HTTP::serverOverride = options.logServer;
   host::io::setDataDir(options.dataDir);
   // 2. The script step kinds, before the first frame checks the script against them.
   RegisterPageScriptSteps();
   RegisterFlowScriptSteps();
   levelplay::RegisterLevelScriptSteps();
+  RegisterTelemetryScriptSteps();
+  host::platform::RegisterPlatformScriptSteps();
 
   // 3. The frontend: whether a window opens decides whether the engine is headless, so it comes before the engine.
   host::input::FrontendOptions frontOptions = options.frontend;
@@ -59,6 +68,9 @@ std::unique_ptr<Application> Application::create(const ApplicationOptions& optio
   // 5. Frontend, then input and the renderer: the frontend hands the script over before input runs it, and asks for
   //    the closing screenshot before the renderer draws; torn down last, its window outlives the renderer's GL objects.
   engine.adopt(std::move(frontend)).attach(engine, options.frames);
+  //    Then the platform's messages to the game: delivered in frame step 1 after input (which the frontend added),
+  //    so one a script step posts arrives at the start of the next frame, before the UI and the game's updates.
+  auto& platformMessages = engine.add<host::platform::PlatformMessages>();
   // 6. Physics, before any template loads: template layer names resolve through its layers.
   engine.add<host::physics::PhysicsWorld>(project.physics);
   // 7. Transfers (frame step 2): HTTP, then pack reads. Then the preference flush (step 10) and scene loads (step 8).
@@ -69,6 +81,11 @@ std::unique_ptr<Application> Application::create(const ApplicationOptions& optio
   // 8. What the player hears and feels: audio (the null backend headless) and haptics.
   engine.add<host::audio::AudioSystem>(host::audio::AudioSystem::openBackend(settings.headless));
   engine.add<host::platform::Haptics>();
+  //    The app's activity (a desktop stand-in) with its UI thread; what it reports back goes to the messages above.
+  engine.add<host::platform::ActivityBridge>(std::make_unique<host::platform::DesktopActivity>(
+      [&platformMessages](std::string target, std::string method, std::string text) {
+        platformMessages.post(std::move(target), std::move(method), std::move(text));
+      }));
   // 9. The UI (events in frame step 3), the bridge that feeds it the pointer and paints it through the renderer (so
   //    after both), and tweens (step 8, after the scene loads are handed over).
   auto& ui = engine.add<host::ui::UiSystem>();

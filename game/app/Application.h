@@ -28,6 +28,8 @@ struct ApplicationOptions {
   std::string cdn;
   /// --data-dir: the app data directory (empty: $XDG_DATA_HOME/inkway).
   std::string dataDir;
+  /// --log-server: the telemetry log server (empty: the build setting "logServer", by default none).
+  std::string logServer;
   /// Simulated real seconds per frame of a headless run (benchmarks pick the fixed step: one fixed step a frame).
   double headlessFrameSeconds = 1.0 / 60.0;
   /// --fps N: frames per second, at most, in a window (vsync off, the run paces itself); headless, the simulated

@@ -7,10 +7,12 @@
 #include "game/level/LevelSchemas.h"
 #include "game/resources/ConfigMgr.h"
 #include "game/resources/LoadMgr.h"
+#include "game/telemetry/HTTP.h"
 #include "game/ui/MainGuiMgr.h"
 #include "game/ui/PageSchemas.h"
 #include "game/ui/TipView.h"
 #include "host/audio/clip.h"
+#include "host/content/schema.h"
 #include "host/physics/schemas.h"
 #include "host/render/schemas.h"
 #include "host/ui/schemas.h"
@@ -34,6 +36,29 @@ void wireGameServices() {
     if (!gui) return;  // nobody to ask: the boot stays here (Ins has said why)
     gui->OpenUI(UIType::PageWanted, {}, {title, message, CallBack(std::move(ok)), CallBack(std::move(cancel))});
   };
+  // The telemetry login's token and the installation's identifier live in the player's record, saved when they
+  // change. Before the record is read (the boot reads it after the tables) the client sees none.
+  TelemetryHooks& t = HTTP::hooks;
+  t.readToken = [] {
+    PlayerDataMgr* m = PlayerDataMgr::Instance();
+    return m->playerData ? m->playerData->_token : std::string();
+  };
+  t.readUuid = [] {
+    PlayerDataMgr* m = PlayerDataMgr::Instance();
+    return m->playerData ? m->playerData->_uuid : std::string();
+  };
+  t.writeToken = [](const std::string& token) {
+    PlayerDataMgr* m = PlayerDataMgr::Instance();
+    if (!m->playerData) return;
+    m->playerData->_token = token;
+    m->Save();
+  };
+  t.writeUuid = [](const std::string& uuid) {
+    PlayerDataMgr* m = PlayerDataMgr::Instance();
+    if (!m->playerData) return;
+    m->playerData->_uuid = uuid;
+    m->Save();
+  };
   // The ad manager's toasts go to the tip view.
   AdMgr::showToast = [](const std::string& text) {
     if (MainGuiMgr* gui = MainGuiMgr::Find(); gui && gui->tipView) gui->tipView->ShowTips(text, 1, 0);
@@ -49,4 +74,5 @@ void RegisterGameSchemas(const host::physics::Layers& layers) {
   RegisterPageSchemas();  // pages inherit PageBase's fields, so after the UI controls
   RegisterFlowSchemas();
   RegisterLevelSchemas();  // the in-game page inherits PageBase too
+  if (!host::content::schemas().find("HTTP")) host::content::schemas().add<HTTP>("HTTP");
 }

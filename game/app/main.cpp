@@ -77,6 +77,9 @@ int main(int argc, char** argv) {
   cli.add_option("--cdn", options.cdn,
                  "Object-storage endpoint (default: the file:// URL of the cdn/ tree beside inkway)")
       ->option_text("URL");
+  cli.add_option("--log-server", options.logServer,
+                 "Telemetry log server, such as http://127.0.0.1:8765 (default: the build's, none: telemetry off)")
+      ->option_text("URL");
   cli.add_option("--data-dir", options.dataDir,
                  "App data directory: preferences, save, packs (default: $XDG_DATA_HOME/inkway)")
       ->option_text("DIR");

@@ -143,7 +143,8 @@ std::optional<GameConfig> GameConfig::FromJson(std::string_view text, std::strin
   for (auto [key, field] : {std::pair<const char*, std::string*>{"version", &c.version},
                             {"gameKey", &c.gameKey},
                             {"configTable", &c.configTable},
-                            {"bundleTable", &c.bundleTable}})
+                            {"bundleTable", &c.bundleTable},
+                            {"logServer", &c.logServer}})
     if (!text_(key, *field)) return fail(std::string("\"") + key + "\" must be a text");
   for (auto [key, field] :
        {std::pair<const char*, bool*>{"useHotPath", &c.useHotPath}, {"enableDebug", &c.enableDebug}})

@@ -32,6 +32,9 @@ class GameConfig {
   bool useHotPath = false;
   /// Switches the host's log output at boot.
   bool enableDebug = true;
+  /// The telemetry log server: scheme, host and port ("https://log.example.com"); "" (the default) turns telemetry
+  /// off. `inkway --log-server URL` wins over it.
+  std::string logServer;
 
   /// A record with the defaults, its URLs under the current endpoint.
   GameConfig();

@@ -5,10 +5,13 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <mutex>
 
 namespace host {
 namespace {
 struct LogState {
+  // Lines may come from worker threads too (the activity's UI thread): one line is written whole at a time.
+  std::mutex mutex;
   bool enabled = true;
   bool toStderr = true;
   std::unique_ptr<std::ofstream> file;
@@ -35,6 +38,7 @@ const char* tag(LogLevel level) {
 
 void logMessage(LogLevel level, std::string_view message) {
   LogState& s = state();
+  std::lock_guard lock(s.mutex);
   if (!s.enabled) return;
   for (LogCapture* c : s.captures) c->m_entries.push_back({level, std::string(message)});
   if (s.toStderr) {

@@ -7,6 +7,7 @@
 //   int status = inkway_test::runProgramCapturing({exe, "--quiet", dir}, out);   // stdout and stderr together
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,6 +59,48 @@ inline int runProgram(const std::vector<std::string>& argv, const ProgramOutput&
     if (errno != EINTR) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+/// A program started in the background (a dev server for an end-to-end run), stopped with SIGTERM and waited for
+/// when the object goes away.
+///
+///   inkway_test::BackgroundProgram logd({exe, "--port", "0", "--port-file", file}, {outFile});
+class BackgroundProgram {
+ public:
+  BackgroundProgram(const std::vector<std::string>& argv, const ProgramOutput& output = {}) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string out = output.out.empty() ? "/dev/null" : output.out;
+    const std::string err = output.err.empty() ? "/dev/null" : output.err;
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (output.sameFile)
+      posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    else
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (posix_spawnp(&m_pid, args[0], &actions, nullptr, args.data(), environ) != 0) m_pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~BackgroundProgram() { stop(); }
+  BackgroundProgram(const BackgroundProgram&) = delete;
+  BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+  bool started() const { return m_pid > 0; }
+  /// Sends SIGTERM and waits; answers the exit status (-1 when it did not exit normally or was not running).
+  int stop() {
+    if (m_pid <= 0) return -1;
+    ::kill(m_pid, SIGTERM);
+    int status = 0;
+    while (::waitpid(m_pid, &status, 0) < 0)
+      if (errno != EINTR) break;
+    m_pid = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t m_pid = 0;
+};
 
 /// Runs `argv` with its standard output and error together in `output`; answers as runProgram.
 inline int runProgramCapturing(const std::vector<std::string>& argv, std::string& output) {

@@ -307,6 +307,9 @@ TEST(GameConfigRecord, BuildSettingsReadWithEndpointAndDefaults) {
   EXPECT_NE(GameConfig().bundleTable.find("/cdn/gmvrt_kiln/"), std::string::npos);
   EXPECT_FALSE(GameConfig::FromJson(R"({"plat": "Amiga"})"));
   EXPECT_FALSE(GameConfig::FromJson("[1]"));
+  EXPECT_EQ(GameConfig::FromJson(R"({"logServer": "https://log.example.test"})")->logServer,
+            "https://log.example.test");
+  EXPECT_FALSE(GameConfig::FromJson(R"({"logServer": 1})"));
 }
 
 TEST(GameConfigRecord, ShippedBuildPlaysAsAndroidWithHotPathOn) {
@@ -318,6 +321,8 @@ TEST(GameConfigRecord, ShippedBuildPlaysAsAndroidWithHotPathOn) {
   EXPECT_EQ(c->plat, Plat::Android);
   EXPECT_TRUE(c->useHotPath);
   EXPECT_EQ(c->gameKey.size(), 7u);
+  // No log server is built in: telemetry stays off unless --log-server or a build sets one.
+  EXPECT_EQ(c->logServer, "");
 }
 
 }  // namespace
