@@ -1,13 +1,14 @@
 // The attempt soak: 1,000 attempts (by default) with random strokes over the five levels, headless, seeded, in one
 // run of the game, as a player who keeps retrying would play them. Every attempt must end with exactly one result
 // (one outcome, one result page asked for) within its bound, and the memory must stay flat. Not part of ./test
-// (it takes minutes); run it from the bench build:
+// (about 15 s in the bench build, minutes under the sanitizers); run it from the bench build:
 //
 //   build/bench/bench/soak_attempts [--attempts N] [--seed S]
 //
 // It prints the counts (won, lost by reason, without a result, with two results) and the resident memory after
-// every 100 attempts, and exits 1 when an attempt had no result or two, or the memory grew by more than 10 % from
-// attempt 100 to the last.
+// every 100 attempts, and exits 1 when an attempt had no result or two, or the resident memory or the heap in use
+// grew by more than 10 % from attempt 100 to the last.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
   std::mt19937 rng(seed);
   std::map<std::string, int> lost;
   int won = 0, noResult = 0, twoResults = 0, notBuilt = 0, neverReleased = 0, strokes = 0;
-  long rss100 = 0, rssLast = 0;
+  long rss100 = 0, rssLast = 0, heap100 = 0, heapLast = 0;
   std::printf("soak: %d attempts over %d levels, seed %u\n", attempts, levels, seed);
   for (int i = 0; i < attempts; ++i) {
     const int level = i % levels + 1;
@@ -158,7 +159,9 @@ int main(int argc, char** argv) {
     if ((i + 1) % 100 == 0) {
       rssLast = residentKiB();
       if (i + 1 == 100) rss100 = rssLast;
-      std::printf("after %d attempts: resident memory %ld KiB\n", i + 1, rssLast);
+      heapLast = static_cast<long>(mallinfo2().uordblks / 1024);
+      if (i + 1 == 100) heap100 = heapLast;
+      std::printf("after %d attempts: resident memory %ld KiB, heap in use %ld KiB\n", i + 1, rssLast, heapLast);
       std::fflush(stdout);
     }
   }
@@ -169,9 +172,12 @@ int main(int argc, char** argv) {
   std::printf("; %d without a result, %d with two results, %d levels not built, %d never released\n", noResult,
               twoResults, notBuilt, neverReleased);
   const double growth = rss100 > 0 ? double(rssLast - rss100) / rss100 : 0;
-  std::printf("resident memory: %ld KiB after 100 attempts, %ld KiB after %d (%+.1f %%)\n", rss100, rssLast, attempts,
-              growth * 100);
+  const double heapGrowth = heap100 > 0 ? double(heapLast - heap100) / heap100 : 0;
+  std::printf(
+      "resident memory: %ld KiB after 100 attempts, %ld KiB after %d (%+.1f %%); heap in use %ld KiB, %ld KiB "
+      "(%+.1f %%)\n",
+      rss100, rssLast, attempts, growth * 100, heap100, heapLast, heapGrowth * 100);
   app.reset();
   std::filesystem::remove_all(dir);
-  return noResult || twoResults || notBuilt || growth > 0.10 ? 1 : 0;
+  return noResult || twoResults || notBuilt || growth > 0.10 || heapGrowth > 0.10 ? 1 : 0;
 }

@@ -120,7 +120,7 @@ void PointerStroke::update() {
   }
   input->releasePointer();
   if (done) done();
-  destroy();
+  node()->destroy();  // the node was made for the stroke: it goes with it
 }
 
 void RegisterLevelScriptSteps() {

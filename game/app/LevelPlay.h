@@ -47,6 +47,7 @@ int CurrentLevel();
 void RegisterLevelScriptSteps();
 
 /// Draws a list of screen points with the pointer, one a frame: down on the first, up the frame after the last.
+/// Put it on a node of its own: the node is destroyed once the pointer has gone up.
 class PointerStroke : public host::Component {
  public:
   std::vector<host::Vec2> points;

@@ -106,6 +106,7 @@ class Component : public Object {
   uint8_t m_hooks = kFixedHook | kUpdateHook | kLateHook;  // per-frame hooks the class may use
   size_t m_hookSlots[3] = {0, 0, 0};                       // index in each hook list while listed
   std::vector<std::weak_ptr<RoutineRecord>> m_routines;
+  size_t m_routinesPruneAt = 16;  // the list's size at which ended routines are next pruned
 };
 
 /// Demangled name of a type_info.
