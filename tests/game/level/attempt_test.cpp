@@ -6,8 +6,10 @@
 
 #include "game/flow/PlayerDataMgr.h"
 #include "game/level/AttemptRecord.h"
+#include "game/level/CarTriggers.h"
 #include "game/level/GuidePath.h"
 #include "host/core/log.h"
+#include "host/physics/collider.h"
 #include "host/render/screen.h"
 #include "level_fixture.h"
 
@@ -100,7 +102,8 @@ TEST_F(Attempts, ACarOutOfPlayLosesOnceWithinAStep) {
   struct Case {
     const char* where;
     host::Vec3 at;
-  } cases[] = {{"below the lowest ground", {0, -12, 6.5f}}, {"off the right of the view", {9, 2, 6.5f}},
+  } cases[] = {{"below the lowest ground", {0, -12, 6.5f}},
+               {"off the right of the view", {9, 2, 6.5f}},
                {"off the left of the view", {-9, 2, 6.5f}}};
   for (const Case& c : cases) {
     startLevel(1);
@@ -133,8 +136,72 @@ TEST_F(Attempts, AWinIsSavedWhenItIsRecordedAndTheCarStopsOnScreenAtTheFlag) {
   text << in.rdbuf();
   EXPECT_NE(text.str().find("\"allLevel\":2"), std::string::npos) << "before the result page: " << text.str();
   seconds(3);
-  const host::Vec3 nose = host::render::Camera::main()->worldToScreenPoint(body()->position() + host::Vec3(0.65f, 0, 0));
+  const host::Vec3 nose =
+      host::render::Camera::main()->worldToScreenPoint(body()->position() + host::Vec3(0.65f, 0, 0));
   EXPECT_LT(nose.x, host::render::screenSize().x) << "the car's nose is on screen at x " << body()->position().x;
+}
+
+// After a loss the next attempt at that level shows the last stroke faintly and a cross where the car was lost, until
+// the player draws; a win, or another level, shows nothing.
+TEST_F(Attempts, ALossLeavesTheNextAttemptAHintUntilThePlayerDraws) {
+  startLevel(1);
+  auto hint = [this]() -> host::Node* { return gm().LeaveCreatePlace->find("LastAttempt"); };
+  auto rebuild = [this](int level) {
+    gm().destroyallLineandLeave();
+    drawing().InitDraw();
+    frames(1);
+    gm().LoadLevelPrefab(nullptr, level);
+    for (int i = 0; i < 300 && !armed(); ++i) frames(1);
+    ASSERT_TRUE(armed());
+  };
+  EXPECT_EQ(hint(), nullptr) << "a first attempt has nothing to show";
+  drawWorld({{-1.0f, 3.0f}, {-0.7f, 3.0f}, {-0.4f, 3.0f}});  // in the sky: it falls into the pit
+  auto* trigger = body()->find("Trigger")->getComponent<CarDieTrigger>();
+  trigger->onTriggerEnter(*gm().LeaveCreatePlace->child(0)->find("PitSpikes")->getComponent<host::physics::Collider>());
+  ASSERT_EQ(gm().attempt().outcome, "lost");
+  seconds(0.2);
+  rebuild(1);
+  host::Node* shown = hint();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->childCount(), 2u + 2u) << "two joins of the three blocks, two bars of the cross";
+  EXPECT_NEAR(shown->child(0)->position().x, -0.85f, 0.01f) << "the outline follows the laid blocks";
+  const host::Vec2 mark = gm().failureHint().mark;
+  const host::Vec3 onScreen = host::render::Camera::main()->worldToScreenPoint({mark.x, mark.y, DrawLine::kPlaneZ});
+  EXPECT_GT(onScreen.y, 0) << "the cross is inside the view, where the car died";
+  drawWorld({{-2.0f, 3.0f}}, false);
+  frames(1);
+  EXPECT_EQ(hint(), nullptr) << "drawing again takes the hint away";
+  input().releasePointer();
+  nextFixedStep();
+
+  rebuild(2);
+  EXPECT_EQ(hint(), nullptr) << "another level shows nothing";
+  gm().win(gm().LeaveCreatePlace->child(0)->find("WinFlage"), false);
+  EXPECT_EQ(gm().failureHint().level, 0) << "a win forgets the last loss";
+}
+
+// A car that explodes takes its tyres with it, and no explosion or confetti outlives the level it belongs to.
+TEST_F(Attempts, AnExplodedCarLeavesNoTyresAndEndEffectsGoWithTheLevel) {
+  startLevel(1);
+  drawWorld({{-1.0f, 3.0f}, {-0.7f, 3.0f}});
+  seconds(0.1);
+  auto tyresShown = [this] {
+    int shown = 0;
+    for (auto& c : car().node()->children())
+      if (c->name().rfind("Tyre", 0) == 0 && c->child(0)->activeInHierarchy()) ++shown;
+    return shown;
+  };
+  EXPECT_EQ(tyresShown(), 4);
+  auto* trigger = body()->find("Trigger")->getComponent<CarDieTrigger>();
+  trigger->onTriggerEnter(*gm().LeaveCreatePlace->child(0)->find("PitSpikes")->getComponent<host::physics::Collider>());
+  frames(2);
+  EXPECT_FALSE(body()->activeSelf());
+  EXPECT_EQ(tyresShown(), 0);
+  auto effect = [this] { return engine().activeScene()->findRoot("ef_explosion"); };
+  ASSERT_NE(effect(), nullptr);
+  gm().destroyallLineandLeave();  // within the explosion's second, as a quick retry would
+  frames(1);
+  EXPECT_EQ(effect(), nullptr);
 }
 
 }  // namespace

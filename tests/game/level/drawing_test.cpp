@@ -4,8 +4,13 @@
 #include <cmath>
 
 #include "game/level/GamingManager.h"
+#include "game/level/LevelCommon.h"
+#include "game/ui/PageGame.h"
+#include "host/core/log.h"
 #include "host/physics/rigid_body.h"
 #include "host/render/mesh_renderer.h"
+#include "host/ui/controls.h"
+#include "host/ui/rect.h"
 #include "level_fixture.h"
 
 namespace {
@@ -112,6 +117,24 @@ TEST_F(DrawLineTest, PressingWhereNothingIsDrawableLaysNothingAndKeepsDrawingArm
   EXPECT_EQ(car().vertical, 0);
 }
 
+TEST_F(DrawLineTest, ADragThatStartsOnAHudButtonNamesItOnceAndLaysNothing) {
+  host::LogCapture log;
+  PageGame* page = level::inGamePage();
+  ASSERT_TRUE(page && page->m_pause);
+  host::Node* button = page->m_pause->node();
+  host::Vec2 at = host::ui::rectOf(*button).screenBox().center();
+  input().pressPointer(at);
+  for (int i = 0; i < 12; ++i) {
+    at += host::Vec2(-3, -3);
+    input().movePointer(at);
+    frames(1);
+  }
+  input().releasePointer();
+  nextFixedStep();
+  EXPECT_EQ(log.count(button->name()), 1) << "said once per press, not once a frame";
+  EXPECT_TRUE(drawing().LineList.empty());
+}
+
 TEST_F(DrawLineTest, StrokeAcrossTheGapIsOneBodyAndNothingIsLaidAfterTheRelease) {
   // From above the left platform over the gap to above the right one, dipping between the ground tops.
   std::vector<host::Vec2> path;
@@ -144,9 +167,9 @@ namespace {
 class DrawAcrossAWall : public LevelFixture {};
 
 TEST_F(DrawAcrossAWall, StrokeEndsAtTheWallAndNothingIsJoinedThroughIt) {
-  startLevel(2);  // a wall from x 0.35 to 0.85, 1.5 high: not drawable
+  startLevel(2);  // a wall from x 0.35 to 1.15, 1 high: not drawable
   std::vector<host::Vec2> path;
-  for (float x = -0.8f; x <= 2.0f; x += 0.3f) path.push_back({x, 1.0f});
+  for (float x = -0.8f; x <= 2.0f; x += 0.3f) path.push_back({x, 0.7f});
   drawWorld(path, false);
   ASSERT_FALSE(blocks().empty());
   for (host::Node* b : blocks()) {
