@@ -1,8 +1,11 @@
 #include "game/app/Application.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
+#include "game/ads/AdScriptSteps.h"
+#include "game/ads/AdSettings.h"
 #include "game/app/GameWiring.h"
 #include "game/app/LevelPlay.h"
 #include "game/flow/FlowScriptSteps.h"
@@ -41,6 +44,7 @@ std::unique_ptr<Application> Application::create(const ApplicationOptions& optio
   host::io::setDataDir(options.dataDir);
   // 2. The script step kinds, before the first frame checks the script against them.
   RegisterPageScriptSteps();
+  RegisterAdScriptSteps();
   RegisterFlowScriptSteps();
   levelplay::RegisterLevelScriptSteps();
   RegisterTelemetryScriptSteps();
@@ -93,7 +97,18 @@ std::unique_ptr<Application> Application::create(const ApplicationOptions& optio
   engine.add<host::tween::Tweens>();
 
   // 10. The game: connections between its subsystems, and every component type templates may name (with the
-  //     physics layers, so after the world).
+  //     physics layers, so after the world). An ad network chosen on the command line routes the pages' ads to it
+  //     before the wiring attaches the ad package to the ad manager.
+  if (!options.adNetwork.empty()) {
+    const std::optional<AdNetwork> network = AdNetworkFromName(options.adNetwork);
+    if (!network) {
+      host::logError("--ads: no ad network \"" + options.adNetwork + "\" (HouseAds, GroMore or None)");
+      return nullptr;
+    }
+    AdSettings& ads = Main_Settings::Advertising();
+    ads.network = *network;
+    ads.routeGameAds = *network != AdNetwork::None;
+  }
   wireGameServices();
   RegisterGameSchemas(engine.get<host::physics::PhysicsWorld>().layers());
   return app;

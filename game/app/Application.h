@@ -30,6 +30,9 @@ struct ApplicationOptions {
   std::string dataDir;
   /// --log-server: the telemetry log server (empty: the build setting "logServer", by default none).
   std::string logServer;
+  /// --ads: the ad network the pages' videos and interstitials go to ("HouseAds", "GroMore" or "None"); empty: the
+  /// choice of the ad settings asset, which as built grants every video at once.
+  std::string adNetwork;
   /// Simulated real seconds per frame of a headless run (benchmarks pick the fixed step: one fixed step a frame).
   double headlessFrameSeconds = 1.0 / 60.0;
   /// --fps N: frames per second, at most, in a window (vsync off, the run paces itself); headless, the simulated

@@ -1,10 +1,14 @@
 #include "game/app/GameWiring.h"
 
 #include "game/ads/AdMgr.h"
+#include "game/ads/AdSchemas.h"
+#include "game/ads/PackageAdProvider.h"
 #include "game/audio/SoundMgr.h"
+#include "game/core/Tools.h"
 #include "game/flow/FlowSchemas.h"
 #include "game/flow/PlayerDataMgr.h"
 #include "game/level/LevelSchemas.h"
+#include "game/level/MapMgr.h"
 #include "game/resources/ConfigMgr.h"
 #include "game/resources/LoadMgr.h"
 #include "game/telemetry/HTTP.h"
@@ -13,6 +17,7 @@
 #include "game/ui/TipView.h"
 #include "host/audio/clip.h"
 #include "host/content/schema.h"
+#include "host/content/template.h"
 #include "host/physics/schemas.h"
 #include "host/render/schemas.h"
 #include "host/ui/schemas.h"
@@ -36,6 +41,15 @@ void wireGameServices() {
     if (!gui) return;  // nobody to ask: the boot stays here (Ins has said why)
     gui->OpenUI(UIType::PageWanted, {}, {title, message, CallBack(std::move(ok)), CallBack(std::move(cancel))});
   };
+  // Effects are templates from the content packs, shown while a level map is in place.
+  Tools::effectSource.load = [](const std::string& path, std::function<void(Tools::EffectTemplate)> done) {
+    LoadMgr::Instance()->LoadAsset(
+        path, [done](LoadMgr::AssetRef a) { done(std::dynamic_pointer_cast<const host::content::Template>(a)); });
+  };
+  Tools::effectSource.mapPresent = [] { return MapMgr::Instance() != nullptr; };
+  // The pages' ad requests stay granted at once (AdMgr's Skip switch) unless the ad settings route them to the ad
+  // package's network.
+  PackageAdProvider::AttachIfChosen();
   // The telemetry login's token and the installation's identifier live in the player's record, saved when they
   // change. Before the record is read (the boot reads it after the tables) the client sees none.
   TelemetryHooks& t = HTTP::hooks;
@@ -74,5 +88,6 @@ void RegisterGameSchemas(const host::physics::Layers& layers) {
   RegisterPageSchemas();  // pages inherit PageBase's fields, so after the UI controls
   RegisterFlowSchemas();
   RegisterLevelSchemas();  // the in-game page inherits PageBase too
+  RegisterAdSchemas();
   if (!host::content::schemas().find("HTTP")) host::content::schemas().add<HTTP>("HTTP");
 }

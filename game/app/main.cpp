@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ads/AdTypes.h"
 #include "game/app/Application.h"
 #include "game/app/LevelCheck.h"
 #include "game/app/LevelPlay.h"
@@ -39,6 +40,13 @@ const CLI::Validator kScreenSize(
       return "";
     },
     "WxH");
+
+// An ad network by the name the ad settings use.
+const CLI::Validator kAdNetwork(
+    [](std::string& text) -> std::string {
+      return AdNetworkFromName(text) ? "" : "no ad network \"" + text + "\": HouseAds, GroMore or None";
+    },
+    "NETWORK");
 
 // "N" for a count of frames: 0 or more.
 const CLI::Validator kNotNegative(
@@ -80,6 +88,11 @@ int main(int argc, char** argv) {
   cli.add_option("--log-server", options.logServer,
                  "Telemetry log server, such as http://127.0.0.1:8765 (default: the build's, none: telemetry off)")
       ->option_text("URL");
+  cli.add_option("--ads", options.adNetwork,
+                 "Show the pages' ads from NETWORK: HouseAds (the game's own), GroMore (its SDK is missing here) or "
+                 "None (default: the build's ad settings, every video granted at once)")
+      ->option_text("NETWORK")
+      ->check(kAdNetwork);
   cli.add_option("--data-dir", options.dataDir,
                  "App data directory: preferences, save, packs (default: $XDG_DATA_HOME/inkway)")
       ->option_text("DIR");

@@ -1,9 +1,24 @@
 #pragma once
 // Small helpers shared by every subsystem.
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "game/core/LoadBoj.h"
+#include "host/core/math.h"
 #include "host/core/routine.h"
+
+namespace host {
+class Node;
+namespace content {
+class Template;
+class PackRead;
+}  // namespace content
+namespace render {
+class Camera;
+}
+}  // namespace host
 
 class Tools {
  public:
@@ -21,4 +36,44 @@ class Tools {
   static void HandleFun(const F& callBack, A&&... args) {
     if (callBack) callBack(std::forward<A>(args)...);
   }
+
+  /// (max − min) × val + min, not clamped.
+  static float Lerp(float min, float max, float val) { return (max - min) * val + min; }
+
+  /// A routine that waits until `request` (a read of a built-in resource) is done, then calls `action` with the
+  /// template it read (nullptr when it failed), when `action` is given.
+  static host::Routine GetAssetByResource(std::shared_ptr<host::content::PackRead> request,
+                                          std::function<void(std::shared_ptr<const host::content::Template>)> action);
+
+  using EffectTemplate = std::shared_ptr<const host::content::Template>;
+  /// Where the effect player gets its templates and learns whether a level map is in place. The game wires both
+  /// (game/app): templates from the asset loader, the map from MapMgr. Unwired, no effect is ever shown.
+  struct EffectSource {
+    std::function<void(const std::string& path, std::function<void(EffectTemplate)> done)> load;
+    std::function<bool()> mapPresent;
+  };
+  static inline EffectSource effectSource;
+
+  /// Shows the effect "Effect/<eName>" under `par` at `pos` with Euler angles `angle` (local values when
+  /// `isLocal`, world values otherwise) and starts its particles. A pooled node of that path is used when the pool
+  /// has one; otherwise the template is loaded and instantiated (nothing, when the map has gone meanwhile; the
+  /// error "特效父物体不存在!" when `par` has gone). With `recycleTime` above 0 the node returns to the pool that many
+  /// seconds of game time later. `callBack` gets the path and the node.
+  static void PlayEffectByName(const std::string& eName, host::Vec3 pos, host::Vec3 angle, host::Node* par,
+                               float recycleTime = 0, std::function<void(LoadBoj)> callBack = nullptr,
+                               bool isLocal = true);
+  /// Starts the particle bursts of `go` and then of every node below it, in child order.
+  static void PlayEffect(host::Node* go);
+
+  /// For every mesh renderer on the active nodes of `obj`'s subtree, gives its materials the shader that the
+  /// renderer finds under the same name (after materials were made before their shaders were known).
+  void ShaderRecover(host::Node* obj);
+
+  /// The soft keyboard's height in pixels: 0 on a desktop, where the game shows no soft keyboard.
+  static int GetKeyboardHeight();
+
+  /// Where a world point appears on a canvas of `canvasSize` UI units: its viewport position through
+  /// `gameCamera` (0 to 1 from the bottom left) times the canvas size.
+  static host::Vec2 WorldToUGUIPosition(host::Vec3 worldPosition, host::Vec2 canvasSize,
+                                        const host::render::Camera& gameCamera);
 };

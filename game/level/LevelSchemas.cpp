@@ -2,10 +2,14 @@
 
 #include <optional>
 
+#include "game/core/RecycleMgr.h"
+#include "game/core/ScreenNotifier.h"
+#include "game/level/Actor.h"
 #include "game/level/CarTriggers.h"
 #include "game/level/DrawLine.h"
 #include "game/level/GamingManager.h"
 #include "game/level/GuidePath.h"
+#include "game/level/MapMgr.h"
 #include "game/level/TyreMove.h"
 #include "game/ui/PageGame.h"
 #include "host/content/library.h"
@@ -80,6 +84,17 @@ namespace {
 std::string projectSettingsPath() { return host::content::runtimeDir() + "/resources/ProjectSettings.json"; }
 }  // namespace
 
+namespace {
+// An actor class with the fields of Actor.
+template <class A>
+void addActorSchema(const char* name) {
+  host::content::schemas()
+      .add<A>(name)
+      .field("anim", static_cast<host::Weak<host::Animator> A::*>(&Actor::anim))
+      .field("animationClips", static_cast<std::vector<host::AnimationState> A::*>(&Actor::animationClips));
+}
+}  // namespace
+
 void RegisterLevelSchemas() {
   using host::content::schemas;
   // The physics components and layer names, with the layers of the running world (or the project settings').
@@ -96,6 +111,17 @@ void RegisterLevelSchemas() {
       .field("defaultState", &host::Animator::defaultState)
       .field("speed", &host::Animator::speed);
   schemas().add<GamingManager>("GamingManager");
+  // The map, camera rig and actors; the node pool and the screen notifier of the utilities.
+  schemas().add<MapMgr>("MapMgr").field("lamask", &MapMgr::lamask);
+  schemas().add<CameraMgr>("CameraMgr");
+  addActorSchema<Actor>("Actor");
+  addActorSchema<Player>("Player");
+  addActorSchema<Enemy>("Enemy");
+  schemas().add<SceneObj>("SceneObj");
+  schemas().add<EditModeGridSnap>("EditModeGridSnap");
+  schemas().add<RecycleMgr>("RecycleMgr");
+  schemas().add<AutoRecycle>("AutoRecycle").field("path", &AutoRecycle::path);
+  schemas().add<ScreenNotifier>("ScreenNotifier");
   schemas().add<DrawLine>("DrawLine").field("boxscal", &DrawLine::boxscal).field("createdis", &DrawLine::createdis);
   schemas()
       .add<TyreMove>("TyreMove")

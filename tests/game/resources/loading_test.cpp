@@ -4,6 +4,11 @@
 
 #include <thread>
 
+#include "game/app/GameWiring.h"
+#include "game/core/LoadBoj.h"
+#include "game/core/RecycleMgr.h"
+#include "game/core/Tools.h"
+#include "game/level/MapMgr.h"
 #include "game/resources/ABMgr.h"
 #include "game/resources/GameConfig.h"
 #include "game/resources/LoadMgr.h"
@@ -35,6 +40,7 @@ const std::map<std::string, std::string>& testContent() {
         {"P/B.template.json", R"({"children": [{"template": "P/Shared", "name": "Inner"}]})"},
         {"Scenes/GamingScene.scene.json", R"({"roots": [{"name": "CreateLinePlace"}, {"name": "Car"}]})"},
         {"resources/Scenes/GameStart.scene.json", R"({"roots": [{"name": "GameEnter"}]})"},
+        {"Effect/Boom.template.json", R"({"name": "Boom", "children": [{"name": "Spark"}]})"},
     };
     for (int i = 1; i <= 7; ++i) f["T/T" + std::to_string(i) + ".template.json"] = "{}";
     return f;
@@ -286,6 +292,46 @@ TEST_F(LoadingTest, OnWinTheSceneComesFromTheBuildWithoutAPackRequest) {
   EXPECT_EQ(host::content::pendingPackReads(), 0u);
   ASSERT_TRUE(runUntil([&] { return done; }, 5));
   EXPECT_TRUE(SceneMgr::Instance()->GetCurScene()->findRoot("GameEnter"));
+}
+
+TEST_F(LoadingTest, AnEffectPlayedByNameTwiceLoadsItsPackOnceAndComesFromThePoolTheSecondTime) {
+  wireGameServices();  // the effect player's templates come through the pack loader while a map is in place
+  engine.createNode("RecycleMgr")->addComponent<RecycleMgr>();
+  host::Node* map = engine.createNode("Map");
+  map->createChild("GameCamera")->createChild("Camera");
+  map->addComponent<MapMgr>();
+  host::Node* level = engine.createNode("Level");
+  std::vector<host::Node*> shown;
+  auto play = [&] {
+    Tools::PlayEffectByName("Boom", {1, 2, 3}, {0, 0, 0}, level, 0.5f, [&](LoadBoj b) { shown.push_back(b.go.get()); });
+  };
+
+  play();
+  ASSERT_TRUE(runUntil([&] { return shown.size() == 1; }));
+  ASSERT_NE(shown[0], nullptr);
+  EXPECT_EQ(shown[0]->parent(), level);
+  EXPECT_TRUE(shown[0]->find("Spark"));
+  EXPECT_TRUE(ABMgr::Instance()->HasInCache("effect/boom.ab"));
+  for (int i = 0; i < 45; ++i) engine.runFrame();  // 0.75 s of game time: back in the pool
+  EXPECT_FALSE(shown[0]->activeSelf());
+
+  play();  // from the pool, at once: no load in flight
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1], shown[0]);
+  EXPECT_TRUE(shown[1]->activeInHierarchy());
+  EXPECT_FALSE(LoadMgr::Instance()->HasInLoad("Effect/Boom"));
+
+  // Destroyed while pooled: the next play makes a new one from the loaded template.
+  for (int i = 0; i < 45; ++i) engine.runFrame();
+  host::Weak<host::Node> first(shown[0]);
+  shown[0]->destroy();
+  engine.runFrame();
+  EXPECT_FALSE(first);
+  play();
+  ASSERT_TRUE(runUntil([&] { return shown.size() == 3; }));
+  EXPECT_TRUE(shown[2]->activeInHierarchy());
+  EXPECT_EQ(shown[2]->parent(), level);
+  Tools::effectSource = {};
 }
 
 TEST(GameConfigRecord, BuildSettingsReadWithEndpointAndDefaults) {
