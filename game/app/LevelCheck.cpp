@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 namespace levelplay {
 
 namespace {
-constexpr int kArmFrames = 900;  // frames a level may take to be built and armed
+constexpr int kArmFrames = 900;            // frames a level may take to be built and armed
 constexpr double kReleaseWaitSeconds = 2;  // after the pointer went up, the release must have happened by then
 
 // A straight run of points `spacing` apart from a to b (both included).
@@ -84,8 +84,7 @@ std::vector<TrialStroke> LazyStrokes() {
     }
     add("a small circle", circle);
   }
-  add("a scribble over the car",
-      polyline({{-4.9f, 1.6f}, {-4.6f, 2.2f}, {-4.3f, 1.6f}, {-4.0f, 2.2f}, {-3.7f, 1.6f}}));
+  add("a scribble over the car", polyline({{-4.9f, 1.6f}, {-4.6f, 2.2f}, {-4.3f, 1.6f}, {-4.0f, 2.2f}, {-3.7f, 1.6f}}));
   add("a stroke over the flag", polyline({{3.4f, 2.8f}, {5.0f, 2.8f}}));
   add("a short slope down into the middle", polyline({{-2.2f, 3.0f}, {-1.4f, 1.2f}}));
   add("a stroke behind the car", polyline({{-5.3f, 1.4f}, {-5.1f, 3.0f}}));
@@ -196,7 +195,8 @@ std::string judge(const TrialStroke& s, const TrialResult& r, bool mustWin) {
   }
   if (r.won != mustWin) {
     std::snprintf(buf, sizeof buf, "%s: %s at step %lld%s%s", s.name.c_str(), r.won ? "won" : "lost",
-                  static_cast<long long>(r.record.outcomeStep), r.won ? "" : ", ", r.won ? "" : r.record.reason.c_str());
+                  static_cast<long long>(r.record.outcomeStep), r.won ? "" : ", ",
+                  r.won ? "" : r.record.reason.c_str());
     return buf;
   }
   return "";

@@ -34,8 +34,8 @@ struct TrialResult {
   size_t blocks = 0;      // blocks laid
   bool decided = false;   // the attempt ended, won or lost
   bool won = false;
-  double seconds = 0;     // game seconds from the release to the outcome, or to the bound
-  AttemptRecord record;   // the attempt as played
+  double seconds = 0;               // game seconds from the release to the outcome, or to the bound
+  AttemptRecord record;             // the attempt as played
   std::vector<std::string> errors;  // error lines logged during the trial
 };
 

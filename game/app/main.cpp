@@ -26,7 +26,8 @@ constexpr int kMaxScreenSide = 16384;
 
 const char* const kFooter =
     "Modes (at most one; none: the boot, then the menu): --level, --autoplay, --check-levels, --showcase,\n"
-    "--render-showcase, --physics-demo, --play-sound, --boot-scene, --replay. --level N --autoplay autoplays from level N;\n"
+    "--render-showcase, --physics-demo, --play-sound, --boot-scene, --replay. --level N --autoplay autoplays from "
+    "level N;\n"
     "--level N --check-levels checks level N only.\n"
     "Exit codes: 0 success; 1 a failure at run time (a level or the boot does not load, a check or an autoplay\n"
     "fails); 2 a usage error (a bad option or value, modes together, a script that does not check out).\n";
@@ -122,8 +123,8 @@ int main(int argc, char** argv) {
   auto* replay = cli.add_option("--replay", mode.replay,
                                 "Play back the recorded attempt FILE (<data-dir>/replays/*.json, docs/replays.md); "
                                 "exit 0 when it ends as recorded, 1 when not")
-                    ->option_text("FILE")
-                    ->check(CLI::ExistingFile);
+                     ->option_text("FILE")
+                     ->check(CLI::ExistingFile);
   cli.add_option("--fps", options.fps,
                  "Frames per second: at most N in a window (vsync off), exactly N of simulated time headless")
       ->option_text("N")

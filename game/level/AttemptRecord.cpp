@@ -108,9 +108,9 @@ std::string AttemptRecord::write(const AttemptRecord& record, const std::string&
   std::error_code ec;
   fs::create_directories(folder, ec);
   // Names sort by time: the oldest come first when the folder is trimmed.
-  const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count();
+  const auto now =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   char name[96];
   std::snprintf(name, sizeof name, "attempt-%016lld-L%d.json", static_cast<long long>(now), record.level);
   const std::string path = folder + "/" + name;

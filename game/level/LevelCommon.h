@@ -10,7 +10,7 @@ class PageGame;
 namespace host::physics {
 class RigidBody;
 class WheelCollider;
-}
+}  // namespace host::physics
 
 namespace level {
 

@@ -67,7 +67,8 @@ TEST_F(ReplayRun, AttemptRecordedInAWindowReplaysAlikeHeadlessAndAtThirtyAndTwoH
     args.insert(args.end(), extra.begin(), extra.end());
     EXPECT_EQ(run(args), 0) << extra.back() << "\n" << log;
     EXPECT_EQ(count(log, "replay: won at step " + std::to_string(recorded.outcomeStep) + "; " + same), 1)
-        << extra.back() << "\n" << log;
+        << extra.back() << "\n"
+        << log;
   }
   EXPECT_EQ(records().size(), 1u) << "a replay is not recorded as a new attempt";
 
