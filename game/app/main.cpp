@@ -25,7 +25,7 @@ constexpr int kUsageError = 2;
 constexpr int kMaxScreenSide = 16384;
 
 const char* const kFooter =
-    "Modes (at most one; none: the boot, then the menu): --level, --autoplay, --check-levels, --showcase,\n"
+    "Modes (at most one; none: the boot, then the home page): --level, --autoplay, --check-levels, --showcase,\n"
     "--render-showcase, --physics-demo, --play-sound, --boot-scene, --replay. --level N --autoplay autoplays from "
     "level N;\n"
     "--level N --check-levels checks level N only.\n"

@@ -176,7 +176,12 @@ host::Routine HTTP::SendData(std::string data, std::function<void(const T&)> cal
 
 namespace {
 // `_url` from the settings, before every operation builds its address.
+// `--log-server none` turns telemetry off whatever the build settings say.
 void followSettings() {
+  if (HTTP::serverOverride == "none") {
+    HTTP::_url.clear();
+    return;
+  }
   HTTP::_url = HTTP::BaseUrl(HTTP::serverOverride.empty() ? ResourceHost::config.logServer : HTTP::serverOverride);
 }
 }  // namespace
