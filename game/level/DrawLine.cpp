@@ -188,7 +188,7 @@ bool DrawLine::drawableHit(Vec3 screenpos, Vec3& point) {
     }
     // A press on a control that does not take clicks now (the restart button while a level resets, a dialog's
     // backdrop) is still the UI's: it never becomes a stroke.
-    if (ui->pointerConsumed()) return;
+    if (ui->pointerConsumed()) return false;
   }
   auto* cam = host::render::Camera::main();
   auto* world = host::findSystem<host::physics::PhysicsWorld>();
