@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "game/app/Application.h"
@@ -12,7 +13,10 @@
 #include "game/level/GamingManager.h"
 #include "game/level/GuidePath.h"
 #include "game/level/LevelSchemas.h"
+#include "game/level/TyreMove.h"
+#include "host/physics/rigid_body.h"
 #include "game/resources/ABMgr.h"
+#include "game/ui/MainGuiMgr.h"
 #include "host/audio/audio.h"
 #include "host/content/library.h"
 #include "host/content/manifest.h"
@@ -89,6 +93,124 @@ std::vector<TrialStroke> LazyStrokes() {
   add("a short slope down into the middle", polyline({{-2.2f, 3.0f}, {-1.4f, 1.2f}}));
   add("a stroke behind the car", polyline({{-5.3f, 1.4f}, {-5.1f, 3.0f}}));
   return s;
+}
+
+std::vector<host::Vec2> RandomStroke(std::mt19937& rng) {
+  // Below the in-game page's buttons (a press there is the page's, not a stroke) and inside the view's width.
+  std::uniform_real_distribution<float> x(-5.0f, 5.0f), y(-2.0f, 7.0f), turn(-0.7f, 0.7f), dir(0, 6.2831853f);
+  std::uniform_int_distribution<int> count(1, 24);
+  std::vector<host::Vec2> pts{{x(rng), y(rng)}};
+  float a = dir(rng);
+  for (int n = count(rng); static_cast<int>(pts.size()) < n;) {
+    a += turn(rng);
+    host::Vec2 next = pts.back() + 0.3f * host::Vec2(std::cos(a), std::sin(a));
+    next = glm::clamp(next, host::Vec2(-5.2f, -2.5f), host::Vec2(5.2f, 7.5f));
+    pts.push_back(next);
+  }
+  return pts;
+}
+
+BatteryResult PlayBattery(int level, int strokes, unsigned seed, const std::string& dataDir,
+                          const ApplicationOptions& base) {
+  BatteryResult out;
+  std::error_code ec;
+  fs::remove_all(dataDir, ec);
+  fs::create_directories(dataDir, ec);
+  host::LogCapture log;
+  ApplicationOptions options = base;
+  options.frontend = {};
+  options.frontend.headless = true;
+  options.frames = -1;
+  options.dataDir = dataDir;
+  std::unique_ptr<Application> app = Application::create(options);
+  if (!app) {
+    out.built = false;
+    return out;
+  }
+  host::Engine& engine = app->engine();
+  CreateGameNodes();
+  if (!InstallBuiltPacks()) {
+    out.built = false;
+    return out;
+  }
+  GamingManager::recordAttempts = false;
+  int outcomes = 0;
+  bool won = false;
+  GamingManager::outcomeObserver = [&](const AttemptRecord& r) {
+    if (outcomes++ == 0) won = r.outcome == "won";
+  };
+  auto armed = [] {
+    GamingManager* gm = GamingManager::ins.get();
+    return gm && !gm->isend && gm->_DrawLine && gm->attemptStep() >= 0;
+  };
+  auto runFor = [&engine](double seconds, const std::function<bool()>& until) {
+    const double end = engine.time().time + seconds;
+    while (engine.time().time < end && !until() && !engine.quitRequested()) engine.runFrame();
+  };
+  auto carAt = [] {
+    GamingManager* gm = GamingManager::ins.get();
+    TyreMove* car = gm ? gm->_Carcontro.get() : nullptr;
+    host::physics::RigidBody* body = car ? car->myrg.get() : nullptr;
+    return body ? host::Vec2(body->node()->position()) : host::Vec2(0);
+  };
+  std::mt19937 rng(seed);
+  // A stroke that lays nothing (drawn over the ground) leaves the level armed: the next stroke is drawn on it, as a
+  // player would draw again; a released stroke is an attempt, and the next one starts on the level built anew.
+  bool rebuild = true;
+  for (int i = 0; out.strokes < strokes && i < strokes * 4; ++i) {
+    GamingManager* gm = GamingManager::ins.get();
+    if (rebuild && i == 0) {
+      StartLevelPlay(level);
+    } else if (rebuild) {
+      // What the result page's retry button does: its page and the level go, then the level is built again.
+      if (MainGuiMgr* gui = MainGuiMgr::Ins())
+        for (UIType type : {UIType::PagePause, UIType::PageGameOver, UIType::PageTips})
+          if (gui->PageIsOpen(type)) gui->CloseUI(type);
+      gm->destroyallLineandLeave();
+      if (DrawLine* d = gm->_DrawLine.get()) d->InitDraw();
+      engine.runFrame();
+      gm->LoadLevelPrefab(nullptr, level);
+    }
+    rebuild = false;
+    runFor(15, armed);
+    gm = GamingManager::ins.get();
+    if (!armed()) {
+      out.built = false;
+      break;
+    }
+    const float startX = carAt().x;
+    host::Node* flag = gm->LeaveCreatePlace.get() ? gm->LeaveCreatePlace.get()->findDeep("WinFlage") : nullptr;
+    const float halfway = flag ? 0.5f * (startX + flag->position().x) : startX + 4.3f;
+    // Past half way on the course: not a car falling past the middle into a pit (below its flag's ground).
+    const float lowest = (flag ? flag->position().y : 0.0f) - 0.5f;
+    outcomes = 0;
+    won = false;
+    for (int tries = 0; tries < 8 && gm->attempt().releaseStep < 0 && outcomes == 0; ++tries) {
+      bool up = false;
+      host::Node* n = engine.createNode("BatteryStroke");
+      auto* s = n->addComponent<PointerStroke>();
+      for (const host::Vec2& p : RandomStroke(rng)) s->points.push_back(toScreen(p));
+      s->done = [&up] { up = true; };
+      runFor(5, [&] { return up; });
+      runFor(0.1, [] { return false; });  // the release waits for the next fixed step
+    }
+    if (gm->attempt().releaseStep < 0 && outcomes == 0) continue;
+    rebuild = true;
+    ++out.strokes;
+    bool pastHalfway = false;
+    runFor(kTrialBoundSeconds, [&] {
+      const host::Vec2 at = carAt();
+      pastHalfway = pastHalfway || (at.x > halfway && at.y > lowest);
+      return outcomes > 0;
+    });
+    runFor(1.6, [] { return false; });  // the result page opens 1 or 1.5 s after the outcome; the retry closes it
+    if (outcomes == 0) ++out.noResult;
+    if (won) ++out.won;
+    if (won || pastHalfway) ++out.close;
+  }
+  GamingManager::outcomeObserver = nullptr;
+  GamingManager::recordAttempts = true;
+  return out;
 }
 
 TrialResult PlayTrial(int level, const TrialStroke& stroke, const std::string& dataDir, double limitSeconds,
@@ -203,7 +325,7 @@ std::string judge(const TrialStroke& s, const TrialResult& r, bool mustWin) {
 }
 }  // namespace
 
-int CheckLevels(int first, int last, const ApplicationOptions& base) {
+int CheckLevels(int first, int last, const ApplicationOptions& base, int battery) {
   if (last < first) {
     std::printf("FAIL no levels to check: the built packs hold no Levels/Level%d (build the inkway_content target)\n",
                 first);
@@ -235,6 +357,21 @@ int CheckLevels(int first, int last, const ApplicationOptions& base) {
                   {"guide path 0.3 lower", {0, -0.3f}},
                   {"guide path 0.3 to the left", {-0.3f, 0}},
                   {"guide path 0.3 to the right", {0.3f, 0}}};
+    const struct {
+      const char* name;
+      host::Vec2 shift;
+    } wideShifts[] = {{"guide path 0.5 higher", {0, 0.5f}},
+                      {"guide path 0.5 lower", {0, -0.5f}},
+                      {"guide path 0.5 to the left", {-0.5f, 0}},
+                      {"guide path 0.5 to the right", {0.5f, 0}}};
+    // The first levels teach: they forgive a stroke drawn half a unit off.
+    if (level <= kForgivingLevels)
+      for (const auto& sh : wideShifts) {
+        TrialStroke s{sh.name};
+        s.guide = true;
+        s.shift = sh.shift;
+        run(s, true);
+      }
     for (const auto& sh : shifts) {
       TrialStroke s{sh.name};
       s.guide = true;
@@ -250,14 +387,26 @@ int CheckLevels(int first, int last, const ApplicationOptions& base) {
         faults.push_back("replay of the guide path: ended at step " + std::to_string(again.record.outcomeStep) +
                          ", the attempt at step " + std::to_string(guided.record.outcomeStep));
     }
+    std::string figure;
+    if (battery > 0) {
+      const BatteryResult b = PlayBattery(level, battery, kBatterySeed, data, base);
+      if (!b.built) faults.push_back("random strokes: the level was not built and armed every time");
+      if (b.noResult) faults.push_back("random strokes: " + std::to_string(b.noResult) + " attempts without a result");
+      char buf[200];
+      std::snprintf(buf, sizeof buf, "; random strokes: %d of %d won (%.1f %%), %d past half way (%.1f %%)", b.won,
+                    b.strokes, b.strokes ? 100.0 * b.won / b.strokes : 0.0, b.close,
+                    b.strokes ? 100.0 * b.close / b.strokes : 0.0);
+      figure = buf;
+    }
     std::string line = "Level" + std::to_string(level) + ": ";
     if (faults.empty()) {
       char buf[160];
       std::snprintf(buf, sizeof buf, "%d trials passed (guide path won at step %lld)", trials,
                     static_cast<long long>(guided.record.outcomeStep));
-      line += buf;
+      line += buf + figure;
     } else {
       for (size_t i = 0; i < faults.size(); ++i) line += (i ? "; " : "") + faults[i];
+      line += figure;
     }
     std::printf("%s %s\n", faults.empty() ? "ok  " : "FAIL", line.c_str());
     std::fflush(stdout);

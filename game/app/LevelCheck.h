@@ -2,13 +2,18 @@
 // The level checker (`inkway --check-levels`): plays every level headless, each trial in a fresh engine with a fresh
 // save, and judges it by the attempt's outcome. A level passes when:
 //   - drawing its guide path wins;
-//   - the guide path shifted by 0.3 world units up, down, left and right still wins (levels are forgiving);
+//   - the guide path shifted by 0.3 world units up, down, left and right still wins (levels are forgiving), and on
+//     the first levels (kForgivingLevels) shifted by 0.5 as well;
 //   - every stroke of a battery of lazy strokes loses (a tap in the sky, a dash in the middle, a vertical bar, a
 //     circle, a scribble over the car, ...); each of them must really lay blocks and release the car, or the trial
 //     proves nothing and fails;
 //   - a replay of the guide path's attempt ends with the same outcome at the same fixed step;
 //   - every attempt ends, won or lost, within its bound (an attempt with no result fails).
-// It prints one line per level saying what failed, and answers non-zero when any level fails.
+// It prints one line per level saying what failed, and answers non-zero when any level fails. With a battery size
+// above 0 it also plays that many seeded random strokes on each level (one application per level, as a player
+// retrying) and prints the level's difficulty: how many of them won, and how many carried the car past half way.
+
+#include <random>
 
 #include <string>
 #include <vector>
@@ -39,6 +44,9 @@ struct TrialResult {
   std::vector<std::string> errors;  // error lines logged during the trial
 };
 
+/// Levels 1 to this one must also win with the guide path shifted by 0.5 (the teaching levels forgive more).
+constexpr int kForgivingLevels = 5;
+
 /// How long (game seconds after the release) a trial waits for the outcome: past the game's own attempt limit.
 constexpr double kTrialBoundSeconds = 40;
 
@@ -50,9 +58,31 @@ TrialResult PlayTrial(int level, const TrialStroke& stroke, const std::string& d
 /// The lazy strokes every level must lose, spread over the level (world points on the stroke plane).
 std::vector<TrialStroke> LazyStrokes();
 
+/// A random stroke a player might draw: 1 to 24 points from a random start in the view, each 0.3 on from the last in a
+/// direction that wanders (world units on the stroke plane).
+std::vector<host::Vec2> RandomStroke(std::mt19937& rng);
+
+/// What a battery of random strokes did on one level.
+struct BatteryResult {
+  int strokes = 0;    // attempts played (each with a released stroke)
+  int won = 0;        // attempts won
+  int close = 0;      // attempts whose car got past half way from its start to its flag (the won ones too)
+  int noResult = 0;   // attempts without an outcome within the bound (a fault)
+  bool built = true;  // the level was built and armed every time
+};
+
+/// The seed of the difficulty battery: the same strokes for every level and every run.
+constexpr unsigned kBatterySeed = 20261;
+
+/// Plays `strokes` random strokes (seeded with `seed`) on `level`, each a fresh attempt at the level in one headless
+/// application built from `base`, whose data directory is `dataDir`.
+BatteryResult PlayBattery(int level, int strokes, unsigned seed, const std::string& dataDir,
+                          const ApplicationOptions& base = {});
+
 /// Checks levels first..last, each trial in an application built from `base`, and prints a line per level to
-/// standard output; 0 when all pass, else 1.
-int CheckLevels(int first, int last, const ApplicationOptions& base = {});
+/// standard output; with `battery` above 0, also each level's difficulty over that many random strokes. 0 when all
+/// pass, else 1.
+int CheckLevels(int first, int last, const ApplicationOptions& base = {}, int battery = 0);
 
 /// The number of levels the content has (Levels/Level1 ... in the built packs), counted from 1.
 int BuiltLevelCount();

@@ -11,6 +11,7 @@ struct Mode {
   int level = 0;  // --level N (0: none)
   bool autoplay = false;
   bool checkLevels = false;
+  int randomStrokes = 0;  // --random-strokes N: the difficulty battery of --check-levels (0: none)
   bool showcase = false;
   bool renderShowcase = false;
   bool physicsDemo = false;

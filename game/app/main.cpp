@@ -110,6 +110,11 @@ int main(int argc, char** argv) {
       cli.add_flag("--autoplay", mode.autoplay, "Play every level in order (from --level N), drawing each guide path");
   auto* check =
       cli.add_flag("--check-levels", mode.checkLevels, "Play every level headless and check its guide path wins");
+  cli.add_option("--random-strokes", mode.randomStrokes,
+                 "With --check-levels: play N seeded random strokes per level and print how many win (0: none)")
+      ->option_text("N")
+      ->check(CLI::Range(0, 100000))
+      ->needs(check);
   auto* showcase = cli.add_flag("--showcase", mode.showcase, "Show the UI showcase page (every control)");
   auto* renderShowcase =
       cli.add_flag("--render-showcase", mode.renderShowcase, "Show a level-like scene in the game's look");
@@ -182,8 +187,8 @@ int main(int argc, char** argv) {
     }
   }
   if (mode.checkLevels)  // each trial builds an application of its own
-    return mode.level > 0 ? levelplay::CheckLevels(mode.level, mode.level, options)
-                          : levelplay::CheckLevels(1, levels, options);  // each trial builds an application
+    return mode.level > 0 ? levelplay::CheckLevels(mode.level, mode.level, options, mode.randomStrokes)
+                          : levelplay::CheckLevels(1, levels, options, mode.randomStrokes);  // each trial builds an application
   std::unique_ptr<Application> app = Application::create(options);
   if (!app) return kUsageError;  // an option that did not check out, already logged
   if (!StartMode(*app, mode, levels, options.cdn.empty())) return 1;
