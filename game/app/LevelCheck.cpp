@@ -15,6 +15,7 @@
 #include "game/level/LevelSchemas.h"
 #include "game/level/TyreMove.h"
 #include "host/physics/rigid_body.h"
+#include "host/physics/wheel_collider.h"
 #include "game/resources/ABMgr.h"
 #include "game/ui/MainGuiMgr.h"
 #include "host/audio/audio.h"
@@ -153,6 +154,14 @@ BatteryResult PlayBattery(int level, int strokes, unsigned seed, const std::stri
     host::physics::RigidBody* body = car ? car->myrg.get() : nullptr;
     return body ? host::Vec2(body->node()->position()) : host::Vec2(0);
   };
+  auto carOnSomething = [] {  // a wheel stands on the ground or a stroke: the car drives, it does not fly or fall
+    GamingManager* gm = GamingManager::ins.get();
+    TyreMove* car = gm ? gm->_Carcontro.get() : nullptr;
+    if (car)
+      for (const auto& w : car->wheelCollider)
+        if (w.get() && w.get()->isGrounded()) return true;
+    return false;
+  };
   std::mt19937 rng(seed);
   // A stroke that lays nothing (drawn over the ground) leaves the level armed: the next stroke is drawn on it, as a
   // player would draw again; a released stroke is an attempt, and the next one starts on the level built anew.
@@ -179,9 +188,14 @@ BatteryResult PlayBattery(int level, int strokes, unsigned seed, const std::stri
       break;
     }
     const float startX = carAt().x;
-    host::Node* flag = gm->LeaveCreatePlace.get() ? gm->LeaveCreatePlace.get()->findDeep("WinFlage") : nullptr;
-    const float halfway = flag ? 0.5f * (startX + flag->position().x) : startX + 4.3f;
-    // Past half way on the course: not a car falling past the middle into a pit (below its flag's ground).
+    // Half way: between the car's start and the furthest flag (a two-car level's blue flag lies beyond the yellow).
+    host::Node* built = gm->LeaveCreatePlace.get();
+    host::Node* flag = built ? built->findDeep("WinFlage") : nullptr;
+    host::Node* blueFlag = built ? built->findDeep("FlageBlue") : nullptr;
+    float end = flag ? flag->position().x : startX + 8.6f;
+    if (blueFlag) end = std::max(end, blueFlag->position().x);
+    const float halfway = 0.5f * (startX + end);
+    // Past half way on the course: driving there, not flying over the middle of a gap or falling below the flag.
     const float lowest = (flag ? flag->position().y : 0.0f) - 0.5f;
     outcomes = 0;
     won = false;
@@ -200,7 +214,7 @@ BatteryResult PlayBattery(int level, int strokes, unsigned seed, const std::stri
     bool pastHalfway = false;
     runFor(kTrialBoundSeconds, [&] {
       const host::Vec2 at = carAt();
-      pastHalfway = pastHalfway || (at.x > halfway && at.y > lowest);
+      pastHalfway = pastHalfway || (at.x > halfway && at.y > lowest && carOnSomething());
       return outcomes > 0;
     });
     runFor(1.6, [] { return false; });  // the result page opens 1 or 1.5 s after the outcome; the retry closes it
