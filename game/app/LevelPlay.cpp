@@ -150,6 +150,29 @@ void RegisterLevelScriptSteps() {
       [](const nlohmann::json& step) -> std::string {
         return step["draw_guide"] == true ? "" : "\"draw_guide\" takes true";
       });
+  host::input::ScriptRunner::registerStep(
+      "wait_level",
+      [](host::input::StepContext& ctx) {
+        // Built and armed: drawing takes a stroke from now on.
+        const int want = ctx.step["wait_level"].get<int>();
+        GamingManager* gm = GamingManager::ins.get();
+        DrawLine* d = gm ? gm->_DrawLine.get() : nullptr;
+        if (gm && !gm->isend && d && d->iscanDraw && CurrentLevel() == want) return host::input::StepResult::Done;
+        const int limit = ctx.step.value("timeout", 600);
+        if (ctx.frame + 1 >= limit) {
+          ctx.fail("level " + std::to_string(want) + " was not in place and armed within " + std::to_string(limit) +
+                   " frames (current level " + std::to_string(CurrentLevel()) + ")");
+          return host::input::StepResult::Done;
+        }
+        return host::input::StepResult::Continue;
+      },
+      [](const nlohmann::json& step) -> std::string {
+        if (!step["wait_level"].is_number_integer() || step["wait_level"].get<int>() < 1)
+          return "\"wait_level\" needs a level number";
+        if (step.contains("timeout") && !(step["timeout"].is_number_integer() && step["timeout"].get<int>() > 0))
+          return "\"timeout\" must be a whole number of frames above 0";
+        return "";
+      });
 }
 
 namespace {

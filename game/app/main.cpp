@@ -24,7 +24,7 @@ constexpr int kUsageError = 2;
 constexpr int kMaxScreenSide = 16384;
 
 const char* const kFooter =
-    "Modes (at most one; none: the boot, then the menu): --level, --autoplay, --check-levels, --showcase,\n"
+    "Modes (at most one; none: the boot, then the home page): --level, --autoplay, --check-levels, --showcase,\n"
     "--render-showcase, --physics-demo, --play-sound, --boot-scene. --level N --autoplay autoplays from level N.\n"
     "Exit codes: 0 success; 1 a failure at run time (a level or the boot does not load, a check or an autoplay\n"
     "fails); 2 a usage error (a bad option or value, modes together, a script that does not check out).\n";

@@ -18,7 +18,7 @@ void GameEnter::start() {
     gui->OpenUI(UIType::PageLoading, {}, {});
     return;
   }
-  // No loading page in this build: do what it would, tables and save first, then the menu scene.
+  // No loading page in this build: do what it would, tables and save first, then the menu scene and the home page.
   LoadingEnd([] {
     GameMgr* game = GameMgr::Instance();
     if (!game) {
@@ -26,7 +26,10 @@ void GameEnter::start() {
       return;
     }
     const std::string menu = SceneTypeName(game->gameConfig.menuScene);
-    game->ToMenuScene([menu] { host::logInfo("进入菜单场景:" + menu); });
+    game->ToMenuScene([menu] {
+      host::logInfo("进入菜单场景:" + menu);
+      if (MainGuiMgr* gui = MainGuiMgr::Ins()) gui->OpenUI(UIType::PageReady);
+    });
   });
 }
 

@@ -129,6 +129,9 @@ void DrawLine::Raycs(Vec3 screenpos) {
       host::logInfo(selected->name());
       return;
     }
+    // A press on a control that does not take clicks now (the restart button while a level resets, a dialog's
+    // backdrop) is still the UI's: it never becomes a stroke.
+    if (ui->pointerConsumed()) return;
   }
   auto* cam = host::render::Camera::main();
   auto* world = host::findSystem<host::physics::PhysicsWorld>();

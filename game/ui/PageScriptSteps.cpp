@@ -1,7 +1,9 @@
 #include "game/ui/PageScriptSteps.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game/ui/MainGuiMgr.h"
 #include "host/input/input.h"
@@ -105,6 +107,68 @@ std::string checkExpectText(const Json& s) {
   return "";
 }
 
+StepResult expectActive(StepContext& c) {
+  const Json& e = c.step["expect_active"];
+  const std::string path = e["node"].get<std::string>();
+  const bool want = e.value("active", true);
+  host::Node* n = findUnderPages(c, path);
+  if (!n) return StepResult::Done;
+  const bool shown = n->activeInHierarchy();
+  if (shown != want) c.fail("\"" + path + "\" is " + (shown ? "shown" : "hidden") + ", expected " + (want ? "shown" : "hidden"));
+  return StepResult::Done;
+}
+
+std::string checkExpectActive(const Json& s) {
+  const Json& e = s["expect_active"];
+  if (!e.is_object() || !e.contains("node") || !e["node"].is_string() || (e.contains("active") && !e["active"].is_boolean()))
+    return "\"expect_active\" needs {\"node\": path under the page manager, \"active\": true or false}";
+  return "";
+}
+
+StepResult openPage(StepContext& c) {
+  const std::string name = c.step["open_page"].get<std::string>();
+  MainGuiMgr* mgr = MainGuiMgr::Find();
+  if (!mgr) {
+    c.fail("there is no page manager");
+    return StepResult::Done;
+  }
+  mgr->OpenUI(*UITypeFromName(name));
+  return StepResult::Done;
+}
+
+std::string checkOpenPage(const Json& s) {
+  return s["open_page"].is_string() && UITypeFromName(s["open_page"].get<std::string>())
+             ? ""
+             : "\"open_page\" needs a page name, such as \"PageTips\"";
+}
+
+StepResult expectPages(StepContext& c) {
+  std::vector<std::string> want;
+  for (const Json& p : c.step["expect_pages"]) want.push_back(p.get<std::string>());
+  std::sort(want.begin(), want.end());
+  std::vector<std::string> open;
+  if (MainGuiMgr* mgr = MainGuiMgr::Find())
+    for (const auto& page : mgr->activePages)
+      if (PageBase* p = page.get()) open.push_back(ToString(p->pageName));
+  std::sort(open.begin(), open.end());
+  auto list = [](const std::vector<std::string>& v) {
+    std::string out;
+    for (const std::string& s : v) out += (out.empty() ? "" : ", ") + s;
+    return "[" + out + "]";
+  };
+  if (open != want) c.fail("the open pages are " + list(open) + ", expected " + list(want));
+  return StepResult::Done;
+}
+
+std::string checkExpectPages(const Json& s) {
+  const Json& e = s["expect_pages"];
+  if (!e.is_array()) return "\"expect_pages\" needs a list of page names";
+  for (const Json& p : e)
+    if (!p.is_string() || !UITypeFromName(p.get<std::string>()))
+      return "\"expect_pages\" needs a list of page names, such as [\"PageReady\", \"PageTop\"]";
+  return "";
+}
+
 }  // namespace
 
 void RegisterPageScriptSteps() {
@@ -112,4 +176,7 @@ void RegisterPageScriptSteps() {
   ScriptRunner::registerStep("click", click, checkClick);
   ScriptRunner::registerStep("wait_page", waitPage, checkWaitPage);
   ScriptRunner::registerStep("expect_text", expectText, checkExpectText);
+  ScriptRunner::registerStep("expect_active", expectActive, checkExpectActive);
+  ScriptRunner::registerStep("open_page", openPage, checkOpenPage);
+  ScriptRunner::registerStep("expect_pages", expectPages, checkExpectPages);
 }
