@@ -9,6 +9,7 @@
 #include "game/flow/PlayerDataMgr.h"
 #include "game/level/LevelSchemas.h"
 #include "game/level/MapMgr.h"
+#include "game/resources/ABUpdateMgr.h"
 #include "game/resources/ConfigMgr.h"
 #include "game/resources/LoadMgr.h"
 #include "game/telemetry/HTTP.h"
@@ -18,6 +19,7 @@
 #include "host/audio/clip.h"
 #include "host/content/schema.h"
 #include "host/content/template.h"
+#include "host/core/engine.h"
 #include "host/physics/schemas.h"
 #include "host/render/schemas.h"
 #include "host/ui/schemas.h"
@@ -40,6 +42,16 @@ void wireGameServices() {
     MainGuiMgr* gui = MainGuiMgr::Ins();
     if (!gui) return;  // nobody to ask: the boot stays here (Ins has said why)
     gui->OpenUI(UIType::PageWanted, {}, {title, message, CallBack(std::move(ok)), CallBack(std::move(cancel))});
+  };
+  // The hot update asks in the message box too: OK goes on (downloads, or retries), Cancel quits the game.
+  ABUpdateMgr::showWindow = [](ABUpdateMgr::Ask, const std::string& title, const std::string& message,
+                               ABUpdateMgr::Action ok) {
+    MainGuiMgr* gui = MainGuiMgr::Ins();
+    if (!gui) return;
+    CallBack quit = [] {
+      if (host::Engine* e = host::Engine::current()) e->quit(0);
+    };
+    gui->OpenUI(UIType::PageWanted, {}, {title, message, CallBack(std::move(ok)), quit});
   };
   // Effects are templates from the content packs, shown while a level map is in place.
   Tools::effectSource.load = [](const std::string& path, std::function<void(Tools::EffectTemplate)> done) {

@@ -97,10 +97,10 @@ int main(int argc, char** argv) {
 
   Mode mode;
   const int levels = levelplay::BuiltLevelCount();
-  auto* level = cli.add_option("--level", mode.level,
-                               "Play level N at once (the built packs are installed as a hot update would)")
-                    ->option_text("N")
-                    ->check(CLI::Range(1, std::max(levels, 1)));
+  auto* level =
+      cli.add_option("--level", mode.level, "Play level N at once (after the hot update, its size prompt accepted)")
+          ->option_text("N")
+          ->check(CLI::Range(1, std::max(levels, 1)));
   auto* autoplay =
       cli.add_flag("--autoplay", mode.autoplay, "Play every level in order (from --level N), drawing each guide path");
   auto* check =
@@ -143,6 +143,6 @@ int main(int argc, char** argv) {
   if (mode.checkLevels) return levelplay::CheckLevels(1, levels, options);  // each trial builds an application
   std::unique_ptr<Application> app = Application::create(options);
   if (!app) return kUsageError;  // an option that did not check out, already logged
-  if (!StartMode(*app, mode, levels, options.cdn.empty())) return 1;
+  if (!StartMode(*app, mode, levels)) return 1;
   return app->run();
 }

@@ -71,6 +71,10 @@ class ABMgr : public Singleton<ABMgr> {
   /// The asset name of an asset path ("UI/PageGame" -> "PageGame").
   static std::string AssetName(const std::string& path);
 
+  /// Drops the manifest and every loaded pack (also from the host's pack library), so the next request reads the
+  /// pack folder afresh. The hot update calls it when it ends; packs already handed out stay with their holders.
+  void ForgetLoaded();
+
   /// Forgets everything (tests; the game never resets it). Packs recorded in the host's pack library stay there.
   static void ResetForTests() { instance.reset(); }
 

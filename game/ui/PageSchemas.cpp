@@ -4,12 +4,13 @@
 #include "game/ui/PageAction.h"
 #include "game/ui/PageBase.h"
 #include "game/ui/PageGameOver.h"
+#include "game/ui/PageLoading.h"
 #include "game/ui/PagePause.h"
+#include "game/ui/PageProbe.h"
 #include "game/ui/PageReady.h"
 #include "game/ui/PageStrength.h"
 #include "game/ui/PageTips.h"
 #include "game/ui/PageTop.h"
-#include "game/ui/PageProbe.h"
 #include "game/ui/PageWanted.h"
 #include "game/ui/TipView.h"
 #include "host/content/schema.h"
@@ -35,6 +36,14 @@ void RegisterPageSchemas() {
       .field("m_cancel", &PageWanted::m_cancel)
       .field("m_bg", &PageWanted::m_bg)
       .field("m_mask", &PageWanted::m_mask);
+  schemas()
+      .add<PageLoading>("PageLoading")
+      .inherit("PageBase")
+      .field("loadCount", &PageLoading::loadCount)
+      .field("addVal", &PageLoading::addVal)
+      .field("m_bar", &PageLoading::m_bar)
+      .field("m_loadTips", &PageLoading::m_loadTips)
+      .field("m_loadSize", &PageLoading::m_loadSize);
   schemas()
       .add<PageReady>("PageReady")
       .inherit("PageBase")
