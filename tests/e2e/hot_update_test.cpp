@@ -139,9 +139,11 @@ TEST_F(HotUpdateBoot, AChangedPageComesDownAloneThroughThePromptAndARetriedFailu
   ASSERT_NE(page.find("\"开始游戏\""), std::string::npos);
   page.replace(page.find("\"开始游戏\""), std::string("\"开始游戏\"").size(), "\"马上出发\"");
   std::ofstream(dir / "content/UI/PageReady.template.json") << page;
-  ASSERT_EQ(inkway_test::runProgram({env("INKWAY_RUNTIME_DIR") + "/inkway-pack", (dir / "content").string(),
-                                     (dir / "out").string(), "--quiet"}),
-            0);
+  // Packed as the build packs it (with the rendered sounds), so only the changed page differs.
+  std::vector<std::string> pack{env("INKWAY_RUNTIME_DIR") + "/inkway-pack", (dir / "content").string(),
+                                (dir / "out").string(), "--quiet"};
+  if (!env("INKWAY_SOUND_DIR").empty()) pack.insert(pack.end(), {"--add", env("INKWAY_SOUND_DIR") + "=Sound"});
+  ASSERT_EQ(inkway_test::runProgram(pack), 0);
   const fs::path remote = dir / "out/cdn/gmvrt_kiln/inkwayg/Fire/Android/1.0.1";
   {
     std::lock_guard lock(mutex);
