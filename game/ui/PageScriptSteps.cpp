@@ -127,8 +127,8 @@ StepResult waitText(StepContext& c) {
     }
   }
   if (c.frame + 1 >= limit) {
-    c.fail("\"" + path + "\" did not show \"" + want + "\" within " + std::to_string(limit) + " frames (shows " + shown +
-           ")");
+    c.fail("\"" + path + "\" did not show \"" + want + "\" within " + std::to_string(limit) + " frames (shows " +
+           shown + ")");
     return StepResult::Done;
   }
   return StepResult::Continue;
@@ -151,13 +151,15 @@ StepResult expectActive(StepContext& c) {
   host::Node* n = findUnderPages(c, path);
   if (!n) return StepResult::Done;
   const bool shown = n->activeInHierarchy();
-  if (shown != want) c.fail("\"" + path + "\" is " + (shown ? "shown" : "hidden") + ", expected " + (want ? "shown" : "hidden"));
+  if (shown != want)
+    c.fail("\"" + path + "\" is " + (shown ? "shown" : "hidden") + ", expected " + (want ? "shown" : "hidden"));
   return StepResult::Done;
 }
 
 std::string checkExpectActive(const Json& s) {
   const Json& e = s["expect_active"];
-  if (!e.is_object() || !e.contains("node") || !e["node"].is_string() || (e.contains("active") && !e["active"].is_boolean()))
+  if (!e.is_object() || !e.contains("node") || !e["node"].is_string() ||
+      (e.contains("active") && !e["active"].is_boolean()))
     return "\"expect_active\" needs {\"node\": path under the page manager, \"active\": true or false}";
   return "";
 }

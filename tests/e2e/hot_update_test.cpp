@@ -68,7 +68,8 @@ class HotUpdateBoot : public ::testing::Test {
       if (fail) {
         res.status = 500;
         res.set_content("<html>500 Internal Server Error</html>", "text/html");
-      } else if (std::ifstream in(root / req.path.substr(1), std::ios::binary); in && req.path.find("..") == std::string::npos) {
+      } else if (std::ifstream in(root / req.path.substr(1), std::ios::binary);
+                 in && req.path.find("..") == std::string::npos) {
         std::stringstream s;
         s << in.rdbuf();
         res.set_content(s.str(), "application/octet-stream");
@@ -84,8 +85,15 @@ class HotUpdateBoot : public ::testing::Test {
 
   std::vector<std::string> args(const std::string& script) {
     std::ofstream(dir / "script.json") << script;
-    return {"--headless", "--cdn", server.url("/"), "--script", (dir / "script.json").string(), "--data-dir",
-            (dir / "data").string(), "--frames", "400000"};
+    return {"--headless",
+            "--cdn",
+            server.url("/"),
+            "--script",
+            (dir / "script.json").string(),
+            "--data-dir",
+            (dir / "data").string(),
+            "--frames",
+            "400000"};
   }
   int run(const std::string& script) { return inkway_test::runInkway(args(script), dir / "log.txt", log); }
 
@@ -101,7 +109,8 @@ class HotUpdateBoot : public ::testing::Test {
     for (const auto& v : catalogue["values"]) {
       const std::string path = v["path"];
       if (crc32(readAll(local / path)) != v["crc"].get<uint32_t>()) wrong.insert(path);
-      if (readAll(local / (path + ".manifest")) != readAll(remote / (path + ".manifest"))) wrong.insert(path + ".manifest");
+      if (readAll(local / (path + ".manifest")) != readAll(remote / (path + ".manifest")))
+        wrong.insert(path + ".manifest");
       if (!recorded.contains(v["abName"]) || recorded[v["abName"]]["crc"] != v["crc"]) wrong.insert("record " + path);
     }
     if (readAll(local / "version.txt") != readAll(remote / "version.txt")) wrong.insert("version.txt");
@@ -161,7 +170,8 @@ TEST_F(HotUpdateBoot, AChangedPageComesDownAloneThroughThePromptAndARetriedFailu
   const std::string script = std::string(R"([
     {"wait_text": {"node": "PageLoading/m_loadTips", "contains": "正在拉取版本号..."}, "timeout": 100000},
     {"wait_page": "PageWanted", "timeout": 100000},
-    {"expect_text": {"node": "PageWanted/m_tips", "equals": "需要下载)") + mb + R"(M热更文件,是否下载?"}},
+    {"expect_text": {"node": "PageWanted/m_tips", "equals": "需要下载)") +
+                             mb + R"(M热更文件,是否下载?"}},
     {"frames": 30},
     {"click": "PageWanted/m_ok"},
     {"wait_text": {"node": "PageWanted/m_tips", "equals": "文件下载失败!,请重试!"}, "timeout": 100000},

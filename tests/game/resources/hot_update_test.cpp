@@ -97,7 +97,9 @@ class HotUpdate : public ::testing::Test {
     cfg.UseEndpoint(server.url("/"));
     ResourceHost::config = cfg;
     ABUpdateMgr::showWindow = [this](ABUpdateMgr::Ask kind, const std::string&, const std::string& message,
-                                     ABUpdateMgr::Action ok) { questions.push_back({kind, message, ok}); };
+                                     ABUpdateMgr::Action ok) {
+      questions.push_back({kind, message, ok});
+    };
     newView();
   }
   void TearDown() override {
@@ -316,7 +318,8 @@ TEST_F(HotUpdate, VersionRuleAndVersionTexts) {
                                          {"garbage", "1.0.3", true}})
     EXPECT_EQ(ABUpdateMgr::CheckUpdate(c.local, c.remote), c.goesOn) << c.local << " / " << c.remote;
   EXPECT_EQ(ABUpdateMgr::ParseVersion("\t1.0.3 \r\n"), (std::vector<int>{1, 0, 3}));
-  for (const char* bad : {"1.0", "1..3", "1.0.x", "", "v1.0.3", "1.0.-3"}) EXPECT_FALSE(ABUpdateMgr::ParseVersion(bad)) << bad;
+  for (const char* bad : {"1.0", "1..3", "1.0.x", "", "v1.0.3", "1.0.-3"})
+    EXPECT_FALSE(ABUpdateMgr::ParseVersion(bad)) << bad;
 }
 
 TEST_F(HotUpdate, PromptRoundsTheSumAndAChangedPackIsTheOnlyDownload) {
@@ -353,7 +356,8 @@ TEST_F(HotUpdate, PromptRoundsTheSumAndAChangedPackIsTheOnlyDownload) {
   ASSERT_TRUE(asked(1));
   auto remote = ABUpdateMgr::ParseCatalogue(readText(packFolder(changed) + "/UpdateData.json"), "", nullptr);
   ASSERT_TRUE(remote);
-  const ABConfig& page3 = *std::find_if(remote->begin(), remote->end(), [](auto& c) { return c.abName == "ui/page3.ab"; });
+  const ABConfig& page3 =
+      *std::find_if(remote->begin(), remote->end(), [](auto& c) { return c.abName == "ui/page3.ab"; });
   char size[32];
   std::snprintf(size, sizeof size, "%.2f", page3.size);
   EXPECT_EQ(questions[0].message, std::string("需要下载") + size + "M热更文件,是否下载?");
