@@ -25,12 +25,44 @@ void GameEnter::start() {
       host::logError("GameMgr不存在,无法进入菜单场景");
       return;
     }
-    const std::string menu = SceneTypeName(game->gameConfig.menuScene);
-    game->ToMenuScene([menu] {
-      host::logInfo("进入菜单场景:" + menu);
-      if (MainGuiMgr* gui = MainGuiMgr::Ins()) gui->OpenUI(UIType::PageReady);
-    });
+    ToMenu();
   });
+}
+
+namespace {
+bool g_bootStuck = false;
+}
+
+bool GameEnter::BootStuck() { return g_bootStuck; }
+
+void GameEnter::ToMenu(Action opened) {
+  GameMgr* game = GameMgr::Instance();
+  if (!game) return;
+  const std::string menu = SceneTypeName(game->gameConfig.menuScene);
+  game->ToMenuScene(
+      [menu, opened] {
+        g_bootStuck = false;
+        host::logInfo("进入菜单场景:" + menu);
+        if (opened)
+          opened();
+        else if (MainGuiMgr* gui = MainGuiMgr::Ins())
+          gui->OpenUI(UIType::PageReady);
+      },
+      [menu, opened] {
+        // The menu's pack (or the pack catalogue) is missing or damaged: say so and let the player try again or
+        // quit, rather than leave a blank screen. Until the menu opens, the run counts as one that failed.
+        g_bootStuck = true;
+        host::logError("菜单场景加载失败:" + menu +
+                       " (the menu scene's pack or the pack catalogue is missing or damaged)");
+        MainGuiMgr* gui = MainGuiMgr::Ins();
+        if (!gui) {
+          host::engine().quit(1);
+          return;
+        }
+        gui->OpenUI(UIType::PageWanted, {},
+                    {std::string("提示"), std::string("游戏内容加载失败,请重试!"),
+                     CallBack([opened] { ToMenu(opened); }), CallBack([] { host::engine().quit(1); })});
+      });
 }
 
 void GameEnter::LoadingEnd(Action action) {

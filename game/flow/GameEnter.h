@@ -27,6 +27,11 @@ class GameEnter : public ComponentSingleton<GameEnter> {
   void start() override;
   /// Loads the configuration tables, then the player's save (read or created), then runs `action`.
   void LoadingEnd(Action action);
+  /// Opens the menu scene, then runs `opened` (by default: opens the home page PageReady). When it cannot be loaded,
+  /// the message box says so and offers a retry (this again) or quitting (exit code 1).
+  static void ToMenu(Action opened = {});
+  /// True while the menu scene has failed to load and has not opened since: a run that ends then has failed.
+  static bool BootStuck();
 };
 
 /// Opens the built-in boot scene "Scenes/GameStart" in place of every open scene. False (logged) when the build

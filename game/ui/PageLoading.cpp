@@ -91,15 +91,9 @@ void PageLoading::EnterGame() {
   curLoadCount += 1;
   const float target = curLoadCount / loadCount;
   ShowTips("正在进入游戏...", "", "", target);
-  GameMgr* game = GameMgr::Instance();
-  if (!game) {
-    host::logError("GameMgr不存在,无法进入菜单场景");
-    return;
-  }
   host::Weak<PageLoading> self(this);
-  const std::string menu = SceneTypeName(game->gameConfig.menuScene);
-  game->ToMenuScene([self, menu] {
-    host::logInfo("进入菜单场景:" + menu);
+  // A menu scene that does not load asks to retry or quit (GameEnter::ToMenu); once it is in, the bar fills.
+  GameEnter::ToMenu([self] {
     if (PageLoading* page = self.get()) {
       page->isCanOver = true;
       page->curLoadCount += 1;

@@ -8,14 +8,23 @@
 #include "game/ui/PagePause.h"
 #include "game/ui/PageProbe.h"
 #include "game/ui/PageReady.h"
+#include "game/ui/PageSelectLevel.h"
 #include "game/ui/PageStrength.h"
+#include "game/ui/PageTestList.h"
 #include "game/ui/PageTips.h"
 #include "game/ui/PageTop.h"
 #include "game/ui/PageWanted.h"
+#include "game/ui/ScrollDataItem.h"
+#include "game/ui/ScrollPageTool.h"
+#include "game/ui/ScrollView.h"
 #include "game/ui/TipView.h"
+#include "game/ui/UIGrid.h"
 #include "host/content/schema.h"
 #include "host/ui/controls.h"
+#include "host/ui/graphic.h"
+#include "host/ui/layout.h"
 #include "host/ui/rect.h"
+#include "host/ui/scroll_area.h"
 #include "host/ui/text.h"
 
 void RegisterPageSchemas() {
@@ -125,5 +134,39 @@ void RegisterPageSchemas() {
       .field("tip", &PageProbe::tip)
       .field("tipType", &PageProbe::tipType)
       .field("tipY", &PageProbe::tipY);
+  // List widgets.
+  schemas().add<ScrollDataItem>("ScrollDataItem");
+  schemas().add<ItemTestItem>("ItemTestItem").inherit("ScrollDataItem").field("text", &ItemTestItem::text);
+  schemas()
+      .add<ScrollView>("ScrollView")
+      .field("sourceItem", &ScrollView::sourceItem)
+      .field("scrollRect", &ScrollView::scrollRect)
+      .field("firstPading", &ScrollView::firstPading)
+      .field("pading", &ScrollView::pading)
+      .field("cellLine", &ScrollView::cellLine)
+      .field("cellColumn", &ScrollView::cellColumn)
+      .field("moveToIndex", &ScrollView::moveToIndex);
+  schemas().add<ScrollPageItem>("ScrollPageItem");
+  schemas()
+      .add<ScrollPageTool>("ScrollPageTool")
+      .field("item", &ScrollPageTool::item)
+      .field("layoutGroup", &ScrollPageTool::layoutGroup)
+      .field("contant", &ScrollPageTool::contant);
+  schemas().add<UIGrid>("UIGrid").field("source", &UIGrid::source);
+  schemas()
+      .add<PageTestList>("PageTestList")
+      .inherit("PageBase")
+      .field("scrollView", &PageTestList::scrollView)
+      .field("m_close", &PageTestList::m_close);
+  schemas()
+      .add<PageSelectLevel>("PageSelectLevel")
+      .inherit("PageBase")
+      .field("cellPageCount", &PageSelectLevel::cellPageCount)
+      .field("m_bg", &PageSelectLevel::m_bg)
+      .field("m_leftArray", &PageSelectLevel::m_leftArray)
+      .field("m_rightArray", &PageSelectLevel::m_rightArray)
+      .field("m_win", &PageSelectLevel::m_win)
+      .field("m_scroll", &PageSelectLevel::m_scroll)
+      .field("m_page_point", &PageSelectLevel::m_page_point);
   schemas().add<PageAction>("PageAction").field("page", &PageAction::page).field("action", &PageAction::action);
 }

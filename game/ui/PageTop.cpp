@@ -14,6 +14,8 @@ void PageTop::PageInit() {
 void PageTop::PageOpen(const PageParams& params) {
   const bool wasOpen = isOpen;
   PageBase::PageOpen(params);
+  // Count now rather than at the next one-second tick, so the countdown never comes up empty.
+  if (timeaxismanager* t = timeaxismanager::ins.get()) t->counttili();
   strengthchange();
   refershlefttime();
   const PlayLoop::Stamina s = PlayLoop::CurrentStamina();

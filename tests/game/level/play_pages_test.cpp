@@ -174,7 +174,7 @@ TEST_F(PlayPages, ResultNextWithoutStaminaOpensTheStaminaPageOverItAndLoadsNothi
 TEST_F(PlayPages, TopBarAtZeroShowsTheCountdownAndOffersTheStaminaPageOnlyWhenItComesUp) {
   startLevel(1);
   stamina().nowstrength = 0;
-  timeaxismanager::ins->counttili();
+  stamina().lastrecovetime = 0;  // no countdown worked out yet: the bar must not come up empty
   open<PageBase>(UIType::PageReady);
   settle(UIType::PageTop);
   settle(UIType::PageStrength);
@@ -182,7 +182,7 @@ TEST_F(PlayPages, TopBarAtZeroShowsTheCountdownAndOffersTheStaminaPageOnlyWhenIt
   ASSERT_TRUE(top && top->isOpen);
   EXPECT_FALSE(top->m_power_text->node()->activeSelf());
   EXPECT_TRUE(top->m_powerlefttime_text->node()->parent()->activeSelf());
-  EXPECT_EQ(top->m_powerlefttime_text->text(), timeaxismanager::ins->nextrecovetime);
+  EXPECT_EQ(top->m_powerlefttime_text->text(), std::to_string(ConstantDataMgr::tlRecover / 60) + ":0");
   EXPECT_TRUE(isOpen(UIType::PageStrength)) << "the bar offers the stamina page when it comes up with none left";
 
   // Each time a dialog over the home page closes, the home page is on top again and asks for the bar again: no
