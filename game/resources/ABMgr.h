@@ -1,6 +1,7 @@
 #pragma once
-// Content packs: loads them on demand from the local pack folder, each with every pack it depends on, keeps them for
-// the rest of the process, merges requests for a pack already loading, and takes the asked-for asset out of its pack.
+// Content packs: loads them on demand from the local pack folder, each with every pack it depends on, keeps them (the
+// hot update drops them once, when it ends), merges requests for a pack already loading, and takes the asked-for asset
+// out of its pack.
 //
 // Pack naming: an asset path maps to the pack "<path in lower case>.ab" and the asset "<last segment>"
 // ("UI/PageGame" -> ui/pagegame.ab, PageGame). The pack folder (abRootPath) is <data dir>/Fire/<platform>/<version>/;

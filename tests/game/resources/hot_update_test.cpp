@@ -13,7 +13,9 @@
 #include "game/resources/ABUpdateMgr.h"
 #include "game/resources/GameConfig.h"
 #include "game/resources/ResourceHost.h"
+#include "host/content/library.h"
 #include "host/content/pack.h"
+#include "host/content/template.h"
 #include "host/io/data_dir.h"
 #include "host/io/files.h"
 #include "tests/support/game_services.h"
@@ -106,6 +108,8 @@ class HotUpdate : public ::testing::Test {
     ABUpdateMgr::showWindow = nullptr;
     ABUpdateMgr::ResetForTests();
     ABMgr::ResetForTests();
+    host::content::packLibrary().clear();
+    ResourceHost::routines = {};
     host::io::setDataDir("");
   }
 
@@ -344,6 +348,25 @@ TEST_F(HotUpdate, PromptRoundsTheSumAndAChangedPackIsTheOnlyDownload) {
   EXPECT_EQ(wrongFiles(packFolder(*built)), std::set<std::string>{"ui/page2.ab"});
   writeText(local("ui/page2.ab"), page2);
 
+  // Read before the update below, so that update must make the loader forget it.
+  ResourceHost::routines = host::Weak<host::Component>(view);
+  std::string name;
+  auto loadPage3 = [&] {
+    name.clear();
+    ABMgr::Instance()->LoadAsset(
+        "UI/Page3",
+        [&](ABMgr::AssetRef a) {
+          auto t = std::dynamic_pointer_cast<host::content::Template>(a);
+          host::Node* copy = t ? t->instantiate() : nullptr;
+          name = copy ? copy->name() : "none";
+          if (copy) copy->destroy();
+        },
+        true);
+    return runUntil([&] { return !name.empty(); });
+  };
+  ASSERT_TRUE(loadPage3());
+  EXPECT_EQ(name, "P");
+
   // One template changed: only its pack comes down, after the prompt named its size.
   TempDir changed;
   std::string out;
@@ -367,6 +390,8 @@ TEST_F(HotUpdate, PromptRoundsTheSumAndAChangedPackIsTheOnlyDownload) {
   EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()),
             (std::vector<std::string>{"version.txt", "UpdateData.json", "ui/page3.ab", "ui/page3.ab.manifest"}));
   expectCompleteInstall(packFolder(changed));
+  ASSERT_TRUE(loadPage3());
+  EXPECT_EQ(name, "Pchanged");
 }
 
 TEST_F(HotUpdate, ADownloadCutOffResumesWithoutFetchingWhatACheckpointRecorded) {
