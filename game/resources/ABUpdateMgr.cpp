@@ -277,6 +277,10 @@ host::Routine ABUpdateMgr::CatalogueStep(Action action) {
     if (!haveLocal || it == oldConfigDic.end() || it->second.crc != c.crc) AddToLoadList(c);
   }
   if (needDownloadABNames.empty()) {
+    // Every pack is in. A run cut off between the last catalogue write and the version write left the version
+    // behind: write it now, or every later boot would fetch the catalogue again and never record the install.
+    const std::optional<std::string> local = host::io::readFile(localPath(versionName));
+    if (!local || trim(*local) != newVersion) SaveVersion(newVersion);
     Finish(action);
     co_return;
   }

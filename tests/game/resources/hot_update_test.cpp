@@ -425,6 +425,22 @@ TEST_F(HotUpdate, ADownloadCutOffResumesWithoutFetchingWhatACheckpointRecorded) 
   expectCompleteInstall(packFolder(*built));
 }
 
+TEST_F(HotUpdate, AnInstallCutOffBeforeItsVersionWasWrittenIsCompletedWithoutAQuestion) {
+  start();
+  ASSERT_TRUE(asked(1));
+  questions[0].ok();
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  // Killed after the last catalogue write, before the version write.
+  fs::remove(local("version.txt"));
+  const size_t before = requested().size();
+  ABUpdateMgr::ResetForTests();
+  start();
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_EQ(requested().size(), before + 2);  // the version and the catalogue
+  expectCompleteInstall(packFolder(*built));
+}
+
 TEST_F(HotUpdate, AnUnreadableLocalCatalogueCountsAsNone) {
   start();
   ASSERT_TRUE(asked(1));
