@@ -18,6 +18,8 @@
 // - a remote version text with fewer than three numbers, a failed or unreadable catalogue get the retry box too;
 //   whitespace around the version text is ignored; an unreadable local catalogue counts as none;
 // - when several downloads fail together, one box stands for all of them and its OK queues every failed pack again;
+// - a catalogue comparison that finds every pack in writes a missing or older version (a kill after the last
+//   catalogue write);
 // - the loaded packs and manifest of the pack loader (ABMgr) are dropped once the update completes, so nothing read
 //   before it can pin old content.
 // Together with the atomic writes this means a kill at any moment leaves files the next boot recovers from: an
