@@ -91,6 +91,16 @@ int main(int argc, char** argv) {
                  "None (default: the build's ad settings, every video granted at once)")
       ->option_text("NETWORK")
       ->check(kAdNetwork);
+  cli.add_option("--web-view", options.webView,
+                 "How the legal documents show: window (a web view over the game, by inkway-webview), browser (the "
+                 "system browser), record (nothing shown: logged and fetched once) or auto (default: record headless, "
+                 "window otherwise)")
+      ->option_text("MODE")
+      ->check(CLI::IsMember({"auto", "window", "browser", "record"}));
+  cli.add_option("--legal-host", options.legalHost,
+                 "Server of the privacy policy and user agreement, such as http://127.0.0.1:8780 (default: the "
+                 "build's, the legal/ tree beside inkway)")
+      ->option_text("URL");
   cli.add_option("--data-dir", options.dataDir,
                  "App data directory: preferences, save, packs (default: $XDG_DATA_HOME/inkway)")
       ->option_text("DIR");

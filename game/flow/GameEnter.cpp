@@ -4,6 +4,7 @@
 #include "game/flow/PlayerDataMgr.h"
 #include "game/resources/ConfigMgr.h"
 #include "game/ui/MainGuiMgr.h"
+#include "game/ui/PageRealnameios.h"
 #include "host/content/library.h"
 #include "host/content/schema.h"
 #include "host/content/template.h"
@@ -18,15 +19,18 @@ void GameEnter::start() {
     gui->OpenUI(UIType::PageLoading, {}, {});
     return;
   }
-  // No loading page in this build: do what it would, tables and save first, then the menu scene.
+  // No loading page in this build: do what it would, tables and save first, the real-name step, then the menu
+  // scene.
   LoadingEnd([] {
-    GameMgr* game = GameMgr::Instance();
-    if (!game) {
-      host::logError("GameMgr不存在,无法进入菜单场景");
-      return;
-    }
-    const std::string menu = SceneTypeName(game->gameConfig.menuScene);
-    game->ToMenuScene([menu] { host::logInfo("进入菜单场景:" + menu); });
+    PageRealnameios::Verify([] {
+      GameMgr* game = GameMgr::Instance();
+      if (!game) {
+        host::logError("GameMgr不存在,无法进入菜单场景");
+        return;
+      }
+      const std::string menu = SceneTypeName(game->gameConfig.menuScene);
+      game->ToMenuScene([menu] { host::logInfo("进入菜单场景:" + menu); });
+    });
   });
 }
 

@@ -4,7 +4,7 @@
 // player's save, and later asks GameMgr for the menu scene.
 //
 // While the game has no loading page (no "PageLoading" page type is registered), the boot goes on by itself:
-// LoadingEnd and then GameMgr::ToMenuScene, logging "进入菜单场景:" with the scene's name once it is open.
+// LoadingEnd, the real-name step (PageRealnameios::Verify) and then GameMgr::ToMenuScene, logging "进入菜单场景:" with the scene's name once it is open.
 //
 //   RegisterFlowSchemas();   // with the other schemas, at start
 //   BootGame();              // opens the built-in boot scene "GameStart"

@@ -2,9 +2,12 @@
 
 #include "game/ui/MainGuiMgr.h"
 #include "game/ui/PageAction.h"
+#include "game/ui/PageAge.h"
 #include "game/ui/PageBase.h"
 #include "game/ui/PageProbe.h"
+#include "game/ui/PageRealnameios.h"
 #include "game/ui/PageWanted.h"
+#include "game/ui/PageWebView.h"
 #include "game/ui/TipView.h"
 #include "host/content/schema.h"
 #include "host/ui/controls.h"
@@ -29,6 +32,26 @@ void RegisterPageSchemas() {
       .field("m_cancel", &PageWanted::m_cancel)
       .field("m_bg", &PageWanted::m_bg)
       .field("m_mask", &PageWanted::m_mask);
+  schemas()
+      .add<PageWebView>("PageWebView")
+      .inherit("PageBase")
+      .field("isAutoSet", &PageWebView::isAutoSet)
+      .field("m_close", &PageWebView::m_close)
+      .field("m_webSize", &PageWebView::m_webSize);
+  schemas()
+      .add<PageRealnameios>("PageRealnameios")
+      .inherit("PageBase")
+      .field("yinsi", &PageRealnameios::yinsi)
+      .field("realname", &PageRealnameios::realname)
+      .field("companynametext", &PageRealnameios::companynametext)
+      .field("editName", &PageRealnameios::editName)
+      .field("editCode", &PageRealnameios::editCode)
+      .field("tiptext", &PageRealnameios::tiptext);
+  schemas()
+      .add<PageAge>("PageAge")
+      .inherit("PageBase")
+      .field("m_close", &PageAge::m_close)
+      .field("m_bg_rect", &PageAge::m_bg_rect);
   schemas()
       .add<MainGuiMgr>("MainGuiMgr")
       .field("uiPath", &MainGuiMgr::uiPath)
