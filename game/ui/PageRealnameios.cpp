@@ -70,6 +70,7 @@ void PageRealnameios::Verify(CallBack mayPlay) {
 }
 
 void PageRealnameios::PageInit() {
+  PlatHelper::ins();  // reads the build's names on first use
   if (host::ui::Text* company = companynametext.get()) company->setText(PlatHelper::companyname);
 }
 

@@ -82,6 +82,23 @@ std::string checkWaitPage(const Json& s) {
   return "";
 }
 
+// Opens a page with no parameters, as a button of the game would.
+StepResult openPage(StepContext& c) {
+  MainGuiMgr* gui = MainGuiMgr::Find();
+  if (!gui) {
+    c.fail("there is no page manager");
+    return StepResult::Done;
+  }
+  gui->OpenUI(*UITypeFromName(c.step["open_page"].get<std::string>()));
+  return StepResult::Done;
+}
+
+std::string checkOpenPage(const Json& s) {
+  if (!s["open_page"].is_string() || !UITypeFromName(s["open_page"].get<std::string>()))
+    return "\"open_page\" needs a page name, such as \"PageAge\"";
+  return "";
+}
+
 StepResult expectText(StepContext& c) {
   const Json& e = c.step["expect_text"];
   const std::string path = e["node"].get<std::string>();
@@ -112,4 +129,5 @@ void RegisterPageScriptSteps() {
   ScriptRunner::registerStep("click", click, checkClick);
   ScriptRunner::registerStep("wait_page", waitPage, checkWaitPage);
   ScriptRunner::registerStep("expect_text", expectText, checkExpectText);
+  ScriptRunner::registerStep("open_page", openPage, checkOpenPage);
 }

@@ -5,6 +5,7 @@
 #include "game/ui/MainGuiMgr.h"
 #include "host/core/log.h"
 #include "host/render/screen.h"
+#include "host/ui/canvas.h"
 #include "host/ui/controls.h"
 #include "host/ui/rect.h"
 
@@ -47,10 +48,14 @@ void PageWebView::PageOpen(const PageParams& params) {
     canvas.right = int(-web->offsetMax().x);
     canvas.top = int(-web->offsetMax().y);
   }
-  host::Vec2 canvasSize = host::render::Screen::size();
+  // The page manager's canvas: its size in UI units and the screen pixels it covers.
+  host::Vec2 screen = host::render::Screen::size();
+  host::Vec2 canvasSize = screen;
   if (MainGuiMgr* gui = MainGuiMgr::Find())
-    if (host::ui::Rect* screen = gui->screenRect.get()) canvasSize = screen->size();
-  const host::Vec2 screen = host::render::Screen::size();
+    if (host::ui::Canvas* canvas = gui->node()->getComponent<host::ui::Canvas>()) {
+      canvasSize = canvas->size();
+      screen = {canvas->screenArea().w, canvas->screenArea().h};
+    }
   const host::platform::WebMargins px = PixelMargins(canvas, screen.x, screen.y, canvasSize.x, canvasSize.y);
   host::platform::WebView* view = host::platform::findWebView();
   if (!view) {

@@ -316,6 +316,8 @@ void WebView::sendPlace() {
   const DisplayRect rect = ViewRectOnDisplay(*place, m_margins);
   if (m_helper->placed == rect) return;
   m_helper->placed = rect;
+  logInfo("web view: placed at " + std::to_string(rect.x) + ", " + std::to_string(rect.y) + ", " +
+          std::to_string(rect.width) + " × " + std::to_string(rect.height) + " on the display");
   m_helper->send("place " + std::to_string(rect.x) + " " + std::to_string(rect.y) + " " + std::to_string(rect.width) +
                  " " + std::to_string(rect.height));
   if (!m_helper->pendingUrl.empty()) {
