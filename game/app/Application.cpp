@@ -9,6 +9,7 @@
 #include "game/flow/FlowScriptSteps.h"
 #include "game/platform/AndroidMgr.h"
 #include "game/platform/PlatHelper.h"
+#include "game/flow/GameEnter.h"
 #include "game/resources/GameConfig.h"
 #include "game/telemetry/HTTP.h"
 #include "game/telemetry/TelemetryScriptSteps.h"
@@ -43,6 +44,10 @@ std::unique_ptr<Application> Application::create(const ApplicationOptions& optio
   HTTP::Reset();
   HTTP::serverOverride = options.logServer;
   host::io::setDataDir(options.dataDir);
+  if (std::string why; !host::io::dataDirUsable(&why)) {
+    host::logError(why + "; choose another with --data-dir");
+    return nullptr;
+  }
   PlatHelper::Reset();
   PlatHelper::SetHostOverride(options.legalHost);
   AndroidMgr::Reset();
@@ -134,4 +139,11 @@ std::unique_ptr<Application> Application::create(const ApplicationOptions& optio
 
 Application::~Application() = default;
 
-int Application::run() { return m_engine->run(m_options.frames); }
+int Application::run() {
+  const int code = m_engine->run(m_options.frames);
+  if (code == 0 && GameEnter::BootStuck()) {
+    host::logError("the run ended with the boot stuck: the menu scene did not load");
+    return 1;
+  }
+  return code;
+}

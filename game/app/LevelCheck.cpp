@@ -63,10 +63,11 @@ TrialResult PlayTrial(int level, TrialStroke stroke, const std::string& dataDir,
     if (!app) return result;
     host::Engine& engine = app->engine();
 
-    GamingManager::resultObserver = [&result](bool won) {
+    GamingManager::resultObserver = [&result, &engine](bool won) {
       if (result.resultAsked) return;
       result.resultAsked = true;
       result.won = won;
+      result.frame = engine.time().frameCount;
     };
     CreateGameNodes();
     if (InstallBuiltPacks()) {
@@ -137,7 +138,8 @@ int CheckLevels(int first, int last, const ApplicationOptions& base) {
       if (!r.built)
         std::snprintf(buf, sizeof buf, "%s: the level was not built", strokeName(s));
       else if (r.resultAsked)
-        std::snprintf(buf, sizeof buf, "%s: %s after %.1f s", strokeName(s), r.won ? "won" : "lost", r.seconds);
+        std::snprintf(buf, sizeof buf, "%s: %s after %.1f s (frame %lld)", strokeName(s), r.won ? "won" : "lost",
+                      r.seconds, static_cast<long long>(r.frame));
       else
         std::snprintf(buf, sizeof buf, "%s: no result in %.0f s", strokeName(s), r.seconds);
       line += std::string(buf) + (pass ? "" : " (FAIL)") + "; ";

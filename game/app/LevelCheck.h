@@ -6,6 +6,7 @@
 //   - a straight horizontal stroke along the bottom of the screen must not win.
 // It prints one line per level and answers non-zero when any level fails.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct TrialResult {
   bool resultAsked = false;
   bool won = false;    // the result page was asked for with [true, ...]
   double seconds = 0;  // game seconds from the release (or the arming) to the request, or to the time limit
+  int64_t frame = 0;   // the engine's frame count when the result was asked for (the same run gives the same one)
   std::vector<std::string> errors;  // error lines logged during the trial
 };
 

@@ -24,6 +24,7 @@
 #include "host/input/input.h"
 #include "host/input/script.h"
 #include "host/io/data_dir.h"
+#include "host/io/files.h"
 #include "host/render/camera.h"
 
 namespace fs = std::filesystem;
@@ -46,10 +47,32 @@ bool InstallBuiltPacks() {
     host::logError("no built packs at " + source.string() + " (build the inkway_content target)");
     return false;
   }
-  fs::create_directories(dest, ec);
-  fs::copy(source, dest, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-  if (ec) {
-    host::logError("installing the built packs into " + dest + " failed: " + ec.message());
+  // Nothing in the data directory is followed: a link where a folder or a pack goes (planted there, or left by
+  // anything else) is removed, never written through, and a real folder or file takes its place.
+  auto noLinkAt = [&](const fs::path& p) {
+    std::error_code linkEc;
+    if (fs::is_symlink(fs::symlink_status(p, linkEc))) fs::remove(p, linkEc);
+  };
+  fs::path at(data);
+  for (const auto& part : fs::path(dest.substr(data.size() + 1))) {
+    at /= part;
+    noLinkAt(at);
+    fs::create_directory(at, ec);
+  }
+  std::string why;
+  for (auto it = fs::recursive_directory_iterator(source, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const fs::path to = fs::path(dest) / it->path().lexically_relative(source);
+    noLinkAt(to);
+    if (it->is_directory(ec)) {
+      fs::create_directory(to, ec);
+      continue;
+    }
+    std::optional<std::string> bytes = host::io::readFile(it->path().string(), &why);
+    if (!bytes || !host::io::writeFile(to.string(), *bytes, &why)) break;
+  }
+  if (ec || !why.empty()) {
+    host::logError("installing the built packs into " + dest + " failed: " + (why.empty() ? ec.message() : why));
     return false;
   }
   host::logInfo("built packs installed into " + dest);
@@ -149,6 +172,29 @@ void RegisterLevelScriptSteps() {
       },
       [](const nlohmann::json& step) -> std::string {
         return step["draw_guide"] == true ? "" : "\"draw_guide\" takes true";
+      });
+  host::input::ScriptRunner::registerStep(
+      "wait_level",
+      [](host::input::StepContext& ctx) {
+        // Built and armed: drawing takes a stroke from now on.
+        const int want = ctx.step["wait_level"].get<int>();
+        GamingManager* gm = GamingManager::ins.get();
+        DrawLine* d = gm ? gm->_DrawLine.get() : nullptr;
+        if (gm && !gm->isend && d && d->iscanDraw && CurrentLevel() == want) return host::input::StepResult::Done;
+        const int limit = ctx.step.value("timeout", 600);
+        if (ctx.frame + 1 >= limit) {
+          ctx.fail("level " + std::to_string(want) + " was not in place and armed within " + std::to_string(limit) +
+                   " frames (current level " + std::to_string(CurrentLevel()) + ")");
+          return host::input::StepResult::Done;
+        }
+        return host::input::StepResult::Continue;
+      },
+      [](const nlohmann::json& step) -> std::string {
+        if (!step["wait_level"].is_number_integer() || step["wait_level"].get<int>() < 1)
+          return "\"wait_level\" needs a level number";
+        if (step.contains("timeout") && !(step["timeout"].is_number_integer() && step["timeout"].get<int>() > 0))
+          return "\"timeout\" must be a whole number of frames above 0";
+        return "";
       });
 }
 

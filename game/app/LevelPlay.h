@@ -41,8 +41,8 @@ std::vector<host::Vec2> GuideScreenPath(float spacing = 0.3f);
 /// The number of the level being played (the player's current level), or 0.
 int CurrentLevel();
 
-/// Registers the script step {"draw_guide": true}: pointer down on the guide path's first point, one point a frame
-/// along it, pointer up.
+/// Registers the script steps {"draw_guide": true} (pointer down on the guide path's first point, one point a frame
+/// along it, pointer up) and {"wait_level": N} (until level N is in place and armed).
 void RegisterLevelScriptSteps();
 
 /// Draws a list of screen points with the pointer, one a frame: down on the first, up the frame after the last.

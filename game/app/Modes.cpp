@@ -66,7 +66,7 @@ bool StartMode(Application& app, const Mode& mode, int levels, bool builtTree) {
   } else if (!mode.bootScene.empty()) {
     ok = openBootScene(engine, mode.bootScene);
   } else if (mode.level > 0 || mode.autoplay) {
-    // Until the loading and home pages lead there: straight into a level, as GameMgr.GameStart starts one.
+    // Straight into a level, past the home page, as GameMgr.GameStart starts one.
     levelplay::CreateGameNodes();  // the flow controller first: it holds the build settings the pack folder comes from
     ok = levelplay::InstallBuiltPacks();
     if (ok && mode.autoplay)

@@ -16,6 +16,8 @@
 #include "game/app/LevelCheck.h"
 #include "game/app/LevelPlay.h"
 #include "game/app/Modes.h"
+#include "host/core/log.h"
+#include "host/io/data_dir.h"
 #include "host/render/screen.h"
 
 namespace {
@@ -24,7 +26,7 @@ constexpr int kUsageError = 2;
 constexpr int kMaxScreenSide = 16384;
 
 const char* const kFooter =
-    "Modes (at most one; none: the boot, then the menu): --level, --autoplay, --check-levels, --showcase,\n"
+    "Modes (at most one; none: the boot, then the home page): --level, --autoplay, --check-levels, --showcase,\n"
     "--render-showcase, --physics-demo, --play-sound, --boot-scene. --level N --autoplay autoplays from level N.\n"
     "Exit codes: 0 success; 1 a failure at run time (a level or the boot does not load, a check or an autoplay\n"
     "fails); 2 a usage error (a bad option or value, modes together, a script that does not check out).\n";
@@ -148,6 +150,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "inkway: --level: no level %d is built (the built packs hold %d levels)\n", mode.level,
                  levels);
     return kUsageError;
+  }
+
+  {
+    // A data directory the run cannot write is refused before anything runs: the game could neither save nor
+    // install its packs. (Quietly: the one line below says it.)
+    host::setLogToStderr(false);
+    host::io::setDataDir(options.dataDir);
+    std::string why;
+    const bool usable = host::io::dataDirUsable(&why);
+    host::setLogToStderr(true);
+    if (!usable) {
+      std::fprintf(stderr, "inkway: --data-dir: %s\n", why.c_str());
+      return kUsageError;
+    }
   }
 
   if (mode.checkLevels) return levelplay::CheckLevels(1, levels, options);  // each trial builds an application

@@ -129,6 +129,9 @@ void DrawLine::Raycs(Vec3 screenpos) {
       host::logInfo(selected->name());
       return;
     }
+    // A press on a control that does not take clicks now (the restart button while a level resets, a dialog's
+    // backdrop) is still the UI's: it never becomes a stroke.
+    if (ui->pointerConsumed()) return;
   }
   auto* cam = host::render::Camera::main();
   auto* world = host::findSystem<host::physics::PhysicsWorld>();
@@ -166,6 +169,8 @@ void DrawLine::createnewline() {
   host::Node* stroke = Line->instantiate(gm ? gm->CreateLinePlace.get() : nullptr);
   stroke->setPosition(Vec3(0));
   stroke->setRotation(host::Quat(1, 0, 0, 0));
+  // Its blocks and joining meshes are drawn as one merged mesh, extended as blocks are laid and moved as one body.
+  if (!stroke->getComponent<host::render::MergedMeshes>()) stroke->addComponent<host::render::MergedMeshes>();
   LineList.emplace_back(stroke);
   pointsList.emplace_back();
 }

@@ -60,6 +60,7 @@ void GamingManager::LoadLevelPrefab(std::function<void()> action, int selectleav
     return;
   }
   const int level = selectleave > 0 ? selectleave : player->allLevel;
+  ++m_attempt;
   isend = true;
   player->curLvId = level;
   host::Weak<GamingManager> self(this);
@@ -111,6 +112,7 @@ void GamingManager::LoadLevelPrefab(std::function<void()> action, int selectleav
 }
 
 void GamingManager::destroyallLineandLeave() {
+  ++m_attempt;
   host::Node* built = LeaveCreatePlace.get();
   if (!built) return;
   for (auto& c : built->children()) c->destroy();
@@ -157,8 +159,27 @@ std::function<void()> GamingManager::cleanUp() {
   };
 }
 
+void GamingManager::openResultLater(bool won, float seconds) {
+  host::Weak<GamingManager> self(this);
+  const int attempt = m_attempt;
+  level::afterRealSeconds(seconds, [self, won, attempt] {
+    GamingManager* gm = self.get();
+    if (!gm) return;
+    // The player may have left the finished attempt meanwhile (home, or a restart): its result is not shown over
+    // whatever came next.
+    if (gm->m_attempt != attempt || !gm->LeaveCreatePlace) {
+      host::logInfo("the finished level has been left; its result page does not open");
+      return;
+    }
+    gm->openResult(won);
+  });
+}
+
 void GamingManager::openResult(bool won) {
+  const int attempt = m_attempt;
   if (resultObserver) resultObserver(won);
+  // An observer that moved on to another level (autoplay) has left this attempt: no result page over the next one.
+  if (m_attempt != attempt) return;
   if (MainGuiMgr* gui = MainGuiMgr::Ins()) gui->OpenUI(UIType::PageGameOver, {}, {won, CallBack(cleanUp())});
 }
 
@@ -187,10 +208,7 @@ void GamingManager::win(host::Node* flage, bool isblue) {
       data->curLvId += 1;
   }
   host::logInfo("赢了！");
-  host::Weak<GamingManager> self(this);
-  level::afterRealSeconds(1, [self] {
-    if (GamingManager* gm = self.get()) gm->openResult(true);
-  });
+  openResultLater(true, 1);
 }
 
 void GamingManager::Faill(bool isblue) {
@@ -210,9 +228,6 @@ void GamingManager::Faill(bool isblue) {
   host::logInfo(std::string("输了！进来") + level::flagText(isblue));
   level::playSound(MusicName::fail);
   level::playHaptic(HapticPattern::Failure);
-  host::Weak<GamingManager> self(this);
-  level::afterRealSeconds(1.5f, [self] {
-    if (GamingManager* gm = self.get()) gm->openResult(false);
-  });
+  openResultLater(false, 1.5f);
   if (TyreMove* car = _Carcontro.get()) car->setbrakeTorque(CarBrake::Held);
 }

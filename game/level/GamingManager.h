@@ -23,7 +23,8 @@ class GamingManager : public host::Component {
   /// First condition of the result page's interstitial; nothing changes it.
   static inline bool iscanshowinsAD = true;
   /// Told every request to open the result page, with its first parameter (won), at the moment of the request.
-  /// The level checker and the autoplay judge a level by it; the game itself does not use it.
+  /// The level checker and the autoplay judge a level by it; the game itself does not use it. An observer that
+  /// moves on to another level within the call keeps that result page from opening.
   static inline std::function<void(bool won)> resultObserver;
 
   void onCreated() override;
@@ -73,7 +74,12 @@ class GamingManager : public host::Component {
   /// The clean-up the result page runs: the level and strokes go, drawing resets.
   std::function<void()> cleanUp();
   void openResult(bool won);
+  /// Opens the result page `seconds` (real time) from now, unless the attempt has been left by then: the level was
+  /// cleared or rebuilt, or the gaming scene has gone (the player went home).
+  void openResultLater(bool won, float seconds);
   void effect(const char* path, host::Vec3 at, float seconds);
 
   EventCallBack<> m_onScenesLoadEnd, m_onLeaveLoadEnd;
+  /// Counts builds and clear-ups of the level: a pending result belongs to the attempt it was counted in.
+  int m_attempt = 0;
 };

@@ -7,8 +7,9 @@
 //
 // Every request is one POST of a compact JSON object to the base URL plus a ConstURL path, with a time-out of
 // `timeOut` seconds; it runs as a routine on the routine host (the game flow controller) and nothing waits for it.
-// Where the server is: `serverOverride` (inkway --log-server URL), else the build setting "logServer"; the client
-// appends "tqnzr/". With neither, telemetry is off: that is logged once and nothing is sent. docs/telemetry.md.
+// Where the server is: `serverOverride` (inkway --log-server URL; "none" turns telemetry off), else the build setting
+// "logServer"; the client appends "tqnzr/". With neither, telemetry is off: that is logged once and nothing is sent.
+// docs/telemetry.md.
 //
 // Safety: the token and the device identifiers (imei, oaid, androidid, uuid) are masked in the log (the wire
 // carries them unchanged) and are only ever sent over https or to a loopback host; a request that would carry them

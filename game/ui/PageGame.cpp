@@ -5,29 +5,15 @@
 #include "game/ads/AdMgr.h"
 #include "game/core/DelegateMgr.h"
 #include "game/core/EventManager.h"
-#include "game/core/timecounter.h"
-#include "game/flow/GameMgr.h"
 #include "game/flow/PlayerDataMgr.h"
-#include "game/flow/timeaxismanager.h"
-#include "game/level/DrawLine.h"
-#include "game/level/GamingManager.h"
-#include "game/level/TyreMove.h"
-#include "game/resources/ConstantDataMgr.h"
 #include "game/ui/MainGuiMgr.h"
-#include "host/io/prefs.h"
+#include "game/ui/PlayLoop.h"
 #include "host/ui/controls.h"
 #include "host/ui/graphic.h"
 #include "host/ui/text.h"
 
-namespace {
-TyreMove* playerCar() {
-  GamingManager* gm = GamingManager::ins.get();
-  return gm ? gm->_Carcontro.get() : nullptr;
-}
-}  // namespace
-
 std::string PageGame::StaminaText(bool unlimited, int now, int max) {
-  return unlimited ? std::string("999") : std::to_string(now) + "/" + std::to_string(max);
+  return PlayLoop::GameStaminaText({unlimited, now, max});
 }
 
 void PageGame::closeTip() {
@@ -87,12 +73,9 @@ void PageGame::RemoveListenner() { DelegateMgr::strengthchange -= m_onStrength; 
 void PageGame::Strengthchange() {
   auto* text = m_power_count.get();
   if (!text) return;
-  timeaxismanager* stamina = timeaxismanager::ins.get();
-  const bool unlimited = stamina && stamina->isinfinite();
-  const PlayerData* player = PlayerDataMgr::Instance()->playerData.get();
-  const int now = player ? player->strengthdata.nowstrength : 0;
-  text->setText(StaminaText(unlimited, now, ConstantDataMgr::palyEnergyMax));
-  if (unlimited) text->node()->setActive(true);
+  const PlayLoop::Stamina stamina = PlayLoop::CurrentStamina();
+  text->setText(PlayLoop::GameStaminaText(stamina));
+  if (stamina.unlimited) text->node()->setActive(true);
 }
 
 void PageGame::onLeaveLoaded() {
@@ -105,37 +88,6 @@ void PageGame::ToPause() {
   if (MainGuiMgr* gui = MainGuiMgr::Ins()) gui->OpenUI(UIType::PagePause);
 }
 
-void PageGame::ToWanted() {
-  AdMgr::instance().ShowRewardAd(
-      [](bool ok) {
-        if (!ok) return;
-        const PlayerData* player = PlayerDataMgr::Instance()->playerData.get();
-        if (!player) return;
-        host::io::prefs().setString("Tips_" + std::to_string(player->curLvId), "true");
-        if (GamingManager* gm = GamingManager::ins.get()) gm->openTips();
-        if (MainGuiMgr* gui = MainGuiMgr::Ins()) gui->CloseUI(UIType::PageTips);
-      },
-      nullptr, VideoADType::GetTips);
-}
+void PageGame::ToWanted() { PlayLoop::GetTip(); }
 
-void PageGame::Restart() {
-  if (TyreMove* car = playerCar()) car->setbrakeTorque(CarBrake::Restart);
-  GameMgr* flow = GameMgr::Instance();
-  if (!flow || !flow->checkStrength()) return;
-  GamingManager* gm = GamingManager::ins.get();
-  if (!gm) return;
-  gm->destroyallLineandLeave();
-  if (DrawLine* d = gm->_DrawLine.get()) d->InitDraw();
-  if (MainGuiMgr* gui = MainGuiMgr::Ins()) gui->CloseUI(UIType::PagePause);
-  gm->LoadLevelPrefab(
-      [] {
-        timecounter::Make(
-            1, 1,
-            [] {
-              if (TyreMove* car = playerCar()) car->setbrakeTorque(CarBrake::Released);
-            },
-            nullptr, true, false)
-            ->callonce();
-      },
-      PlayerDataMgr::Instance()->GetCurLv());
-}
+void PageGame::Restart() { PlayLoop::Restart(); }

@@ -4,14 +4,30 @@
 #include "game/ui/PageAction.h"
 #include "game/ui/PageAge.h"
 #include "game/ui/PageBase.h"
+#include "game/ui/PageGameOver.h"
+#include "game/ui/PagePause.h"
+#include "game/ui/PageReady.h"
+#include "game/ui/PageStrength.h"
+#include "game/ui/PageTips.h"
+#include "game/ui/PageTop.h"
 #include "game/ui/PageProbe.h"
 #include "game/ui/PageRealnameios.h"
 #include "game/ui/PageWanted.h"
 #include "game/ui/PageWebView.h"
+#include "game/ui/PageSelectLevel.h"
+#include "game/ui/PageTestList.h"
+#include "game/ui/PageWanted.h"
+#include "game/ui/ScrollDataItem.h"
+#include "game/ui/ScrollPageTool.h"
+#include "game/ui/ScrollView.h"
 #include "game/ui/TipView.h"
+#include "game/ui/UIGrid.h"
 #include "host/content/schema.h"
 #include "host/ui/controls.h"
+#include "host/ui/graphic.h"
+#include "host/ui/layout.h"
 #include "host/ui/rect.h"
+#include "host/ui/scroll_area.h"
 #include "host/ui/text.h"
 
 void RegisterPageSchemas() {
@@ -53,6 +69,67 @@ void RegisterPageSchemas() {
       .field("m_close", &PageAge::m_close)
       .field("m_bg_rect", &PageAge::m_bg_rect);
   schemas()
+      .add<PageReady>("PageReady")
+      .inherit("PageBase")
+      .field("m_start", &PageReady::m_start)
+      .field("m_btnselect", &PageReady::m_btnselect)
+      .field("m_setting", &PageReady::m_setting)
+      .field("m_tools", &PageReady::m_tools)
+      .field("m_shilin", &PageReady::m_shilin);
+  schemas()
+      .add<PageGameOver>("PageGameOver")
+      .inherit("PageBase")
+      .field("m_win", &PageGameOver::m_win)
+      .field("m_fail", &PageGameOver::m_fail)
+      .field("m_next", &PageGameOver::m_next)
+      .field("m_restart", &PageGameOver::m_restart)
+      .field("m_back_home", &PageGameOver::m_back_home)
+      .field("m_share", &PageGameOver::m_share)
+      .field("m_bg", &PageGameOver::m_bg)
+      .field("m_mask", &PageGameOver::m_mask);
+  schemas()
+      .add<PagePause>("PagePause")
+      .inherit("PageBase")
+      .field("m_home", &PagePause::m_home)
+      .field("m_continue", &PagePause::m_continue)
+      .field("m_restart", &PagePause::m_restart)
+      .field("m_music", &PagePause::m_music)
+      .field("m_dismusic", &PagePause::m_dismusic)
+      .field("m_sound", &PagePause::m_sound)
+      .field("m_dissound", &PagePause::m_dissound)
+      .field("m_mute", &PagePause::m_mute)
+      .field("m_dismute", &PagePause::m_dismute)
+      .field("m_bg", &PagePause::m_bg)
+      .field("m_mask", &PagePause::m_mask);
+  schemas()
+      .add<PageTips>("PageTips")
+      .inherit("PageBase")
+      .field("m_bg", &PageTips::m_bg)
+      .field("m_mask", &PageTips::m_mask)
+      .field("m_tips", &PageTips::m_tips)
+      .field("m_close", &PageTips::m_close)
+      .field("m_get", &PageTips::m_get);
+  schemas()
+      .add<PageTop>("PageTop")
+      .inherit("PageBase")
+      .field("m_power_text", &PageTop::m_power_text)
+      .field("m_powerlefttime_text", &PageTop::m_powerlefttime_text)
+      .field("m_power_add", &PageTop::m_power_add);
+  schemas()
+      .add<PageStrength>("PageStrength")
+      .inherit("PageBase")
+      .field("m_bg", &PageStrength::m_bg)
+      .field("m_mask", &PageStrength::m_mask)
+      .field("infinite", &PageStrength::infinite)
+      .field("watchvideotime", &PageStrength::watchvideotime)
+      .field("lefttime", &PageStrength::lefttime)
+      .field("m_btnyes", &PageStrength::m_btnyes)
+      .field("m_btnno", &PageStrength::m_btnno)
+      .field("addlayer", &PageStrength::addlayer)
+      .field("addnum", &PageStrength::addnum)
+      .field("m_btnadd", &PageStrength::m_btnadd)
+      .field("m_close", &PageStrength::m_close);
+  schemas()
       .add<MainGuiMgr>("MainGuiMgr")
       .field("uiPath", &MainGuiMgr::uiPath)
       .field("maxPageCount", &MainGuiMgr::maxPageCount)
@@ -72,5 +149,39 @@ void RegisterPageSchemas() {
       .field("tip", &PageProbe::tip)
       .field("tipType", &PageProbe::tipType)
       .field("tipY", &PageProbe::tipY);
+  // List widgets.
+  schemas().add<ScrollDataItem>("ScrollDataItem");
+  schemas().add<ItemTestItem>("ItemTestItem").inherit("ScrollDataItem").field("text", &ItemTestItem::text);
+  schemas()
+      .add<ScrollView>("ScrollView")
+      .field("sourceItem", &ScrollView::sourceItem)
+      .field("scrollRect", &ScrollView::scrollRect)
+      .field("firstPading", &ScrollView::firstPading)
+      .field("pading", &ScrollView::pading)
+      .field("cellLine", &ScrollView::cellLine)
+      .field("cellColumn", &ScrollView::cellColumn)
+      .field("moveToIndex", &ScrollView::moveToIndex);
+  schemas().add<ScrollPageItem>("ScrollPageItem");
+  schemas()
+      .add<ScrollPageTool>("ScrollPageTool")
+      .field("item", &ScrollPageTool::item)
+      .field("layoutGroup", &ScrollPageTool::layoutGroup)
+      .field("contant", &ScrollPageTool::contant);
+  schemas().add<UIGrid>("UIGrid").field("source", &UIGrid::source);
+  schemas()
+      .add<PageTestList>("PageTestList")
+      .inherit("PageBase")
+      .field("scrollView", &PageTestList::scrollView)
+      .field("m_close", &PageTestList::m_close);
+  schemas()
+      .add<PageSelectLevel>("PageSelectLevel")
+      .inherit("PageBase")
+      .field("cellPageCount", &PageSelectLevel::cellPageCount)
+      .field("m_bg", &PageSelectLevel::m_bg)
+      .field("m_leftArray", &PageSelectLevel::m_leftArray)
+      .field("m_rightArray", &PageSelectLevel::m_rightArray)
+      .field("m_win", &PageSelectLevel::m_win)
+      .field("m_scroll", &PageSelectLevel::m_scroll)
+      .field("m_page_point", &PageSelectLevel::m_page_point);
   schemas().add<PageAction>("PageAction").field("page", &PageAction::page).field("action", &PageAction::action);
 }

@@ -1,11 +1,15 @@
 #include "game/ui/PageScriptSteps.h"
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game/ui/MainGuiMgr.h"
 #include "host/input/input.h"
 #include "host/input/script.h"
+#include "host/tween/tween.h"
 #include "host/ui/rect.h"
 #include "host/ui/text.h"
 
@@ -57,13 +61,27 @@ std::string checkClick(const Json& s) {
              : "\"click\" needs the path of a control under the page manager, such as \"PageWanted/m_bg/m_ok\"";
 }
 
+bool stillMoving(const host::Component* page) {
+  if (!page) return false;
+  std::vector<const host::Node*> todo{page->node()};
+  while (!todo.empty()) {
+    const host::Node* n = todo.back();
+    todo.pop_back();
+    if (host::tween::isTweening(n)) return true;
+    for (size_t i = 0; i < n->childCount(); ++i) todo.push_back(n->child(i));
+  }
+  return false;
+}
+
 StepResult waitPage(StepContext& c) {
   const std::string name = c.step["wait_page"].get<std::string>();
   const UIType type = *UITypeFromName(name);
   const bool wantOpen = c.step.value("open", true);
   const int limit = c.step.value("timeout", kDefaultWaitFrames);
   MainGuiMgr* mgr = MainGuiMgr::Find();
-  const bool open = mgr && mgr->PageIsOpen(type) && !mgr->HasInOpen(type);
+  // Open means ready for input: opened, and no node of the page still moving (the message box pops in from
+  // nothing, so a click at a button's centre before then lands on the shrunken panel instead).
+  const bool open = mgr && mgr->PageIsOpen(type) && !mgr->HasInOpen(type) && !stillMoving(mgr->GetPageByName(type));
   const bool closed = !mgr || (!mgr->PageIsOpen(type) && !mgr->HasInOpen(type));
   if (wantOpen ? open : closed) return StepResult::Done;
   if (c.frame + 1 >= limit) {
@@ -77,25 +95,8 @@ std::string checkWaitPage(const Json& s) {
   if (!s["wait_page"].is_string() || !UITypeFromName(s["wait_page"].get<std::string>()))
     return "\"wait_page\" needs a page name, such as \"PageWanted\"";
   if (s.contains("open") && !s["open"].is_boolean()) return "\"open\" must be true or false";
-  if (s.contains("timeout") && !(s["timeout"].is_number_integer() && s["timeout"].get<int>() > 0))
+  if (s.contains("timeout") && !host::input::wholeNumberIn(s["timeout"], 1, std::numeric_limits<int>::max()))
     return "\"timeout\" must be a whole number of frames above 0";
-  return "";
-}
-
-// Opens a page with no parameters, as a button of the game would.
-StepResult openPage(StepContext& c) {
-  MainGuiMgr* gui = MainGuiMgr::Find();
-  if (!gui) {
-    c.fail("there is no page manager");
-    return StepResult::Done;
-  }
-  gui->OpenUI(*UITypeFromName(c.step["open_page"].get<std::string>()));
-  return StepResult::Done;
-}
-
-std::string checkOpenPage(const Json& s) {
-  if (!s["open_page"].is_string() || !UITypeFromName(s["open_page"].get<std::string>()))
-    return "\"open_page\" needs a page name, such as \"PageAge\"";
   return "";
 }
 
@@ -122,6 +123,70 @@ std::string checkExpectText(const Json& s) {
   return "";
 }
 
+StepResult expectActive(StepContext& c) {
+  const Json& e = c.step["expect_active"];
+  const std::string path = e["node"].get<std::string>();
+  const bool want = e.value("active", true);
+  host::Node* n = findUnderPages(c, path);
+  if (!n) return StepResult::Done;
+  const bool shown = n->activeInHierarchy();
+  if (shown != want)
+    c.fail("\"" + path + "\" is " + (shown ? "shown" : "hidden") + ", expected " + (want ? "shown" : "hidden"));
+  return StepResult::Done;
+}
+
+std::string checkExpectActive(const Json& s) {
+  const Json& e = s["expect_active"];
+  if (!e.is_object() || !e.contains("node") || !e["node"].is_string() ||
+      (e.contains("active") && !e["active"].is_boolean()))
+    return "\"expect_active\" needs {\"node\": path under the page manager, \"active\": true or false}";
+  return "";
+}
+
+StepResult openPage(StepContext& c) {
+  const std::string name = c.step["open_page"].get<std::string>();
+  MainGuiMgr* mgr = MainGuiMgr::Find();
+  if (!mgr) {
+    c.fail("there is no page manager");
+    return StepResult::Done;
+  }
+  mgr->OpenUI(*UITypeFromName(name));
+  return StepResult::Done;
+}
+
+std::string checkOpenPage(const Json& s) {
+  return s["open_page"].is_string() && UITypeFromName(s["open_page"].get<std::string>())
+             ? ""
+             : "\"open_page\" needs a page name, such as \"PageTips\"";
+}
+
+StepResult expectPages(StepContext& c) {
+  std::vector<std::string> want;
+  for (const Json& p : c.step["expect_pages"]) want.push_back(p.get<std::string>());
+  std::sort(want.begin(), want.end());
+  std::vector<std::string> open;
+  if (MainGuiMgr* mgr = MainGuiMgr::Find())
+    for (const auto& page : mgr->activePages)
+      if (PageBase* p = page.get()) open.push_back(ToString(p->pageName));
+  std::sort(open.begin(), open.end());
+  auto list = [](const std::vector<std::string>& v) {
+    std::string out;
+    for (const std::string& s : v) out += (out.empty() ? "" : ", ") + s;
+    return "[" + out + "]";
+  };
+  if (open != want) c.fail("the open pages are " + list(open) + ", expected " + list(want));
+  return StepResult::Done;
+}
+
+std::string checkExpectPages(const Json& s) {
+  const Json& e = s["expect_pages"];
+  if (!e.is_array()) return "\"expect_pages\" needs a list of page names";
+  for (const Json& p : e)
+    if (!p.is_string() || !UITypeFromName(p.get<std::string>()))
+      return "\"expect_pages\" needs a list of page names, such as [\"PageReady\", \"PageTop\"]";
+  return "";
+}
+
 }  // namespace
 
 void RegisterPageScriptSteps() {
@@ -129,5 +194,7 @@ void RegisterPageScriptSteps() {
   ScriptRunner::registerStep("click", click, checkClick);
   ScriptRunner::registerStep("wait_page", waitPage, checkWaitPage);
   ScriptRunner::registerStep("expect_text", expectText, checkExpectText);
+  ScriptRunner::registerStep("expect_active", expectActive, checkExpectActive);
   ScriptRunner::registerStep("open_page", openPage, checkOpenPage);
+  ScriptRunner::registerStep("expect_pages", expectPages, checkExpectPages);
 }

@@ -1,7 +1,7 @@
 // End to end: a boot whose constants table switches real-name verification on, against a loopback object storage
 // (the built tree, its table with realName 1) and inkway-docs serving the legal documents, both on 127.0.0.1. The
 // script opens the privacy policy, closes it, agrees, types a name and identity number and commits; the menu scene
-// follows. A second boot passes the page without input. In a window (under a virtual X server) the real web view,
+// and the home page follow. A second boot passes the page without input. In a window (under a virtual X server) the real web view,
 // inkway-webview, shows the policy over the game, and a snapshot of the display shows it inside the margins.
 #include <gtest/gtest.h>
 
@@ -139,6 +139,7 @@ const std::string kVerifyScript = std::string(R"([
   {"click": "PageRealnameios/m_commit"},
   {"wait_page": "PageRealnameios", "open": false},
   {"wait_scene": "GameScene", "timeout": 100000},
+  {"wait_page": "PageReady", "timeout": 100000},
   {"quit": 0}
 ])";
 
@@ -168,7 +169,7 @@ TEST_F(RealName, TheBootAsksConsentAndVerificationOnceAndRemembersOnlyTheOutcome
   EXPECT_NE(log.find("进入菜单场景:GameScene"), std::string::npos) << log;
 
   // The second boot: the page opens, closes itself, and the menu follows without a single input.
-  ASSERT_EQ(run(R"([{"wait_scene": "GameScene", "timeout": 100000}, {"quit": 0}])"), 0) << log;
+  ASSERT_EQ(run(R"([{"wait_page": "PageReady", "timeout": 100000}, {"quit": 0}])"), 0) << log;
   EXPECT_NE(log.find("isyinsi:1"), std::string::npos) << log;
   EXPECT_NE(log.find("是否实名true"), std::string::npos) << log;
   EXPECT_EQ(documents().size(), 1u);

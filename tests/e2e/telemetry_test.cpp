@@ -160,13 +160,17 @@ TEST_F(Telemetry, WithoutALogServerTheGameSaysOnceThatTelemetryIsOffAndPlatformM
     {"frames": 2},
     {"quit": 0}
   ])";
-  ASSERT_EQ(inkway_test::runInkway({"--headless", "--script", (dir / "script.json").string(), "--data-dir",
-                                    (dir / "data").string(), "--frames", "400000"},
-                                   dir / "log.txt", log),
-            0)
-      << log;
-  EXPECT_EQ(inkway_test::count(log, "telemetry: off"), 1) << log;
-  EXPECT_EQ(log.find("地址..."), std::string::npos) << log;
+  // No server named, and "none" named.
+  for (const std::vector<std::string>& server :
+       {std::vector<std::string>{}, std::vector<std::string>{"--log-server", "none"}}) {
+    std::vector<std::string> args{
+        "--headless", "--script", (dir / "script.json").string(), "--data-dir", (dir / "data").string(),
+        "--frames",   "400000"};
+    args.insert(args.end(), server.begin(), server.end());
+    ASSERT_EQ(inkway_test::runInkway(args, dir / "log.txt", log), 0) << log;
+    EXPECT_EQ(inkway_test::count(log, "telemetry: off"), 1) << log;
+    EXPECT_EQ(log.find("地址..."), std::string::npos) << log;
+  }
   // The boot node has no component that takes the message: it arrived, and says so.
   EXPECT_NE(log.find("platform message GameEnter.ysdkloginsuc: no component of GameEnter takes it"), std::string::npos)
       << log;
@@ -177,9 +181,9 @@ TEST_F(Telemetry, ATelemetryStepThatDoesNotCheckOutIsAUsageError) {
                            R"({"platform_message": {"method": "m"}})"}) {
     SCOPED_TRACE(step);
     std::ofstream(dir / "script.json", std::ios::trunc) << "[" << step << "]";
-    EXPECT_EQ(inkway_test::runInkway({"--headless", "--script", (dir / "script.json").string(), "--data-dir",
-                                      (dir / "data").string()},
-                                     dir / "log.txt", log),
+    EXPECT_EQ(inkway_test::runInkway(
+                  {"--headless", "--script", (dir / "script.json").string(), "--data-dir", (dir / "data").string()},
+                  dir / "log.txt", log),
               2)
         << log;
   }

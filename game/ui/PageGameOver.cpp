@@ -1,0 +1,109 @@
+#include "game/ui/PageGameOver.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "game/ads/AdMgr.h"
+#include "game/flow/GameMgr.h"
+#include "game/flow/PlayerDataMgr.h"
+#include "game/level/GamingManager.h"
+#include "game/resources/ConstantDataMgr.h"
+#include "game/ui/DialogStyle.h"
+#include "game/ui/MainGuiMgr.h"
+#include "game/ui/PageButtons.h"
+#include "game/ui/PlayLoop.h"
+#include "host/core/clock.h"
+#include "host/core/log.h"
+#include "host/io/prefs.h"
+#include "host/ui/rect.h"
+
+void PageGameOver::PageInit() {
+  OnClick(m_share, this, [this] { ToShare(); });
+  OnClick(m_next, this, [this] { ToNext(); });
+  OnClick(m_back_home, this, [this] { BackHome(); });
+  OnClick(m_restart, this, [this] { Restart(); });
+  const GameMgr* flow = GameMgr::Instance();
+  if (flow && flow->gameConfig.plat == Plat::douyin) return;
+  if (host::ui::Button* share = m_share.get()) share->node()->setActive(false);
+  if (host::ui::Button* next = m_next.get()) {
+    host::ui::Rect& rect = host::ui::rectOf(*next->node());
+    rect.setAnchoredPosition({0, rect.anchoredPosition().y});
+  }
+}
+
+void PageGameOver::PageOpen(const PageParams& params) {
+  PageBase::PageOpen(params);
+  iswin = ParamAt<bool>(params, 0);
+  callbackinit = ParamAt<CallBack>(params, 1);
+  if (host::Node* win = m_win.get()) win->setActive(iswin);
+  if (host::Node* fail = m_fail.get()) fail->setActive(!iswin);
+  DialogStyle::PopIn(m_bg.get(), m_mask.get());
+  ConstantDataMgr::Instance()->ShowEndAdv([] {});
+  iscanshowintersitalAD();
+}
+
+void PageGameOver::Restart() {
+  PlayLoop::Replay(callbackinit, [] {
+    MainGuiMgr* gui = MainGuiMgr::Ins();
+    if (!gui) return;
+    for (UIType type : {UIType::PagePause, UIType::PageGameOver, UIType::PageTips})
+      if (gui->PageIsOpen(type)) gui->CloseUI(type);
+    gui->CloseAllPage();  // the in-game page stays: its opening is still completing
+  });
+}
+
+void PageGameOver::ToNext() {
+  PlayLoop::Replay(callbackinit, [] {
+    AdMgr::instance().StartRecord(true, 600, nullptr, nullptr, nullptr);
+    if (MainGuiMgr* gui = MainGuiMgr::Ins()) gui->CloseUI(UIType::PageGameOver);
+  });
+}
+
+void PageGameOver::BackHome() {
+  PlayerDataMgr::Instance()->Save();
+  AdMgr::instance().StopRecord(nullptr, nullptr);
+  if (callbackinit) callbackinit();
+  PlayLoop::GoHome();
+}
+
+void PageGameOver::ToShare() { AdMgr::instance().ShareVideo([] {}, [] {}); }
+
+std::string PageGameOver::FormatSeconds(double seconds) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::fixed, 6);
+  return std::string(buf, r.ptr);
+}
+
+std::optional<double> PageGameOver::ParseSeconds(const std::string& text) {
+  std::string s = text;
+  if (s.find('.') == std::string::npos)
+    if (const size_t comma = s.find(','); comma != std::string::npos && s.find(',', comma + 1) == std::string::npos)
+      s[comma] = '.';
+  double v = 0;
+  const char* end = s.data() + s.size();
+  const auto r = std::from_chars(s.data(), end, v);
+  if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+bool PageGameOver::iscanshowintersitalAD() {
+  if (!GamingManager::iscanshowinsAD) {
+    host::logInfo("刚刚开局还不可以");
+    return false;
+  }
+  const double now = static_cast<double>(host::fileTimeNow()) / static_cast<double>(host::kFileTimePerSecond);
+  host::io::Prefs& prefs = host::io::prefs();
+  const std::string stored = prefs.getString(kInsertAdvCdKey);
+  if (!stored.empty()) {
+    if (const std::optional<double> last = ParseSeconds(stored)) {
+      const double elapsed = now - *last;
+      host::logInfo("距离上次对哦" + FormatSeconds(elapsed));
+      if (elapsed < ConstantDataMgr::insertAdvCd) return false;
+      host::logInfo("cd过了" + FormatSeconds(elapsed));
+    } else {
+      host::logWarning("insertAdvCd: the stored time \"" + stored + "\" is not a number; counted as absent");
+    }
+  }
+  prefs.setString(kInsertAdvCdKey, FormatSeconds(now));
+  return true;
+}

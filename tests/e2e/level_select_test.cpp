@@ -1,0 +1,104 @@
+// End to end: level selection in the inkway executable, headless. The content is the game's own plus levels 6 to 20
+// (each a copy of level 1), built by the real pack builder; the object storage on 127.0.0.1 serves that tree with a
+// constants table saying MaxLeave 20, and the save on the device stands at level 9 with full stamina.
+//
+// The script (level_select/from_home.json) plays as a player does: from the home page's level-selection button it
+// checks the second page is there at once (9 highlighted, 10 with the video button, 11 to 16 locked, the middle dot
+// lit); drags left to 17-20; taps the next arrow on the last page (it stays); closes and reopens (the second page
+// again); taps level 3, which starts level 3 with the stamina untouched, and goes home through the pause page; plays
+// level 9 from the selection and wins it with its guide path, home through the result page; the next opening shows
+// 10 as the level reached, and the video button of 11 starts 11, free as well.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/inkway_run.h"
+#include "tests/support/local_http_server.h"
+#include "tests/support/pack_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using inkway_test::env;
+using inkway_test::readAll;
+
+const std::string kTablePath = "/gmvrt_kiln/inkwayg_android_1.0.1/constant.json";
+const std::string kPackPath = "gmvrt_kiln/inkwayg/Fire/Android/1.0.1";
+
+class LevelSelectRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // Levels 6 to 20 as copies of level 1, added to the game's content under Levels/.
+    const std::string level1 = readAll(fs::path(env("INKWAY_SOURCE_DIR")) / "content/Levels/Level1.template.json");
+    const std::string named = "\"name\": \"Level1\"";
+    ASSERT_NE(level1.find(named), std::string::npos);
+    for (int lv = 6; lv <= 20; ++lv) {
+      std::string copy = level1;
+      copy.replace(copy.find(named), named.size(), "\"name\": \"Level" + std::to_string(lv) + "\"");
+      inkway_test::writeText(s_content->path() + "/levels/Level" + std::to_string(lv) + ".template.json", copy);
+    }
+    std::string output;
+    ASSERT_EQ(inkway_test::runPackBuilder({env("INKWAY_SOURCE_DIR") + "/content", s_content->path() + "/out", "--add",
+                                           s_content->path() + "/levels=Levels", "--add",
+                                           env("INKWAY_RUNTIME_DIR") + "/sound=Sound", "--quiet"},
+                                          &output),
+              0)
+        << output;
+  }
+
+  LevelSelectRun() {
+    dir = fs::temp_directory_path() / ("inkway-e2e-select-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    const fs::path cdn = fs::path(s_content->path()) / "out" / "cdn";
+    // The packs are on the device as a finished hot update leaves them.
+    fs::create_directories(dir / "data" / "Fire" / "Android");
+    fs::copy(cdn / kPackPath, dir / "data" / "Fire" / "Android" / "1.0.1", fs::copy_options::recursive);
+    // A player at level 9 with full stamina.
+    std::ofstream(dir / "data" / "playerData.json")
+        << R"({"_token":"","_uuid":"","playerId":1000001,"curLvId":9,"allLevel":9,"gold":0,"power":-1,)"
+           R"("musicMute":false,"soundMute":false,"skinIds":[],"strengthdata":{"nowstrength":5,"lastrecovetime":0,)"
+           R"("infinitestrengthstarttime":0,"infinitevideotime":0}})";
+
+    server.server.set_mount_point("/", cdn.string());
+    // The built constants table with MaxLeave 20 (ahead of the mount, which would serve the file as it is).
+    server.server.set_pre_routing_handler([cdn](const httplib::Request& req, httplib::Response& res) {
+      if (req.path != kTablePath) return httplib::Server::HandlerResponse::Unhandled;
+      std::string table = readAll(cdn / kTablePath.substr(1));
+      const std::string from = R"({"Id": "MaxLeave", "value": "5"})";
+      if (const size_t at = table.find(from); at != std::string::npos)
+        table.replace(at, from.size(), R"({"Id": "MaxLeave", "value": "20"})");
+      else
+        res.status = 500;  // the built table changed its form: the run fails on the missing second page
+      res.set_content(table, "application/json");
+      return httplib::Server::HandlerResponse::Handled;
+    });
+    server.start();
+  }
+  ~LevelSelectRun() override { fs::remove_all(dir); }
+
+  int run(const fs::path& script) {
+    return inkway_test::runInkway({"--headless", "--screen", "750x1334", "--cdn", server.url("/"), "--script",
+                                   script.string(), "--data-dir", (dir / "data").string(), "--frames", "400000"},
+                                  dir / "log.txt", log);
+  }
+
+  static inline std::unique_ptr<inkway_test::TempDir> s_content = std::make_unique<inkway_test::TempDir>();
+  fs::path dir;
+  inkway_test::LocalHttpServer server{4};
+  std::string log;
+};
+
+TEST_F(LevelSelectRun, FromTheHomePageAndBackThroughThePauseAndResultPages) {
+  ASSERT_EQ(run(fs::path(env("INKWAY_SOURCE_DIR")) / "tests/e2e/level_select/from_home.json"), 0) << log;
+  // The result page's home button saved the level reached, and no stamina was spent on the way.
+  const std::string save = readAll(dir / "data" / "playerData.json");
+  EXPECT_NE(save.find(R"("allLevel":10)"), std::string::npos) << save;
+  EXPECT_NE(save.find(R"("nowstrength":5)"), std::string::npos) << save;
+}
+
+}  // namespace

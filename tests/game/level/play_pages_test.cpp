@@ -1,0 +1,318 @@
+// The pages of the play loop on a real level: the result page's buttons and its interstitial cool-down, a result
+// that is due after the player has left, the top bar and the stamina page, the tip, the pause page's switches and
+// what drawing does under a page or a locked control.
+#include "game/audio/VibrationController.h"
+#include "game/flow/GameMgr.h"
+#include "game/flow/PlayerDataMgr.h"
+#include "game/flow/timeaxismanager.h"
+#include "game/level/LevelCommon.h"
+#include "game/resources/ConstantDataMgr.h"
+#include "game/ui/MainGuiMgr.h"
+#include "game/ui/PageGame.h"
+#include "game/ui/PageGameOver.h"
+#include "game/ui/PagePause.h"
+#include "game/ui/PageStrength.h"
+#include "game/ui/PageTop.h"
+#include "game/ui/PlayLoop.h"
+#include "host/core/clock.h"
+#include "host/core/log.h"
+#include "host/ui/controls.h"
+#include "host/ui/rect.h"
+#include "host/ui/text.h"
+#include "level_fixture.h"
+
+namespace {
+
+class PlayPages : public LevelFixture {
+ protected:
+  MainGuiMgr& gui() { return *MainGuiMgr::Find(); }
+  /// Opens `type` and runs frames until its opening has finished (its template comes from a pack).
+  template <class P>
+  P* open(UIType type) {
+    gui().OpenUI(type);
+    settle(type);
+    return dynamic_cast<P*>(gui().GetPageByName(type));
+  }
+  void settle(UIType type) {
+    for (int i = 0; i < 300 && gui().HasInOpen(type); ++i) frames(1);
+  }
+  bool isOpen(UIType type) { return gui().PageIsOpen(type); }
+  host::SimulatedClock& clock() { return static_cast<host::SimulatedClock&>(engine().clock()); }
+  strengthdata& stamina() { return PlayerDataMgr::Instance()->playerData->strengthdata; }
+  host::Node* levelNode(const char* path) { return gm().LeaveCreatePlace->child(0)->find(path); }
+  /// The centre of a control on the screen, in pixels.
+  static host::Vec2 centreOf(host::Component* c) { return host::ui::rectOf(*c->node()).screenBox().center(); }
+};
+
+TEST_F(PlayPages, ResultPageHidesShareAndCentresNextOffTheShortVideoPlatform) {
+  struct Case {
+    Plat plat;
+    bool share;
+    float nextX;
+  } cases[] = {{Plat::Android, false, 0}, {Plat::douyin, true, 125}};
+  for (const Case& c : cases) {
+    startLevel(1);
+    GameMgr::Instance()->gameConfig.plat = c.plat;
+    auto* page = open<PageGameOver>(UIType::PageGameOver);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->m_share->node()->activeSelf(), c.share) << PlatName(c.plat);
+    EXPECT_FLOAT_EQ(host::ui::rectOf(*page->m_next->node()).anchoredPosition().x, c.nextX) << PlatName(c.plat);
+    TearDown();
+  }
+}
+
+TEST_F(PlayPages, InterstitialCoolDownStoresTheFirstCheckAndPassesAgainAfterInsertAdvCdSeconds) {
+  startLevel(1);
+  ConstantDataMgr::insertAdvCd = 60;
+  host::io::Prefs& prefs = host::io::prefs();
+  prefs.setString(PageGameOver::kInsertAdvCdKey, "");
+  clock().setFileTime(133500000000000000LL);  // 2024: about 1.335e10 seconds since 1601
+  const double first = 133500000000000000.0 / host::kFileTimePerSecond;
+  host::LogCapture log;
+
+  EXPECT_TRUE(PageGameOver::iscanshowintersitalAD());
+  const std::string stored = prefs.getString(PageGameOver::kInsertAdvCdKey);
+  // Exact to the microsecond: a 32-bit float would be some 500 s off at this size.
+  EXPECT_NEAR(*PageGameOver::ParseSeconds(stored), first, 1e-6) << stored;
+
+  clock().advance(30);
+  EXPECT_FALSE(PageGameOver::iscanshowintersitalAD());
+  EXPECT_TRUE(log.contains("距离上次对哦30.0")) << "elapsed is logged";
+  EXPECT_FALSE(log.contains("cd过了"));
+  EXPECT_EQ(prefs.getString(PageGameOver::kInsertAdvCdKey), stored);
+
+  clock().advance(31);
+  EXPECT_TRUE(PageGameOver::iscanshowintersitalAD());
+  EXPECT_TRUE(log.contains("距离上次对哦61.0"));
+  EXPECT_TRUE(log.contains("cd过了61.0"));
+  EXPECT_NEAR(*PageGameOver::ParseSeconds(prefs.getString(PageGameOver::kInsertAdvCdKey)), first + 61, 1e-3);
+
+  GamingManager::iscanshowinsAD = false;
+  EXPECT_FALSE(PageGameOver::iscanshowintersitalAD());
+  EXPECT_TRUE(log.contains("刚刚开局还不可以"));
+  GamingManager::iscanshowinsAD = true;
+}
+
+TEST(InterstitialCoolDownText, ReadsAPointOrADecimalCommaAndNothingElse) {
+  struct Case {
+    const char* text;
+    std::optional<double> seconds;
+  } cases[] = {{"13350000000.250000", 13350000000.25},
+               {"13350000000,25", 13350000000.25},  // written in a device's number format
+               {"13350000000", 13350000000.0},
+               {"", std::nullopt},
+               {"abc", std::nullopt},
+               {"13350000000.25s", std::nullopt},
+               {"1,335,000", std::nullopt},
+               {"nan", std::nullopt},
+               {"inf", std::nullopt}};
+  for (const Case& c : cases) EXPECT_EQ(PageGameOver::ParseSeconds(c.text), c.seconds) << c.text;
+  EXPECT_EQ(PageGameOver::FormatSeconds(13350000000.25), "13350000000.250000");
+}
+
+TEST_F(PlayPages, DamagedCoolDownTimeCountsAsAbsent) {
+  startLevel(1);
+  ConstantDataMgr::insertAdvCd = 60;
+  host::io::prefs().setString(PageGameOver::kInsertAdvCdKey, "not a time");
+  EXPECT_TRUE(PageGameOver::iscanshowintersitalAD());
+  EXPECT_TRUE(PageGameOver::ParseSeconds(host::io::prefs().getString(PageGameOver::kInsertAdvCdKey)));
+}
+
+TEST_F(PlayPages, ResultDueAfterThePlayerLeftTheLevelDoesNotOpen) {
+  struct Case {
+    const char* leave;
+    std::function<void()> how;
+  } cases[] = {{"home", [] { PlayLoop::GoHome(); }}, {"restart", [] { PlayLoop::Restart(); }}};
+  for (const Case& c : cases) {
+    startLevel(1);
+    gm().win(levelNode("WinFlage"), false);
+    c.how();
+    seconds(2);
+    EXPECT_TRUE(results.empty()) << c.leave;
+    EXPECT_FALSE(isOpen(UIType::PageGameOver)) << c.leave;
+    TearDown();
+  }
+}
+
+TEST_F(PlayPages, ResultRetryRebuildsTheLevelAndClosesEverythingButTheInGamePage) {
+  startLevel(1);
+  gm().Faill(false);
+  seconds(2);
+  ASSERT_EQ(results, std::vector<bool>{false});
+  auto* result = dynamic_cast<PageGameOver*>(gui().GetPageByName(UIType::PageGameOver));
+  ASSERT_TRUE(result && result->isOpen);
+  EXPECT_FALSE(result->m_win->activeSelf());
+  EXPECT_TRUE(result->m_fail->activeSelf());
+  const int before = stamina().nowstrength;
+  result->Restart();
+  frames(1);
+  for (int i = 0; i < 300 && !armed(); ++i) frames(1);
+  ASSERT_TRUE(armed());
+  EXPECT_EQ(stamina().nowstrength, before - 1);
+  EXPECT_FALSE(isOpen(UIType::PageGameOver));
+  EXPECT_TRUE(isOpen(UIType::PageGame));
+  EXPECT_EQ(gm().LeaveCreatePlace->childCount(), 1u);
+  seconds(1);
+  EXPECT_EQ(car().wheelCollider[0]->brakeTorque, CarBrake::Released);
+}
+
+TEST_F(PlayPages, ResultNextWithoutStaminaOpensTheStaminaPageOverItAndLoadsNothing) {
+  startLevel(1);
+  gm().win(levelNode("WinFlage"), false);
+  seconds(1.5);
+  auto* result = dynamic_cast<PageGameOver*>(gui().GetPageByName(UIType::PageGameOver));
+  ASSERT_TRUE(result && result->isOpen);
+  stamina().nowstrength = 0;
+  result->ToNext();
+  settle(UIType::PageStrength);
+  EXPECT_TRUE(isOpen(UIType::PageStrength));
+  EXPECT_TRUE(isOpen(UIType::PageGameOver));
+  frames(2);
+  EXPECT_EQ(gm().LeaveCreatePlace->childCount(), 0u) << "the clean-up ran; nothing was built";
+}
+
+TEST_F(PlayPages, TopBarAtZeroShowsTheCountdownAndOffersTheStaminaPageOnlyWhenItComesUp) {
+  startLevel(1);
+  stamina().nowstrength = 0;
+  stamina().lastrecovetime = 0;  // no countdown worked out yet: the bar must not come up empty
+  open<PageBase>(UIType::PageReady);
+  settle(UIType::PageTop);
+  settle(UIType::PageStrength);
+  auto* top = dynamic_cast<PageTop*>(gui().GetPageByName(UIType::PageTop));
+  ASSERT_TRUE(top && top->isOpen);
+  EXPECT_FALSE(top->m_power_text->node()->activeSelf());
+  EXPECT_TRUE(top->m_powerlefttime_text->node()->parent()->activeSelf());
+  EXPECT_EQ(top->m_powerlefttime_text->text(), std::to_string(ConstantDataMgr::tlRecover / 60) + ":0");
+  EXPECT_TRUE(isOpen(UIType::PageStrength)) << "the bar offers the stamina page when it comes up with none left";
+
+  // Each time a dialog over the home page closes, the home page is on top again and asks for the bar again: no
+  // second offer.
+  gui().CloseUI(UIType::PageStrength);
+  frames(3);
+  open<PageBase>(UIType::PageTips);
+  gui().CloseUI(UIType::PageTips);
+  frames(3);
+  EXPECT_FALSE(isOpen(UIType::PageStrength));
+  EXPECT_TRUE(isOpen(UIType::PageTop));
+
+  // A point back: the count replaces the countdown.
+  timeaxismanager::ins->changestrength(1, false);
+  EXPECT_TRUE(top->m_power_text->node()->activeSelf());
+  EXPECT_FALSE(top->m_powerlefttime_text->node()->parent()->activeSelf());
+  EXPECT_EQ(top->m_power_text->text(), "1/" + std::to_string(ConstantDataMgr::palyEnergyMax));
+}
+
+TEST_F(PlayPages, TheNthUnlimitedVideoGrantsUnlimitedStaminaAndClosesTheStaminaPage) {
+  startLevel(1);
+  ConstantDataMgr::infiniteEnergyVideo = 3;
+  stamina().infinitevideotime = 2;
+  auto* page = open<PageStrength>(UIType::PageStrength);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->lefttime->text(), "2 / 3");
+  page->watchvideo();
+  frames(2);
+  EXPECT_TRUE(timeaxismanager::ins->isinfinite());
+  EXPECT_FALSE(isOpen(UIType::PageStrength));
+  EXPECT_EQ(stamina().infinitevideotime, 0);
+
+  open<PageStrength>(UIType::PageStrength);
+  EXPECT_EQ(page->lefttime->text(), "3 / 3");
+  EXPECT_FALSE(page->m_btnyes->node()->activeSelf());
+  host::LogCapture log;
+  page->watchvideo();
+  EXPECT_TRUE(log.contains("已经是无限体力了"));
+  page->showaddlayer();
+  frames(2);
+  EXPECT_FALSE(isOpen(UIType::PageStrength)) << "the refill panel is not offered while stamina is unlimited";
+}
+
+TEST_F(PlayPages, RefillAddsTheMaximumPastTheCapAndClosesTheStaminaPage) {
+  startLevel(1);
+  ConstantDataMgr::palyEnergyMax = 5;
+  stamina().nowstrength = 2;
+  auto* page = open<PageStrength>(UIType::PageStrength);
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(page->infinite->activeSelf());
+  EXPECT_FALSE(page->addlayer->activeSelf());
+  page->showaddlayer();
+  EXPECT_FALSE(page->infinite->activeSelf());
+  EXPECT_TRUE(page->addlayer->activeSelf());
+  EXPECT_EQ(page->addnum->text(), "x5");
+  page->clickAdd();
+  frames(2);
+  EXPECT_EQ(stamina().nowstrength, 7);
+  EXPECT_FALSE(isOpen(UIType::PageStrength));
+}
+
+TEST_F(PlayPages, EarnedTipShowsThePathAndStaysEarnedAfterARestart) {
+  startLevel(2);
+  ASSERT_FALSE(gm().Tips->activeSelf());
+  open<PageBase>(UIType::PageTips);
+  PlayLoop::GetTip();
+  frames(2);
+  EXPECT_EQ(host::io::prefs().getString("Tips_2"), "true");
+  EXPECT_TRUE(gm().Tips->activeSelf());
+  EXPECT_FALSE(isOpen(UIType::PageTips));
+  seconds(0.6);
+  PlayLoop::Restart();
+  for (int i = 0; i < 300 && !armed(); ++i) frames(1);
+  ASSERT_TRUE(armed());
+  EXPECT_TRUE(gm().Tips->activeSelf());
+}
+
+TEST_F(PlayPages, PauseFacesFollowTheSavedSwitchesAndMusicMutesBoth) {
+  startLevel(1);
+  PlayerDataMgr::Instance()->SetSoundMute(true);
+  auto* pause = open<PagePause>(UIType::PagePause);
+  ASSERT_TRUE(pause);
+  EXPECT_TRUE(pause->m_music->node()->activeSelf());
+  EXPECT_FALSE(pause->m_sound->node()->activeSelf()) << "the effect faces show the saved switch";
+  EXPECT_TRUE(pause->m_dissound->node()->activeSelf());
+  pause->m_dissound->onClick.invoke();
+  EXPECT_FALSE(PlayerDataMgr::Instance()->IsSoundMute());
+  EXPECT_TRUE(pause->m_sound->node()->activeSelf());
+  pause->m_music->onClick.invoke();
+  EXPECT_TRUE(PlayerDataMgr::Instance()->IsMusiceMute());
+  EXPECT_TRUE(PlayerDataMgr::Instance()->IsSoundMute());
+  EXPECT_TRUE(pause->m_dismusic->node()->activeSelf());
+  EXPECT_TRUE(pause->m_dissound->node()->activeSelf());
+  pause->m_dismusic->onClick.invoke();
+  EXPECT_FALSE(PlayerDataMgr::Instance()->IsMusiceMute());
+  EXPECT_FALSE(PlayerDataMgr::Instance()->IsSoundMute());
+  const bool vib = VibrationController::vibrate();
+  (vib ? pause->m_mute : pause->m_dismute)->onClick.invoke();
+  EXPECT_EQ(VibrationController::vibrate(), !vib);
+  EXPECT_EQ(pause->m_mute->node()->activeSelf(), !vib);
+  EXPECT_EQ(pause->m_dismute->node()->activeSelf(), vib);
+}
+
+TEST_F(PlayPages, NoStrokeStartsUnderThePausePageOrFromALockedControl) {
+  startLevel(1);
+  std::vector<host::Vec2> acrossTheGap;
+  for (float x = -2.0f; x <= 2.01f; x += 0.3f) acrossTheGap.push_back({x, 0.35f + (std::abs(x) < 1.2f ? -0.2f : 0.0f)});
+  open<PageBase>(UIType::PagePause);
+  drawWorld(acrossTheGap, false);
+  EXPECT_EQ(gm().CreateLinePlace->childCount(), 0u) << "under the pause page";
+  input().releasePointer();
+  frames(1);
+  gui().CloseUI(UIType::PagePause);
+  frames(2);
+
+  // A press on the restart button while it takes no clicks, dragged over the level: the press is the UI's.
+  PageGame* page = level::inGamePage();
+  page->SetRestartInteractable(false);
+  input().pressPointer(centreOf(page->m_restart.get()));
+  frames(1);
+  for (const host::Vec2& p : acrossTheGap) {
+    input().movePointer(screenAt(p.x, p.y));
+    frames(1);
+  }
+  EXPECT_EQ(gm().CreateLinePlace->childCount(), 0u) << "from the locked restart button";
+  input().releasePointer();
+  frames(2);
+  page->SetRestartInteractable(true);
+  drawWorld(acrossTheGap);
+  EXPECT_EQ(gm().CreateLinePlace->childCount(), 1u) << "the same stroke from open ground draws";
+}
+
+}  // namespace
