@@ -7,9 +7,9 @@
 #include "game/app/GameWiring.h"
 #include "game/app/LevelPlay.h"
 #include "game/flow/FlowScriptSteps.h"
+#include "game/flow/GameEnter.h"
 #include "game/platform/AndroidMgr.h"
 #include "game/platform/PlatHelper.h"
-#include "game/flow/GameEnter.h"
 #include "game/resources/GameConfig.h"
 #include "game/telemetry/HTTP.h"
 #include "game/telemetry/TelemetryScriptSteps.h"
@@ -111,7 +111,8 @@ std::unique_ptr<Application> Application::create(const ApplicationOptions& optio
   host::platform::WebViewOptions web;
   web.mode = webViewMode;
   web.headless = settings.headless;
-  if (host::render::Window* window = front.window()) web.windowPlace = host::platform::PlaceOfSdlWindow(window->handle());
+  if (host::render::Window* window = front.window())
+    web.windowPlace = host::platform::PlaceOfSdlWindow(window->handle());
   engine.add<host::platform::WebView>(std::move(web));
   // 9. The UI (events in frame step 3), the bridge that feeds it the pointer and paints it through the renderer (so
   //    after both), and tweens (step 8, after the scene loads are handed over).

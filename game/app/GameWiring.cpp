@@ -1,6 +1,6 @@
+#include "game/app/GameWiring.h"
 #include "game/platform/PlatHelper.h"
 #include "game/platform/ysdkscript.h"
-#include "game/app/GameWiring.h"
 
 #include "game/ads/AdMgr.h"
 #include "game/ads/AdSchemas.h"

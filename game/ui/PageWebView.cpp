@@ -19,8 +19,8 @@ void PageWebView::PageInit() {
   }
 }
 
-host::platform::WebMargins PageWebView::PixelMargins(const host::platform::WebMargins& c, float screenW,
-                                                     float screenH, float canvasW, float canvasH) {
+host::platform::WebMargins PageWebView::PixelMargins(const host::platform::WebMargins& c, float screenW, float screenH,
+                                                     float canvasW, float canvasH) {
   const float sy = canvasH > 0 ? screenH / canvasH : 1.0f;
   const float sx = canvasW > 0 ? screenW / canvasW : 1.0f;
   host::platform::WebMargins px;

@@ -183,7 +183,7 @@ std::unique_ptr<ScriptRunner> ScriptRunner::fromJson(std::string_view json, cons
     const auto& s = doc[i];
     const std::string where = "script " + sourceName + " step " + std::to_string(i + 1);
     if (!s.is_object()) {
-      logError(where + ": a step is an object such as {\"frames\": 10}; found " + s.dump());
+      logError(where + ": a step is an object such as {\"frames\": 10}; found " + std::string(s.type_name()));
       return nullptr;
     }
     std::string kind;

@@ -12,8 +12,7 @@ namespace {
 
 // Real seconds since the step began (kept in the step's scratch state).
 double secondsInStep(input::StepContext& c) {
-  const double now =
-      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   if (!c.state.contains("since")) c.state["since"] = now;
   return now - c.state["since"].get<double>();
 }

@@ -202,8 +202,10 @@ void WebView::Close() {
   m_loaded = false;
   m_fetchToken.reset();
   stopHelper();
-  if (m_showingAs == WebViewMode::Browser) logInfo("web view: closed (the system browser stays as the player left it)");
-  else logInfo("web view: closed");
+  if (m_showingAs == WebViewMode::Browser)
+    logInfo("web view: closed (the system browser stays as the player left it)");
+  else
+    logInfo("web view: closed");
 }
 
 bool WebView::RequestSnapshot(const std::string& file) {

@@ -1,8 +1,9 @@
 // End to end: a boot whose constants table switches real-name verification on, against a loopback object storage
 // (the built tree, its table with realName 1) and inkway-docs serving the legal documents, both on 127.0.0.1. The
 // script opens the privacy policy, closes it, agrees, types a name and identity number and commits; the menu scene
-// and the home page follow. A second boot passes the page without input. In a window (under a virtual X server) the real web view,
-// inkway-webview, shows the policy over the game, and a snapshot of the display shows it inside the margins.
+// and the home page follow. A second boot passes the page without input. In a window (under a virtual X server) the
+// real web view, inkway-webview, shows the policy over the game, and a snapshot of the display shows it inside the
+// margins.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -72,12 +73,11 @@ class RealName : public ::testing::Test {
     for (Json& row : table)
       if (row["Id"] == "realName") row["value"] = "1";
     storage.server.set_mount_point("/", cdn.string());
-    storage.server.set_pre_routing_handler(
-        [text = table.dump()](const httplib::Request& req, httplib::Response& res) {
-          if (req.path != kTablePath) return httplib::Server::HandlerResponse::Unhandled;
-          res.set_content(text, "application/json");
-          return httplib::Server::HandlerResponse::Handled;
-        });
+    storage.server.set_pre_routing_handler([text = table.dump()](const httplib::Request& req, httplib::Response& res) {
+      if (req.path != kTablePath) return httplib::Server::HandlerResponse::Unhandled;
+      res.set_content(text, "application/json");
+      return httplib::Server::HandlerResponse::Handled;
+    });
     storage.start();
   }
   ~RealName() override {
@@ -100,8 +100,8 @@ class RealName : public ::testing::Test {
 
   int run(const std::string& script, std::vector<std::string> extra = {"--headless"}) {
     std::ofstream(dir / "script.json", std::ios::trunc) << script;
-    std::vector<std::string> args{"--cdn", storage.url("/"), "--script", (dir / "script.json").string(), "--data-dir",
-                                  (dir / "data").string(), "--frames", "400000"};
+    std::vector<std::string> args{"--cdn",      storage.url("/"),        "--script", (dir / "script.json").string(),
+                                  "--data-dir", (dir / "data").string(), "--frames", "400000"};
     if (docsPort) args.insert(args.end(), {"--legal-host", "http://127.0.0.1:" + std::to_string(docsPort)});
     args.insert(args.end(), extra.begin(), extra.end());
     return inkway_test::runInkway(args, dir / "log.txt", log);
@@ -206,26 +206,31 @@ TEST_F(RealName, InAWindowTheWebViewShowsTheDocumentInsideTheMargins) {
   const std::string script = R"([
     {"wait_page": "PageRealnameios", "timeout": 3000},
     {"frames": 40},
-    {"screenshot": ")" + (out / "realname-consent.png").string() + R"("},
+    {"screenshot": ")" + (out / "realname-consent.png").string() +
+                             R"("},
     {"click": "PageRealnameios/m_privacy"},
     {"wait_page": "PageWebView"},
     {"wait_web_view": "loaded", "seconds": 30},
-    {"web_view_snapshot": ")" + (out / "webview-privacy.png").string() + R"(", "seconds": 30},
+    {"web_view_snapshot": ")" +
+                             (out / "webview-privacy.png").string() + R"(", "seconds": 30},
     {"click": "PageWebView/m_close"},
     {"wait_web_view": "closed"},
     {"click": "PageRealnameios/m_agree"},
     {"click": "PageRealnameios/editName"},
     {"text": "张三"},
     {"click": "PageRealnameios/editCode"},
-    {"text": ")" + withCheck("110105" + std::to_string(yearNow() - 3) + "0315001") + R"("},
+    {"text": ")" + withCheck("110105" + std::to_string(yearNow() - 3) + "0315001") +
+                             R"("},
     {"click": "PageRealnameios/m_commit"},
     {"expect_text": {"node": "PageRealnameios/tiptext", "equals": "您未满4岁标准，请核实身份信息"}},
     {"frames": 10},
-    {"screenshot": ")" + (out / "realname-refused.png").string() + R"("},
+    {"screenshot": ")" + (out / "realname-refused.png").string() +
+                             R"("},
     {"open_page": "PageAge"},
     {"wait_page": "PageAge"},
     {"frames": 40},
-    {"screenshot": ")" + (out / "age-notice.png").string() + R"("},
+    {"screenshot": ")" + (out / "age-notice.png").string() +
+                             R"("},
     {"click": "PageAge/m_close"},
     {"wait_page": "PageAge", "open": false},
     {"quit": 0}

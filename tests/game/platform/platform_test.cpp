@@ -47,7 +47,8 @@ TEST(PlatHelper, TheAddressesCarryTheBuildsNamesOnTheChosenHost) {
 
   PlatHelper::SetHostOverride("http://127.0.0.1:8780/");
   p = PlatHelper::ins();
-  EXPECT_EQ(p->privacyUrl, "http://127.0.0.1:8780/kxAppCommon/privacy.html?company=" + company + "&app_name=" + company);
+  EXPECT_EQ(p->privacyUrl,
+            "http://127.0.0.1:8780/kxAppCommon/privacy.html?company=" + company + "&app_name=" + company);
   EXPECT_EQ(p->agreementUrl,
             "http://127.0.0.1:8780/app/common/agreement.html?app_name=" + PlatHelper::get_uft8(PlatHelper::softname));
   EXPECT_FALSE(p->IsMidLiuHai());

@@ -80,9 +80,8 @@ TEST(IdCardNumber, TheCheckerFollowsEachRuleAndLogsWhichOneFailedButNeverTheNumb
 
 TEST(IdCardNumber, NamesNeedTwoToFiveUnitsWithAChineseCharacter) {
   const std::pair<const char*, bool> cases[] = {
-      {"张", false},     {"张三", true},          {"欧阳娜娜子", true},  {"欧阳娜娜子子", false},
-      {"Alice", false},  {"Zhang", false},        {"A张", true},         {"", false},
-      {"\xff\xfe", false},  // not UTF-8
+      {"张", false},    {"张三", true}, {"欧阳娜娜子", true}, {"欧阳娜娜子子", false}, {"Alice", false},
+      {"Zhang", false}, {"A张", true},  {"", false},          {"\xff\xfe", false},  // not UTF-8
   };
   for (const auto& [name, accepted] : cases) {
     SCOPED_TRACE(name);
@@ -116,9 +115,7 @@ class CompliancePages : public ::testing::Test {
     });
     server.start();
     PlatHelper::SetHostOverride(server.url(""));
-    PlatHelper::openWebPage = [](const std::string& url) {
-      MainGuiMgr::Ins()->OpenUI(UIType::PageWebView, {}, {url});
-    };
+    PlatHelper::openWebPage = [](const std::string& url) { MainGuiMgr::Ins()->OpenUI(UIType::PageWebView, {}, {url}); };
     host::ui::setScreenSize({750, 1334});
     ui.setInputSource([this] { return pointer; });
     auto root = host::content::resources().findTemplate("UI/UIRoot");
@@ -187,7 +184,7 @@ TEST_F(CompliancePages, CommitRefusesWhatDoesNotPassAndAcceptsTheRestOnce) {
       {"张三", "11010519491231002", "请输入正确的身份证号码", false},
       {"张三", "110105194912310021X", "实名认证失败，请检查你的输入", false},
       {"张三", "110105202303150013", "您未满4岁标准，请核实身份信息", false},  // born in 2026 - 3
-      {"A张", "110105202203150016", "实名认证成功", true},                   // born in 2026 - 4
+      {"A张", "110105202203150016", "实名认证成功", true},                     // born in 2026 - 4
   };
   int continued = 0;
   PageRealnameios::Verify([&] { ++continued; });
@@ -268,7 +265,8 @@ TEST_F(CompliancePages, ThePrivacyLinkShowsTheWebViewAtTheStandardMarginsAndFetc
   waitForFetch(view);
   EXPECT_EQ(view.fetchedStatus(), 200);
   const std::string company = PlatHelper::get_uft8(PlatHelper::companynamefull);
-  EXPECT_EQ(served(), (std::vector<std::string>{"/kxAppCommon/privacy.html?company=" + company + "&app_name=" + company}));
+  EXPECT_EQ(served(),
+            (std::vector<std::string>{"/kxAppCommon/privacy.html?company=" + company + "&app_name=" + company}));
 
   // The agreement replaces it in the same view.
   realname()->onuserclick();

@@ -133,7 +133,8 @@ TEST_F(WebViewTest, AWindowThatCannotStartHandsTheAddressToTheSystemBrowser) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_TRUE(fs::exists(opened));
-    for (int i = 0; i < 500 && fs::file_size(opened) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (int i = 0; i < 500 && fs::file_size(opened) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     std::ifstream in(opened);
     std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(got, "http://127.0.0.1:9/privacy.html");
