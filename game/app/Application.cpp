@@ -1,6 +1,8 @@
 #include "game/app/Application.h"
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "game/ads/AdScriptSteps.h"
 #include "game/ads/AdSettings.h"
@@ -69,7 +71,9 @@ std::unique_ptr<Application> Application::create(const ApplicationOptions& optio
   host::platform::RegisterPlatformScriptSteps();
 
   // 3. The frontend: whether a window opens decides whether the engine is headless, so it comes before the engine.
-  std::unique_ptr<host::input::Frontend> frontend = host::input::Frontend::open(options.frontend);
+  host::input::FrontendOptions frontOptions = options.frontend;
+  if (options.fps > 0) frontOptions.vsync = false;  // the run paces its own frames
+  std::unique_ptr<host::input::Frontend> frontend = host::input::Frontend::open(frontOptions);
   if (!frontend) return nullptr;
 
   // 4. The engine, with the fixed step of the project settings (the one place it is set).
@@ -79,7 +83,8 @@ std::unique_ptr<Application> Application::create(const ApplicationOptions& optio
   settings.headless = !frontend->windowed();
   settings.fixedDeltaTime = project.fixedDeltaTime;
   std::unique_ptr<host::Clock> clock;
-  if (settings.headless) clock = std::make_unique<host::SimulatedClock>(options.headlessFrameSeconds);
+  if (settings.headless)
+    clock = std::make_unique<host::SimulatedClock>(options.fps > 0 ? 1.0 / options.fps : options.headlessFrameSeconds);
   app->m_engine = std::make_unique<host::Engine>(settings, std::move(clock));
   host::Engine& engine = *app->m_engine;
 
@@ -141,7 +146,25 @@ std::unique_ptr<Application> Application::create(const ApplicationOptions& optio
 Application::~Application() = default;
 
 int Application::run() {
-  const int code = m_engine->run(m_options.frames);
+  int code = 0;
+  if (m_options.fps <= 0 || m_engine->headless()) {
+    code = m_engine->run(m_options.frames);
+  } else {
+    // A window at a capped frame rate: each frame starts 1/fps after the one before (or at once when late).
+    using clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / m_options.fps));
+    auto next = clock::now();
+    for (int64_t f = 0; !m_engine->quitRequested() && (m_options.frames < 0 || f < m_options.frames); ++f) {
+      m_engine->runFrame();
+      next += period;
+      const auto now = clock::now();
+      if (next > now)
+        std::this_thread::sleep_until(next);
+      else
+        next = now;
+    }
+    code = m_engine->exitCode();
+  }
   if (code == 0 && GameEnter::BootStuck()) {
     host::logError("the run ended with the boot stuck: the menu scene did not load");
     return 1;

@@ -40,6 +40,9 @@ struct ApplicationOptions {
   std::string legalHost;
   /// Simulated real seconds per frame of a headless run (benchmarks pick the fixed step: one fixed step a frame).
   double headlessFrameSeconds = 1.0 / 60.0;
+  /// --fps N: frames per second, at most, in a window (vsync off, the run paces itself); headless, the simulated
+  /// clock advances 1/N s a frame. 0: vsync in a window, headlessFrameSeconds headless.
+  int fps = 0;
 };
 
 class Application {
