@@ -198,9 +198,10 @@ TEST_F(RealName, ARefusedNumberKeepsThePageOpenAndTheExitButtonQuits) {
   EXPECT_FALSE(prefs.contains("real-name-code"));
 }
 
-// The real web view: inkway-webview lays the policy (the legal/ tree beside inkway, no server) over the game window.
+// The real web view: inkway-webview lays the policy, served by inkway-docs on loopback, over the game window.
 TEST_F(RealName, InAWindowTheWebViewShowsTheDocumentInsideTheMargins) {
   if (env("DISPLAY").empty()) GTEST_SKIP() << "needs a display (CTest runs this under xvfb-run)";
+  ASSERT_TRUE(startDocs()) << readAll(dir / "docs.txt");
   const std::string shots = env("INKWAY_SCREENSHOTS");  // a folder to keep the pictures in, when set
   const fs::path out = shots.empty() ? dir : fs::path(shots);
   const std::string script = R"([
@@ -236,7 +237,12 @@ TEST_F(RealName, InAWindowTheWebViewShowsTheDocumentInsideTheMargins) {
     {"quit": 0}
   ])";
   ASSERT_EQ(run(script, {"--screen", "540x960", "--web-view", "window"}), 0) << log;
-  EXPECT_NE(log.find("web view: loaded file://"), std::string::npos) << log;
+  EXPECT_NE(log.find("web view: loaded http://127.0.0.1:" + std::to_string(docsPort) + "/kxAppCommon/privacy.html"),
+            std::string::npos)
+      << log;
+  // The view itself asked the server for the page (and what the page needs, its style and script).
+  ASSERT_FALSE(documents().empty());
+  EXPECT_EQ(documents()[0]["path"], "/kxAppCommon/privacy.html");
   EXPECT_NE(log.find("web view: closed"), std::string::npos) << log;
 
   const auto shot = host::render::readPng((out / "webview-privacy.png").string());
