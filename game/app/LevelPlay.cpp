@@ -1,5 +1,6 @@
 #include "game/app/LevelPlay.h"
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -157,7 +158,7 @@ void PointerStroke::update() {
   }
   input->releasePointer();
   if (done) done();
-  destroy();
+  node()->destroy();  // the node was made for the stroke: it goes with it
 }
 
 void RegisterLevelScriptSteps() {
@@ -188,6 +189,21 @@ void RegisterLevelScriptSteps() {
       [](const nlohmann::json& step) -> std::string {
         return step["draw_guide"] == true ? "" : "\"draw_guide\" takes true";
       });
+  host::input::ScriptRunner::registerStep(
+      "retry",
+      [](host::input::StepContext& ctx) {
+        GamingManager* gm = GamingManager::ins.get();
+        if (!gm || !gm->LeaveCreatePlace) {
+          ctx.fail("no level is in place");
+          return host::input::StepResult::Done;
+        }
+        // What the result page's retry does: clean up, then build the player's current level again.
+        gm->destroyallLineandLeave();
+        if (DrawLine* d = gm->_DrawLine.get()) d->InitDraw();
+        gm->LoadLevelPrefab(nullptr, CurrentLevel());
+        return host::input::StepResult::Done;
+      },
+      [](const nlohmann::json& step) -> std::string { return step["retry"] == true ? "" : "\"retry\" takes true"; });
   host::input::ScriptRunner::registerStep(
       "wait_level",
       [](host::input::StepContext& ctx) {
@@ -249,6 +265,28 @@ void drawGuideWhenArmed(int frames) {
   g_autoplay.awaitingResult = true;
 }
 }  // namespace
+
+void StartReplay(const AttemptRecord& record) {
+  GamingManager::recordAttempts = false;  // a replay is not a new attempt
+  if (record.contentVersion != ResourceHost::config.version)
+    host::logWarning("replay: the attempt was played on content " + record.contentVersion + ", this is " +
+                     ResourceHost::config.version);
+  if (std::abs(record.fixedStep - host::engine().fixedDeltaTime()) > 1e-6f)
+    host::logWarning("replay: the attempt ran at a fixed step of " + std::to_string(record.fixedStep) +
+                     " s, this run at " + std::to_string(host::engine().fixedDeltaTime()) + " s");
+  GamingManager::outcomeObserver = [record](const AttemptRecord& played) {
+    const bool same = played.outcome == record.outcome && played.outcomeStep == record.outcomeStep;
+    host::logInfo("replay: " + played.outcome + " at step " + std::to_string(played.outcomeStep) + "; recorded " +
+                  record.outcome + " at step " + std::to_string(record.outcomeStep) +
+                  (same ? " (the same)" : " (different)"));
+    // The end effects still show: quit once the result would open.
+    host::engine().quit(same ? 0 : 1);
+  };
+  StartLevelPlay(record.level, [record] {
+    GamingManager* gm = GamingManager::ins.get();
+    if (DrawLine* d = gm ? gm->_DrawLine.get() : nullptr) d->playRecorded(record);
+  });
+}
 
 void StartAutoplay(int first, int last) {
   if (last < first) {

@@ -4,6 +4,7 @@
 #include "game/flow/PlayerDataMgr.h"
 #include "game/resources/ConfigMgr.h"
 #include "game/ui/MainGuiMgr.h"
+#include "game/ui/PageRealnameios.h"
 #include "host/content/library.h"
 #include "host/content/schema.h"
 #include "host/content/template.h"
@@ -18,14 +19,17 @@ void GameEnter::start() {
     gui->OpenUI(UIType::PageLoading, {}, {});
     return;
   }
-  // No loading page in this build: do what it would, tables and save first, then the menu scene and the home page.
+  // No loading page in this build: do what it would, tables and save first, the real-name step, then the menu scene
+  // and the home page.
   LoadingEnd([] {
-    GameMgr* game = GameMgr::Instance();
-    if (!game) {
-      host::logError("GameMgr不存在,无法进入菜单场景");
-      return;
-    }
-    ToMenu();
+    PageRealnameios::Verify([] {
+      GameMgr* game = GameMgr::Instance();
+      if (!game) {
+        host::logError("GameMgr不存在,无法进入菜单场景");
+        return;
+      }
+      ToMenu();
+    });
   });
 }
 

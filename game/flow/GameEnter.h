@@ -4,8 +4,8 @@
 // player's save, and later asks GameMgr for the menu scene.
 //
 // While the game has no loading page (no "PageLoading" page type is registered), the boot goes on by itself:
-// LoadingEnd and then GameMgr::ToMenuScene, logging "进入菜单场景:" with the scene's name once it is open, and then
-// opens the home page PageReady.
+// LoadingEnd, the real-name step (PageRealnameios::Verify) and then GameMgr::ToMenuScene, logging "进入菜单场景:"
+// with the scene's name once it is open, and then opens the home page PageReady.
 //
 //   RegisterFlowSchemas();   // with the other schemas, at start
 //   BootGame();              // opens the built-in boot scene "GameStart"

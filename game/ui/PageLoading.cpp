@@ -5,9 +5,8 @@
 #include "game/ads/AdMgr.h"
 #include "game/flow/GameEnter.h"
 #include "game/flow/GameMgr.h"
-#include "game/resources/ConstantDataMgr.h"
 #include "game/ui/MainGuiMgr.h"
-#include "host/content/schema.h"
+#include "game/ui/PageRealnameios.h"
 #include "host/core/log.h"
 #include "host/ui/graphic.h"
 #include "host/ui/text.h"
@@ -62,17 +61,10 @@ void PageLoading::ToLoad() {
 
 void PageLoading::ShowShiming() {
   host::Weak<PageLoading> self(this);
-  CallBack next = [self] {
+  // At once when the constants table's realName is off or this device has passed before.
+  PageRealnameios::Verify([self] {
     if (PageLoading* page = self.get()) page->StartUpdate();
-  };
-  if (ConstantDataMgr::realName != 0) {
-    if (host::content::schemas().find("PageRealnameios")) {
-      MainGuiMgr::Ins()->OpenUI(UIType::PageRealnameios, {}, {next});
-      return;
-    }
-    host::logError("实名认证界面不存在,跳过实名认证");
-  }
-  next();
+  });
 }
 
 void PageLoading::StartUpdate() {

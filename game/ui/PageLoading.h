@@ -3,7 +3,7 @@
 // It drives the boot, each step starting when the previous one calls back:
 //
 //   1. "正在加载配置表...": the configuration tables and the player's save (GameEnter::LoadingEnd);
-//   2. real-name verification when the constants table's realName is on (PageRealnameios, when the build has it);
+//   2. real-name verification when the constants table's realName is on (PageRealnameios::Verify);
 //   3. the ad preload, then the hot update (ABUpdateMgr::CheckUpdate), which shows its own progress here;
 //   4. "正在进入游戏...", the bar towards half, and the menu scene (GameMgr::ToMenuScene);
 //   5. once the scene is in, the bar fills to the end and the page closes and opens the home page PageReady.

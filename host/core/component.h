@@ -114,6 +114,7 @@ class Component : public Object {
   size_t m_hookSlots[3] = {0, 0, 0};                       // index in each hook list while listed
   std::vector<std::weak_ptr<RoutineRecord>> m_routines;
   uint32_t m_kindTags = 0;
+  size_t m_routinesPruneAt = 16;  // the list's size at which ended routines are next pruned
 };
 
 /// Demangled name of a type_info.

@@ -509,7 +509,11 @@ void WorldImpl::addToWorld(Body& b) {
   o.setInterpolationLinearVelocity(kZero);
   o.setInterpolationAngularVelocity(kZero);
   o.clearForces();
-  if (b.rigid) o.setDamping(b.rigid->linearDamping(), b.rigid->angularDamping());
+  if (b.rigid) {
+    o.setDamping(b.rigid->linearDamping(), b.rigid->angularDamping());
+    o.setLinearFactor(toBt(b.rigid->linearFactor()));
+    o.setAngularFactor(toBt(b.rigid->angularFactor()));
+  }
   refreshFilter(b);
   world.addRigidBody(&o, b.group, b.mask);
   b.inWorld = true;
