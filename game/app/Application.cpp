@@ -10,6 +10,8 @@
 #include "game/app/LevelPlay.h"
 #include "game/flow/FlowScriptSteps.h"
 #include "game/flow/GameEnter.h"
+#include "game/platform/AndroidMgr.h"
+#include "game/platform/PlatHelper.h"
 #include "game/resources/GameConfig.h"
 #include "game/telemetry/HTTP.h"
 #include "game/telemetry/TelemetryScriptSteps.h"
@@ -28,6 +30,7 @@
 #include "host/platform/haptics.h"
 #include "host/platform/messages.h"
 #include "host/platform/script_steps.h"
+#include "host/platform/web_view.h"
 #include "host/tween/tween.h"
 #include "host/ui/ui_bridge.h"
 #include "host/ui/ui_system.h"
@@ -46,6 +49,18 @@ std::unique_ptr<Application> Application::create(const ApplicationOptions& optio
   if (std::string why; !host::io::dataDirUsable(&why)) {
     host::logError(why + "; choose another with --data-dir");
     return nullptr;
+  }
+  PlatHelper::Reset();
+  PlatHelper::SetHostOverride(options.legalHost);
+  AndroidMgr::Reset();
+  host::platform::WebViewMode webViewMode = host::platform::WebViewMode::Auto;
+  if (!options.webView.empty()) {
+    const std::optional<host::platform::WebViewMode> mode = host::platform::WebViewModeFromName(options.webView);
+    if (!mode) {
+      host::logError("--web-view: no mode \"" + options.webView + "\" (auto, window, browser or record)");
+      return nullptr;
+    }
+    webViewMode = *mode;
   }
   // 2. The script step kinds, before the first frame checks the script against them.
   RegisterPageScriptSteps();
@@ -76,7 +91,8 @@ std::unique_ptr<Application> Application::create(const ApplicationOptions& optio
   // The systems, in the order they run within each frame step and the reverse of the order they are destroyed in.
   // 5. Frontend, then input and the renderer: the frontend hands the script over before input runs it, and asks for
   //    the closing screenshot before the renderer draws; torn down last, its window outlives the renderer's GL objects.
-  engine.adopt(std::move(frontend)).attach(engine, options.frames);
+  host::input::Frontend& front = engine.adopt(std::move(frontend));
+  front.attach(engine, options.frames);
   //    Then the platform's messages to the game: delivered in frame step 1 after input (which the frontend added),
   //    so one a script step posts arrives at the start of the next frame, before the UI and the game's updates.
   auto& platformMessages = engine.add<host::platform::PlatformMessages>();
@@ -95,6 +111,14 @@ std::unique_ptr<Application> Application::create(const ApplicationOptions& optio
       [&platformMessages](std::string target, std::string method, std::string text) {
         platformMessages.post(std::move(target), std::move(method), std::move(text));
       }));
+  //    The web view over the game window (the legal documents): it reads its helper's answers and follows the
+  //    window in the late update; headless it records and fetches through the HTTP client above.
+  host::platform::WebViewOptions web;
+  web.mode = webViewMode;
+  web.headless = settings.headless;
+  if (host::render::Window* window = front.window())
+    web.windowPlace = host::platform::PlaceOfSdlWindow(window->handle());
+  engine.add<host::platform::WebView>(std::move(web));
   // 9. The UI (events in frame step 3), the bridge that feeds it the pointer and paints it through the renderer (so
   //    after both), and tweens (step 8, after the scene loads are handed over).
   auto& ui = engine.add<host::ui::UiSystem>();

@@ -33,6 +33,11 @@ struct ApplicationOptions {
   /// --ads: the ad network the pages' videos and interstitials go to ("HouseAds", "GroMore" or "None"); empty: the
   /// choice of the ad settings asset, which as built grants every video at once.
   std::string adNetwork;
+  /// --web-view: how the legal documents show ("auto", "window", "browser", "record"; empty: auto).
+  std::string webView;
+  /// --legal-host: the server of both legal documents (empty: the build settings, by default the legal/ tree beside
+  /// inkway).
+  std::string legalHost;
   /// Simulated real seconds per frame of a headless run (benchmarks pick the fixed step: one fixed step a frame).
   double headlessFrameSeconds = 1.0 / 60.0;
   /// --fps N: frames per second, at most, in a window (vsync off, the run paces itself); headless, the simulated

@@ -1,4 +1,6 @@
 #include "game/app/GameWiring.h"
+#include "game/platform/PlatHelper.h"
+#include "game/platform/ysdkscript.h"
 
 #include "game/ads/AdMgr.h"
 #include "game/ads/AdSchemas.h"
@@ -9,6 +11,7 @@
 #include "game/flow/PlayerDataMgr.h"
 #include "game/level/LevelSchemas.h"
 #include "game/level/MapMgr.h"
+#include "game/resources/ABUpdateMgr.h"
 #include "game/resources/ConfigMgr.h"
 #include "game/resources/LoadMgr.h"
 #include "game/telemetry/HTTP.h"
@@ -18,6 +21,7 @@
 #include "host/audio/clip.h"
 #include "host/content/schema.h"
 #include "host/content/template.h"
+#include "host/core/engine.h"
 #include "host/physics/schemas.h"
 #include "host/render/schemas.h"
 #include "host/ui/schemas.h"
@@ -40,6 +44,20 @@ void wireGameServices() {
     MainGuiMgr* gui = MainGuiMgr::Ins();
     if (!gui) return;  // nobody to ask: the boot stays here (Ins has said why)
     gui->OpenUI(UIType::PageWanted, {}, {title, message, CallBack(std::move(ok)), CallBack(std::move(cancel))});
+  };
+  // The hot update asks in the message box too: OK goes on (downloads, or retries), Cancel quits the game.
+  ABUpdateMgr::showWindow = [](ABUpdateMgr::Ask, const std::string& title, const std::string& message,
+                               ABUpdateMgr::Action ok) {
+    MainGuiMgr* gui = MainGuiMgr::Ins();
+    if (!gui) return;
+    CallBack quit = [] {
+      if (host::Engine* e = host::Engine::current()) e->quit(0);
+    };
+    gui->OpenUI(UIType::PageWanted, {}, {title, message, CallBack(std::move(ok)), quit});
+  };
+  // The legal documents open in the web view page.
+  PlatHelper::openWebPage = [](const std::string& url) {
+    if (MainGuiMgr* gui = MainGuiMgr::Ins()) gui->OpenUI(UIType::PageWebView, {}, {url});
   };
   // Effects are templates from the content packs, shown while a level map is in place.
   Tools::effectSource.load = [](const std::string& path, std::function<void(Tools::EffectTemplate)> done) {
@@ -89,5 +107,6 @@ void RegisterGameSchemas(const host::physics::Layers& layers) {
   RegisterFlowSchemas();
   RegisterLevelSchemas();  // the in-game page inherits PageBase too
   RegisterAdSchemas();
+  RegisterPlatformSchemas();
   if (!host::content::schemas().find("HTTP")) host::content::schemas().add<HTTP>("HTTP");
 }

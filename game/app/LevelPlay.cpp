@@ -14,6 +14,7 @@
 #include "game/level/GamingManager.h"
 #include "game/level/GuidePath.h"
 #include "game/resources/ABMgr.h"
+#include "game/resources/ABUpdateMgr.h"
 #include "game/resources/ConfigMgr.h"
 #include "game/resources/ResourceHost.h"
 #include "game/ui/MainGuiMgr.h"
@@ -78,6 +79,20 @@ bool InstallBuiltPacks() {
   }
   host::logInfo("built packs installed into " + dest);
   return true;
+}
+
+void HotUpdateThen(std::function<void()> done) {
+  ABUpdateMgr::showWindow = [](ABUpdateMgr::Ask kind, const std::string&, const std::string& message,
+                               ABUpdateMgr::Action ok) {
+    if (kind == ABUpdateMgr::Ask::Download) {
+      host::logInfo("hot update: " + message + " (accepted)");
+      if (ok) ok();
+      return;
+    }
+    host::logError("hot update failed: " + message);
+    if (host::Engine* e = host::Engine::current()) e->quit(1);
+  };
+  ABUpdateMgr::Instance()->CheckUpdate(std::move(done), GameMgr::Instance());
 }
 
 host::Node* CreateGameNodes() {

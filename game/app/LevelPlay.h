@@ -3,7 +3,8 @@
 // tests and the stroke benchmark share, each in an Application (Application.h).
 //
 //   host::Node* boot = CreateGameNodes();  // the persistent boot node: flow, level controller, pages, sound
-//   InstallBuiltPacks();                 // the built packs into the pack folder, as a hot update leaves them
+//   HotUpdateThen(next);                 // the packs from the object storage, the size prompt accepted
+//   InstallBuiltPacks();                 // (tools and tests) the built packs copied into the pack folder
 //   StartLevelPlay(3);                   // tables and save, then GameMgr.GameStart(level 3)
 //
 // The guide path of the level being played ("Xuxian") can be drawn as a player would: GuideScreenPath() gives its
@@ -26,6 +27,11 @@ namespace levelplay {
 /// Copies the pack folder of the built object-storage tree (cdn/ in the runtime folder) into the local pack folder
 /// of the data directory, as the hot update would download it. False (logged) when the built tree is missing.
 bool InstallBuiltPacks();
+
+/// Runs the hot update from the object storage as the boot does, hosted on the flow controller (`CreateGameNodes`
+/// first), with the player's answers given: the download size is accepted; a failure (version, catalogue or a pack)
+/// is logged ("hot update failed: ...") and quits with exit code 1. `done` runs once the packs are in.
+void HotUpdateThen(std::function<void()> done);
 
 /// Makes the persistent boot node of a level run: the game flow controller, the level controller (the timer host),
 /// the stamina manager, sound and vibration, and the page manager with its built-in root. Returns the node.

@@ -37,23 +37,26 @@ bool playSound(host::Engine& engine, const std::string& name) {
   // Listening to one sound: the flow controller (build settings, the loader's routine host) and the built packs the
   // clip is loaded from.
   levelplay::CreateGameNodes();
-  if (!levelplay::InstallBuiltPacks()) return false;
   SoundMgr* sounds = SoundMgr::Instance();
   if (!sounds) {
     host::Node* node = engine.createNode("SoundMgr");
     engine.markPersistent(node);
-    sounds = createSoundMgr(node);
+    createSoundMgr(node);
   }
-  if (name == MusicName::bgm)
-    sounds->PlayMusic(name, true);
-  else
-    sounds->PlaySound(name, 1);
+  levelplay::HotUpdateThen([name] {
+    SoundMgr* sounds = SoundMgr::Instance();
+    if (!sounds) return;
+    if (name == MusicName::bgm)
+      sounds->PlayMusic(name, true);
+    else
+      sounds->PlaySound(name, 1);
+  });
   return true;
 }
 
 }  // namespace
 
-bool StartMode(Application& app, const Mode& mode, int levels, bool builtTree) {
+bool StartMode(Application& app, const Mode& mode, int levels) {
   host::Engine& engine = app.engine();
   bool ok = true;
   if (mode.showcase) {
@@ -74,22 +77,23 @@ bool StartMode(Application& app, const Mode& mode, int levels, bool builtTree) {
       return false;
     }
     levelplay::CreateGameNodes();
-    ok = levelplay::InstallBuiltPacks();
-    if (ok) levelplay::StartReplay(record);
+    levelplay::HotUpdateThen([record] { levelplay::StartReplay(record); });
   } else if (mode.level > 0 || mode.autoplay) {
     // Straight into a level, past the home page, as GameMgr.GameStart starts one.
-    levelplay::CreateGameNodes();  // the flow controller first: it holds the build settings the pack folder comes from
-    ok = levelplay::InstallBuiltPacks();
-    if (ok && mode.autoplay)
-      levelplay::StartAutoplay(mode.level > 0 ? mode.level : 1, levels);
-    else if (ok)
-      levelplay::StartLevelPlay(mode.level);
+    // The flow controller first: it holds the build settings and hosts the hot update, which brings the packs
+    // (its size prompt accepted) before the level loads.
+    levelplay::CreateGameNodes();
+    const int first = mode.level > 0 ? mode.level : 1;
+    const bool autoplay = mode.autoplay;
+    levelplay::HotUpdateThen([autoplay, first, levels, level = mode.level] {
+      if (autoplay)
+        levelplay::StartAutoplay(first, levels);
+      else
+        levelplay::StartLevelPlay(level);
+    });
   } else {
-    // Until the hot update downloads the packs, a boot from the built tree puts the packs built beside inkway into
-    // the pack folder, as the update would, so the menu scene and the sounds load.
-    std::function<void()> opened;
-    if (builtTree) opened = [] { levelplay::InstallBuiltPacks(); };
-    ok = BootGame(std::move(opened));
+    // The boot scene's loading page runs the tables, the hot update and the menu scene.
+    ok = BootGame();
   }
   if (ok) host::logInfo("inkway started");
   return ok;

@@ -20,7 +20,8 @@ struct Mode {
   std::string replay;     // --replay FILE
 };
 
-/// Starts `mode` in `app` (before its first frame). `levels` is the number of built levels; `builtTree` says the
-/// object storage is the built tree beside inkway (no --cdn), whose packs the boot then installs as the hot update
-/// would. False (logged) when the mode cannot start: the run fails with exit code 1.
-bool StartMode(Application& app, const Mode& mode, int levels, bool builtTree);
+/// Starts `mode` in `app` (before its first frame). `levels` is the number of built levels. Every mode that needs
+/// the content packs gets them from the object storage through the hot update: the boot through its loading page
+/// and prompts, --level, --autoplay and --play-sound with the size prompt accepted. False (logged) when the mode
+/// cannot start: the run fails with exit code 1.
+bool StartMode(Application& app, const Mode& mode, int levels);

@@ -96,16 +96,26 @@ int main(int argc, char** argv) {
                  "None (default: the build's ad settings, every video granted at once)")
       ->option_text("NETWORK")
       ->check(kAdNetwork);
+  cli.add_option("--web-view", options.webView,
+                 "How the legal documents show: window (a web view over the game, by inkway-webview), browser (the "
+                 "system browser), record (nothing shown: logged and fetched once) or auto (default: record headless, "
+                 "window otherwise)")
+      ->option_text("MODE")
+      ->check(CLI::IsMember({"auto", "window", "browser", "record"}));
+  cli.add_option("--legal-host", options.legalHost,
+                 "Server of the privacy policy and user agreement, such as http://127.0.0.1:8780 (default: the "
+                 "build's, the legal/ tree beside inkway)")
+      ->option_text("URL");
   cli.add_option("--data-dir", options.dataDir,
                  "App data directory: preferences, save, packs (default: $XDG_DATA_HOME/inkway)")
       ->option_text("DIR");
 
   Mode mode;
   const int levels = levelplay::BuiltLevelCount();
-  auto* level = cli.add_option("--level", mode.level,
-                               "Play level N at once (the built packs are installed as a hot update would)")
-                    ->option_text("N")
-                    ->check(CLI::Range(1, std::max(levels, 1)));
+  auto* level =
+      cli.add_option("--level", mode.level, "Play level N at once (after the hot update, its size prompt accepted)")
+          ->option_text("N")
+          ->check(CLI::Range(1, std::max(levels, 1)));
   auto* autoplay =
       cli.add_flag("--autoplay", mode.autoplay, "Play every level in order (from --level N), drawing each guide path");
   auto* check =
@@ -191,6 +201,6 @@ int main(int argc, char** argv) {
                           : levelplay::CheckLevels(1, levels, options, mode.randomStrokes);  // each trial builds an application
   std::unique_ptr<Application> app = Application::create(options);
   if (!app) return kUsageError;  // an option that did not check out, already logged
-  if (!StartMode(*app, mode, levels, options.cdn.empty())) return 1;
+  if (!StartMode(*app, mode, levels)) return 1;
   return app->run();
 }

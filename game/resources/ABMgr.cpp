@@ -37,6 +37,13 @@ void ABMgr::LoadMainFest() {
   for (auto& [name, deps] : assetBundleManifest->packs()) abDeps[name] = deps;
 }
 
+void ABMgr::ForgetLoaded() {
+  for (auto& [name, pack] : abDic) host::content::packLibrary().remove(name);
+  abDic.clear();
+  assetBundleManifest.reset();
+  abDeps.clear();
+}
+
 const std::vector<std::string>* ABMgr::GetDepsByRelPath(const std::string& relPath) const {
   auto it = abDeps.find(relPath);
   return it == abDeps.end() ? nullptr : &it->second;

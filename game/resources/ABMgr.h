@@ -1,6 +1,7 @@
 #pragma once
-// Content packs: loads them on demand from the local pack folder, each with every pack it depends on, keeps them for
-// the rest of the process, merges requests for a pack already loading, and takes the asked-for asset out of its pack.
+// Content packs: loads them on demand from the local pack folder, each with every pack it depends on, keeps them (the
+// hot update drops them once, when it ends), merges requests for a pack already loading, and takes the asked-for asset
+// out of its pack.
 //
 // Pack naming: an asset path maps to the pack "<path in lower case>.ab" and the asset "<last segment>"
 // ("UI/PageGame" -> ui/pagegame.ab, PageGame). The pack folder (abRootPath) is <data dir>/Fire/<platform>/<version>/;
@@ -70,6 +71,10 @@ class ABMgr : public Singleton<ABMgr> {
   static std::string PackName(const std::string& path);
   /// The asset name of an asset path ("UI/PageGame" -> "PageGame").
   static std::string AssetName(const std::string& path);
+
+  /// Drops the manifest and every loaded pack (also from the host's pack library), so the next request reads the
+  /// pack folder afresh. The hot update calls it when it ends; packs already handed out stay with their holders.
+  void ForgetLoaded();
 
   /// Forgets everything (tests; the game never resets it). Packs recorded in the host's pack library stay there.
   static void ResetForTests() { instance.reset(); }

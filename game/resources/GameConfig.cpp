@@ -97,6 +97,8 @@ std::string GameConfig::DefaultEndpoint() {
   return fileUrl((ec ? std::filesystem::path(host::content::runtimeDir()) : dir).lexically_normal().string() + "/cdn/");
 }
 
+std::string GameConfig::FileUrl(const std::string& path) { return fileUrl(path); }
+
 std::string GameConfig::Endpoint() {
   {
     std::lock_guard lock(endpoint().mutex);

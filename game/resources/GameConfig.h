@@ -52,6 +52,8 @@ class GameConfig {
   static void SetEndpoint(std::string baseUrl);
   /// The file:// URL of <runtime dir>/cdn/.
   static std::string DefaultEndpoint();
+  /// The file:// URL of a local path (bytes other than letters, digits and "/-_.~" percent-encoded).
+  static std::string FileUrl(const std::string& path);
 
   /// Points configTable and bundleTable at `baseUrl` (their standard patterns).
   void UseEndpoint(const std::string& baseUrl);

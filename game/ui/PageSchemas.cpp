@@ -2,17 +2,21 @@
 
 #include "game/ui/MainGuiMgr.h"
 #include "game/ui/PageAction.h"
+#include "game/ui/PageAge.h"
 #include "game/ui/PageBase.h"
 #include "game/ui/PageGameOver.h"
+#include "game/ui/PageLoading.h"
 #include "game/ui/PagePause.h"
+#include "game/ui/PageProbe.h"
 #include "game/ui/PageReady.h"
+#include "game/ui/PageRealnameios.h"
+#include "game/ui/PageSelectLevel.h"
 #include "game/ui/PageStrength.h"
+#include "game/ui/PageTestList.h"
 #include "game/ui/PageTips.h"
 #include "game/ui/PageTop.h"
-#include "game/ui/PageProbe.h"
-#include "game/ui/PageSelectLevel.h"
-#include "game/ui/PageTestList.h"
 #include "game/ui/PageWanted.h"
+#include "game/ui/PageWebView.h"
 #include "game/ui/ScrollDataItem.h"
 #include "game/ui/ScrollPageTool.h"
 #include "game/ui/ScrollView.h"
@@ -44,6 +48,34 @@ void RegisterPageSchemas() {
       .field("m_cancel", &PageWanted::m_cancel)
       .field("m_bg", &PageWanted::m_bg)
       .field("m_mask", &PageWanted::m_mask);
+  schemas()
+      .add<PageLoading>("PageLoading")
+      .inherit("PageBase")
+      .field("loadCount", &PageLoading::loadCount)
+      .field("addVal", &PageLoading::addVal)
+      .field("m_bar", &PageLoading::m_bar)
+      .field("m_loadTips", &PageLoading::m_loadTips)
+      .field("m_loadSize", &PageLoading::m_loadSize);
+  schemas()
+      .add<PageWebView>("PageWebView")
+      .inherit("PageBase")
+      .field("isAutoSet", &PageWebView::isAutoSet)
+      .field("m_close", &PageWebView::m_close)
+      .field("m_webSize", &PageWebView::m_webSize);
+  schemas()
+      .add<PageRealnameios>("PageRealnameios")
+      .inherit("PageBase")
+      .field("yinsi", &PageRealnameios::yinsi)
+      .field("realname", &PageRealnameios::realname)
+      .field("companynametext", &PageRealnameios::companynametext)
+      .field("editName", &PageRealnameios::editName)
+      .field("editCode", &PageRealnameios::editCode)
+      .field("tiptext", &PageRealnameios::tiptext);
+  schemas()
+      .add<PageAge>("PageAge")
+      .inherit("PageBase")
+      .field("m_close", &PageAge::m_close)
+      .field("m_bg_rect", &PageAge::m_bg_rect);
   schemas()
       .add<PageReady>("PageReady")
       .inherit("PageBase")

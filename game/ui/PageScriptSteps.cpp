@@ -123,6 +123,43 @@ std::string checkExpectText(const Json& s) {
   return "";
 }
 
+// Waits until the node is on screen and its text equals (or, with "contains", holds) the given one.
+StepResult waitText(StepContext& c) {
+  const Json& e = c.step["wait_text"];
+  const std::string path = e["node"].get<std::string>();
+  const bool whole = e.contains("equals");
+  const std::string want = e[whole ? "equals" : "contains"].get<std::string>();
+  const int limit = c.step.value("timeout", kDefaultWaitFrames);
+  std::string shown = "nothing";
+  if (MainGuiMgr* mgr = MainGuiMgr::Find()) {
+    host::Node* n = mgr->node()->find(path);
+    if (const size_t slash = path.find('/'); !n && slash != std::string::npos)
+      if (host::Node* page = mgr->node()->find(path.substr(0, slash))) n = page->findDeep(path.substr(slash + 1));
+    host::ui::Text* text = n ? n->getComponent<host::ui::Text>() : nullptr;
+    if (n && !text) text = n->getComponentInChildren<host::ui::Text>(true);
+    if (text && n->activeInHierarchy()) {
+      shown = "\"" + text->text() + "\"";
+      if (whole ? text->text() == want : text->text().find(want) != std::string::npos) return StepResult::Done;
+    }
+  }
+  if (c.frame + 1 >= limit) {
+    c.fail("\"" + path + "\" did not show \"" + want + "\" within " + std::to_string(limit) + " frames (shows " +
+           shown + ")");
+    return StepResult::Done;
+  }
+  return StepResult::Continue;
+}
+
+std::string checkWaitText(const Json& s) {
+  const Json& e = s["wait_text"];
+  if (!e.is_object() || !e.contains("node") || !e["node"].is_string() ||
+      !((e.contains("equals") && e["equals"].is_string()) || (e.contains("contains") && e["contains"].is_string())))
+    return "\"wait_text\" needs {\"node\": path under the page manager, \"equals\" or \"contains\": text}";
+  if (s.contains("timeout") && !(s["timeout"].is_number_integer() && s["timeout"].get<int>() > 0))
+    return "\"timeout\" must be a whole number of frames above 0";
+  return "";
+}
+
 StepResult expectActive(StepContext& c) {
   const Json& e = c.step["expect_active"];
   const std::string path = e["node"].get<std::string>();
@@ -194,6 +231,7 @@ void RegisterPageScriptSteps() {
   ScriptRunner::registerStep("click", click, checkClick);
   ScriptRunner::registerStep("wait_page", waitPage, checkWaitPage);
   ScriptRunner::registerStep("expect_text", expectText, checkExpectText);
+  ScriptRunner::registerStep("wait_text", waitText, checkWaitText);
   ScriptRunner::registerStep("expect_active", expectActive, checkExpectActive);
   ScriptRunner::registerStep("open_page", openPage, checkOpenPage);
   ScriptRunner::registerStep("expect_pages", expectPages, checkExpectPages);

@@ -48,6 +48,11 @@ size_t PackLibrary::size() const {
   return m_packs.size();
 }
 
+void PackLibrary::remove(std::string_view packName) {
+  std::lock_guard lock(m_mutex);
+  if (auto it = m_packs.find(packName); it != m_packs.end()) m_packs.erase(it);
+}
+
 void PackLibrary::clear() {
   std::lock_guard lock(m_mutex);
   m_packs.clear();

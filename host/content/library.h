@@ -30,7 +30,9 @@ class PackLibrary {
   /// A loaded scene pack whose scene is called `sceneName`, or nullptr.
   std::shared_ptr<const Template> findScene(std::string_view sceneName) const;
   size_t size() const;
-  /// Forgets every pack (tests; the game never unloads).
+  /// Forgets one pack (those who hold it keep it); nothing when it is not recorded.
+  void remove(std::string_view packName);
+  /// Forgets every pack (tests).
   void clear();
 
  private:

@@ -183,7 +183,7 @@ std::unique_ptr<ScriptRunner> ScriptRunner::fromJson(std::string_view json, cons
     const auto& s = doc[i];
     const std::string where = "script " + sourceName + " step " + std::to_string(i + 1);
     if (!s.is_object()) {
-      logError(where + ": a step is an object such as {\"frames\": 10}; found " + s.dump());
+      logError(where + ": a step is an object such as {\"frames\": 10}; found " + std::string(s.type_name()));
       return nullptr;
     }
     std::string kind;
@@ -198,7 +198,11 @@ std::unique_ptr<ScriptRunner> ScriptRunner::fromJson(std::string_view json, cons
     if (kind.empty()) {
       std::string known;
       for (auto& k : stepKinds()) known += (known.empty() ? "" : ", ") + k;
-      logError(where + ": no known kind of step in " + s.dump() + " (known: " + known + ")");
+      // The step's keys only: its values may be what a player types (a name, an identity number).
+      std::string keys;
+      for (auto& [key, value] : s.items()) keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
+      logError(where + ": no known kind of step among its keys " + (keys.empty() ? "(none)" : keys) +
+               " (known: " + known + ")");
       return nullptr;
     }
     if (auto& validate = registry()[kind].validator) {

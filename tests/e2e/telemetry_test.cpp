@@ -53,7 +53,10 @@ class Telemetry : public ::testing::Test {
       if (c == '/') c = '-';
     dir = fs::temp_directory_path() / ("inkway-e2e-telemetry-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(dir);
-    fs::create_directories(dir / "data");
+    // The content packs are on the device as a finished hot update leaves them, so the boot asks nothing.
+    fs::create_directories(dir / "data" / "Fire" / "Android");
+    fs::copy(fs::path(env("INKWAY_RUNTIME_DIR")) / "cdn" / "gmvrt_kiln" / "inkwayg" / "Fire" / "Android" / "1.0.1",
+             dir / "data" / "Fire" / "Android" / "1.0.1", fs::copy_options::recursive);
   }
   ~Telemetry() override {
     logd.reset();

@@ -87,10 +87,11 @@ class BackgroundProgram {
   BackgroundProgram& operator=(const BackgroundProgram&) = delete;
 
   bool started() const { return m_pid > 0; }
-  /// Sends SIGTERM and waits; answers the exit status (-1 when it did not exit normally or was not running).
-  int stop() {
+  /// Sends `signal` (SIGTERM; SIGKILL ends it at once, as a crash or a task killer would) and waits; answers the
+  /// exit status (-1 when it did not exit normally or was not running).
+  int stop(int signal = SIGTERM) {
     if (m_pid <= 0) return -1;
-    ::kill(m_pid, SIGTERM);
+    ::kill(m_pid, signal);
     int status = 0;
     while (::waitpid(m_pid, &status, 0) < 0)
       if (errno != EINTR) break;

@@ -150,6 +150,20 @@ TEST(Script, BrokenScriptsAreRefusedSayingWhereAndWhat) {
   }
 }
 
+// What a step would have typed never reaches the log through a script that is refused.
+TEST(Script, ARefusedScriptNamesTheKeysOfABadStepButNotItsValues) {
+  inkway_test::QuietLog quiet;
+  for (const char* json : {R"([{"txet": "11010519491231002X"}])", R"([{"frames": 1}, "11010519491231002X"])"}) {
+    LogCapture log;
+    EXPECT_EQ(ScriptRunner::fromJson(json, "bad.json"), nullptr) << json;
+    ASSERT_FALSE(log.entries().empty());
+    EXPECT_EQ(log.count("11010519491231002X"), 0) << log.entries()[0].message;
+  }
+  LogCapture log;
+  ScriptRunner::fromJson(R"([{"txet": "secret"}])", "bad.json");
+  EXPECT_TRUE(log.contains(R"(step 1: no known kind of step among its keys "txet")"));
+}
+
 // A script nested 100,000 deep is refused like any malformed script, without running the reader out of stack.
 TEST(Script, AScriptNestedFarTooDeepIsRefused) {
   inkway_test::QuietLog log;

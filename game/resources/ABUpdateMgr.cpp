@@ -1,0 +1,411 @@
+#include "game/resources/ABUpdateMgr.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "game/resources/ABMgr.h"
+#include "game/resources/ResourceHost.h"
+#include "host/content/pack.h"
+#include "host/core/engine.h"
+#include "host/core/log.h"
+#include "host/io/data_dir.h"
+#include "host/io/files.h"
+#include "host/io/http.h"
+
+namespace {
+
+std::string replaceAll(std::string text, const std::string& what, const std::string& with) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+  return text;
+}
+
+std::string trim(const std::string& text) {
+  size_t b = 0, e = text.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1]))) --e;
+  return text.substr(b, e - b);
+}
+
+/// Megabytes with two decimals, as the prompt and the progress show them ("0.01", "2.35").
+std::string megabytes(double mb) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", std::round(mb * 100.0) / 100.0);
+  return buf;
+}
+
+host::io::HttpRef get(const std::string& url, host::Component* owner, double timeout) {
+  host::io::HttpRequest request;
+  request.url = url;
+  request.timeoutSeconds = timeout;
+  return host::io::http().send(std::move(request), owner);
+}
+
+/// Why a transfer does not count as an answer: the network error, or the status of a non-2xx answer.
+std::string failure(const host::io::HttpResult& r) { return r.isNetworkError() ? r.error : r.describe(); }
+
+const char* kTitle = "提示";
+
+}  // namespace
+
+void ABUpdateMgr::CheckUpdate(Action action, host::Component* pl) {
+  LoadPath();
+  if (!canUpdate) {
+    if (action) action();
+    return;
+  }
+  host::logInfo("检查更新!");
+  pageLoading = host::Weak<host::Component>(pl);
+  m_running = true;
+  StartCheck(std::move(action));
+}
+
+void ABUpdateMgr::LoadPath() {
+  const GameConfig& cfg = ResourceHost::config;
+  const std::string folder = PlatFolder(cfg.plat);
+  if (folder.empty()) return;
+  canUpdate = true;
+  std::string path = replaceAll(cfg.bundleTable, "{0}", cfg.gameKey);
+  path = replaceAll(path, "{1}", folder);
+  path = replaceAll(path, "{2}", cfg.version);
+  if (!path.empty() && path.back() != '/') path.push_back('/');
+  webPath = path;
+  ABMgr::Instance()->LoadAssetPath();
+}
+
+host::Component* ABUpdateMgr::host() const {
+  host::Component* c = pageLoading.get();
+  return c && c->activeAndEnabled() ? c : nullptr;
+}
+
+std::string ABUpdateMgr::localPath(const std::string& rel) const { return ABMgr::Instance()->abRootPath + rel; }
+
+void ABUpdateMgr::StartCheck(Action action) {
+  host::Component* runner = host();
+  if (!runner) {
+    host::logError("hotUpdate-->没有加载界面,无法更新");
+    return;
+  }
+  runner->startRoutine(VersionStep(std::move(action)));
+}
+
+std::optional<std::vector<int>> ABUpdateMgr::ParseVersion(const std::string& text) {
+  const std::string t = trim(text);
+  std::vector<int> parts;
+  size_t at = 0;
+  while (parts.size() < 3) {
+    size_t end = t.find('.', at);
+    const std::string part = t.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (part.empty() || part.size() > 9 ||
+        !std::all_of(part.begin(), part.end(), [](unsigned char c) { return std::isdigit(c); }))
+      return std::nullopt;
+    parts.push_back(std::stoi(part));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  if (parts.size() < 3) return std::nullopt;
+  return parts;
+}
+
+bool ABUpdateMgr::CheckUpdate(const std::string& curVer, const std::string& upVer) {
+  const std::vector<int> zero{0, 0, 0};
+  const std::vector<int> cur = ParseVersion(curVer).value_or(zero);
+  const std::vector<int> up = ParseVersion(upVer).value_or(zero);
+  const int a = cur[0], c = cur[1], e = cur[2];
+  const int b = up[0], d = up[1], f = up[2];
+  return a < b || (a == b && c < d) || (a == b && c == d && e <= f);
+}
+
+void ABUpdateMgr::AddToLoadList(const ABConfig& aBConfig) {
+  if (std::find(needDownloadABNames.begin(), needDownloadABNames.end(), aBConfig) == needDownloadABNames.end())
+    needDownloadABNames.push_back(aBConfig);
+}
+
+std::optional<std::vector<ABConfig>> ABUpdateMgr::ParseCatalogue(const std::string& text, const std::string& folder,
+                                                                 std::string* error) {
+  auto fail = [&](const std::string& why) -> std::optional<std::vector<ABConfig>> {
+    if (error) *error = why;
+    return std::nullopt;
+  };
+  const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) return fail("not a JSON object");
+  if (!doc.contains("keys") || !doc["keys"].is_array() || !doc.contains("values") || !doc["values"].is_array())
+    return fail("\"keys\" and \"values\" must be arrays");
+  const nlohmann::json& keys = doc["keys"];
+  const nlohmann::json& values = doc["values"];
+  std::vector<ABConfig> out;
+  const size_t n = std::min(keys.size(), values.size());
+  for (size_t i = 0; i < n; ++i) {
+    const nlohmann::json& k = keys[i];
+    const nlohmann::json& v = values[i];
+    const std::string at = "entry " + std::to_string(i);
+    if (!k.is_string()) return fail(at + ": the key is not a text");
+    if (!v.is_object() || !v.contains("path") || !v["path"].is_string() || !v.contains("crc") ||
+        !v["crc"].is_number_unsigned() || v["crc"].get<uint64_t>() > 0xFFFFFFFFull || !v.contains("size") ||
+        !v["size"].is_number() || v["size"].get<double>() < 0)
+      return fail(at + ": needs a text \"path\", a 32-bit \"crc\" and a \"size\" of 0 or more");
+    ABConfig c;
+    c.abName = k.get<std::string>();
+    c.path = v["path"].get<std::string>();
+    c.crc = static_cast<uint32_t>(v["crc"].get<uint64_t>());
+    c.size = v["size"].get<float>();
+    if (!folder.empty()) {
+      const std::optional<std::string> inside = host::io::pathInside(folder, c.path);
+      const std::string norm = std::filesystem::path(c.path).lexically_normal().generic_string();
+      if (c.path.empty() || !inside || norm == "." || norm.empty() || norm.back() == '/' || norm == "version.txt" ||
+          norm == "UpdateData.json")
+        return fail(at + ": the path \"" + c.path + "\" does not name a pack file inside the pack folder");
+    }
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+std::string ABUpdateMgr::CatalogueText(const std::vector<ABConfig>& entries) {
+  nlohmann::json keys = nlohmann::json::array();
+  nlohmann::json values = nlohmann::json::array();
+  for (const ABConfig& c : entries) {
+    keys.push_back(c.abName);
+    values.push_back({{"abName", c.abName}, {"path", c.path}, {"crc", c.crc}, {"size", c.size}});
+  }
+  nlohmann::ordered_json doc;
+  doc["keys"] = std::move(keys);
+  doc["values"] = std::move(values);
+  return doc.dump(2) + "\n";
+}
+
+bool ABUpdateMgr::SaveCrc() {
+  std::vector<ABConfig> entries;
+  for (auto& [name, c] : oldConfigDic) entries.push_back(c);
+  std::string error;
+  const std::string file = localPath(updateDataName);
+  if (!host::io::createFolders(ABMgr::Instance()->abRootPath, &error) ||
+      !host::io::writeFile(file, CatalogueText(entries), &error)) {
+    host::logError("hotUpdate-->" + file + " 写入失败:" + error);
+    return false;
+  }
+  return true;
+}
+
+bool ABUpdateMgr::SaveVersion(const std::string& ver) {
+  std::string error;
+  const std::string file = localPath(versionName);
+  if (!host::io::writeFile(file, ver, &error)) {
+    host::logError("hotUpdate-->" + file + " 写入失败:" + error);
+    return false;
+  }
+  host::logInfo("hotUpdate-->版本号更新:" + ver);
+  return true;
+}
+
+void ABUpdateMgr::ShowTips(const std::string& title, const std::string& tips, const std::string& size, float val) {
+  if (auto* view = dynamic_cast<UpdateView*>(pageLoading.get())) view->ShowTips(title, tips, size, val);
+}
+
+void ABUpdateMgr::ShowWindow(Ask kind, const std::string& titile, const std::string& tips, Action ok) {
+  if (!showWindow) {
+    host::logError("hotUpdate-->无法询问玩家: " + tips);  // nobody to ask: the update waits here
+    return;
+  }
+  showWindow(kind, titile, tips, std::move(ok));
+}
+
+host::Routine ABUpdateMgr::VersionStep(Action action) {
+  ShowTips("正在拉取版本号...", "", "", 0);
+  host::io::HttpRef request = get(webPath + versionName, host(), timeoutSeconds);
+  co_await request;
+  const host::io::HttpResult& result = request->result();
+  if (result.outcome == host::io::HttpOutcome::Cancelled) co_return;
+  const std::string remote = trim(result.text());
+  if (!result.ok() || !ParseVersion(remote)) {
+    const std::string why = !result.ok() ? failure(result) : "\"" + remote + "\" is not a version";
+    host::logError("hotUpdate-->版本号拉去失败:" + why);
+    ShowWindow(Ask::Retry, kTitle, "版本号获取失败!,是否重试!", [this, action] { StartCheck(action); });
+    co_return;
+  }
+  newVersion = remote;
+  const std::string localFile = localPath(versionName);
+  if (std::optional<std::string> local = host::io::readFile(localFile)) {
+    host::logInfo("版本比较:" + trim(*local) + "/" + newVersion);
+    if (!CheckUpdate(*local, newVersion)) {
+      Finish(action);
+      co_return;
+    }
+    host::logInfo("需要跟新!");
+  } else {
+    host::logInfo("本地没有初始版本:" + newVersion);
+  }
+  if (host::Component* runner = host()) runner->startRoutine(CatalogueStep(action));
+}
+
+host::Routine ABUpdateMgr::CatalogueStep(Action action) {
+  needDownloadABNames.clear();
+  host::io::HttpRef request = get(webPath + updateDataName, host(), timeoutSeconds);
+  co_await request;
+  const host::io::HttpResult& result = request->result();
+  if (result.outcome == host::io::HttpOutcome::Cancelled) co_return;
+  std::string error;
+  std::optional<std::vector<ABConfig>> remote;
+  if (result.ok())
+    remote = ParseCatalogue(result.text(), ABMgr::Instance()->abRootPath, &error);
+  else
+    error = failure(result);
+  if (!remote) {
+    host::logError("hotUpdate-->热更列表拉取失败:" + error);
+    ShowWindow(Ask::Retry, kTitle, "热更列表获取失败!,是否重试!", [this, action] { StartCheck(action); });
+    co_return;
+  }
+
+  oldConfigDic.clear();
+  bool haveLocal = false;
+  if (std::optional<std::string> text = host::io::readFile(localPath(updateDataName))) {
+    std::string localError;
+    if (auto local = ParseCatalogue(*text, "", &localError)) {
+      haveLocal = true;
+      for (ABConfig& c : *local) oldConfigDic[c.abName] = c;
+    } else {
+      host::logError("hotUpdate-->本地热更列表无法读取,全部重新下载:" + localError);
+    }
+  }
+  for (const ABConfig& c : *remote) {
+    auto it = oldConfigDic.find(c.abName);
+    if (!haveLocal || it == oldConfigDic.end() || it->second.crc != c.crc) AddToLoadList(c);
+  }
+  if (needDownloadABNames.empty()) {
+    // Every pack is in. A run cut off between the last catalogue write and the version write left the version
+    // behind: write it now, or every later boot would fetch the catalogue again and never record the install.
+    const std::optional<std::string> local = host::io::readFile(localPath(versionName));
+    if (!local || trim(*local) != newVersion) SaveVersion(newVersion);
+    Finish(action);
+    co_return;
+  }
+  double sum = 0;
+  for (const ABConfig& c : needDownloadABNames) sum += c.size;
+  host::logInfo(" hotUpdate-- >需要下载:" + std::to_string(needDownloadABNames.size()));
+  const std::string rounded = megabytes(sum);
+  std::string message = "需要下载{0}M热更文件,是否下载?";
+  message = replaceAll(message, "{0}", rounded);
+  ShowWindow(Ask::Download, kTitle, message, [this, action, rounded] {
+    downCount = static_cast<int32_t>(needDownloadABNames.size());
+    downSize = std::stof(rounded);
+    curDownCount = 0;
+    curDownSize = 0;
+    curSaveSize = 0;
+    m_failed.clear();
+    ShowTips("正在下载:", "0/" + std::to_string(downCount), "0.00M/" + megabytes(downSize), 0);
+    StartLoadAb(action);
+  });
+}
+
+void ABUpdateMgr::StartLoadAb(Action action) {
+  host::Component* runner = host();
+  if (!runner) return;
+  size_t listed = needDownloadABNames.size();
+  while (curIeCount < maxIeCount && listed-- > 0) runner->startRoutine(Download(action));
+}
+
+bool ABUpdateMgr::StoreLocally(const ABConfig& entry, const std::string& pack, const std::string& manifest,
+                               std::string* error) {
+  const std::optional<std::string> file = host::io::pathInside(ABMgr::Instance()->abRootPath, entry.path);
+  if (!file) {
+    *error = "the path leaves the pack folder";
+    return false;
+  }
+  // The folder the files go into is the one the pack's own path names (ui/ for ui/pagegame.ab).
+  const std::string folder = std::filesystem::path(*file).parent_path().string();
+  return host::io::createFolders(folder, error) && host::io::writeFile(*file + ".manifest", manifest, error) &&
+         host::io::writeFile(*file, pack, error);
+}
+
+host::Routine ABUpdateMgr::Download(Action action) {
+  if (curIeCount >= maxIeCount || needDownloadABNames.empty()) co_return;
+  ++curIeCount;
+  const ABConfig entry = needDownloadABNames.front();
+  needDownloadABNames.erase(needDownloadABNames.begin());
+
+  host::io::HttpRef packRequest = get(webPath + entry.path, host(), timeoutSeconds);
+  co_await packRequest;
+  const host::io::HttpResult& pack = packRequest->result();
+  if (pack.outcome == host::io::HttpOutcome::Cancelled) co_return;
+  if (!pack.ok()) {
+    host::logError(" hotUpdate-- >" + entry.abName + "下载失败:" + failure(pack));
+    DownloadFailed(entry, action);
+    co_return;
+  }
+  const uint32_t crc = host::content::crc32Of(pack.body);
+  if (crc != entry.crc) {
+    host::logError(" hotUpdate-- >" + entry.abName + "下载失败:CRC " + std::to_string(crc) +
+                   " != " + std::to_string(entry.crc));
+    DownloadFailed(entry, action);
+    co_return;
+  }
+  host::io::HttpRef manifestRequest = get(webPath + entry.path + ".manifest", host(), timeoutSeconds);
+  co_await manifestRequest;
+  const host::io::HttpResult& manifest = manifestRequest->result();
+  if (manifest.outcome == host::io::HttpOutcome::Cancelled) co_return;
+  if (!manifest.ok()) {
+    host::logError(" hotUpdate-- >mainFest:" + entry.abName + "下载失败:" + failure(manifest));
+    DownloadFailed(entry, action);
+    co_return;
+  }
+  std::string error;
+  if (!StoreLocally(entry, pack.body, manifest.body, &error)) {
+    host::logError(" hotUpdate-- >" + entry.abName + "写入失败:" + error);
+    DownloadFailed(entry, action);
+    co_return;
+  }
+  oldConfigDic[entry.abName] = entry;
+  curSaveSize += entry.size;
+  if (curSaveSize >= maxSaveCrcCount) {
+    curSaveSize = 0;
+    SaveCrc();
+  }
+  ++curDownCount;
+  curDownSize += entry.size;
+  ShowTips("正在下载:", std::to_string(curDownCount) + "/" + std::to_string(downCount),
+           megabytes(curDownSize) + "M/" + megabytes(downSize) + "M",
+           downCount > 0 ? static_cast<float>(curDownCount) / static_cast<float>(downCount) : 1.0f);
+  --curIeCount;
+  DownloadDone(action);
+}
+
+void ABUpdateMgr::DownloadFailed(const ABConfig& entry, Action action) {
+  // The pack keeps its slot until the player answers. A box already up for other failed packs stands for this one
+  // too: its OK queues every pack that failed by then.
+  const bool boxUp = !m_failed.empty();
+  m_failed.push_back(entry);
+  if (boxUp) return;
+  ShowWindow(Ask::Retry, kTitle, "文件下载失败!,请重试!", [this, action] {
+    std::vector<ABConfig> failed = std::move(m_failed);
+    m_failed.clear();
+    for (const ABConfig& c : failed) AddToLoadList(c);
+    curIeCount -= static_cast<int32_t>(failed.size());
+    DownloadDone(action);
+  });
+}
+
+void ABUpdateMgr::DownloadDone(Action action) {
+  if (needDownloadABNames.empty() && curIeCount == 0) {
+    host::logInfo(" hotUpdate-- >assetBundle下载完成!");
+    if (!SaveCrc() || !SaveVersion(newVersion)) {
+      // The packs are in but not on record: the next boot looks again. Ask now rather than boot on a half state.
+      ShowWindow(Ask::Retry, kTitle, "文件下载失败!,请重试!", [this, action] { DownloadDone(action); });
+      return;
+    }
+    Finish(action);
+  } else if (!needDownloadABNames.empty()) {
+    StartLoadAb(action);
+  }
+}
+
+void ABUpdateMgr::Finish(Action action) {
+  m_running = false;
+  // Whatever the pack loader read before the update would pin old content for the rest of the run.
+  ABMgr::Instance()->ForgetLoaded();
+  if (action) action();
+}

@@ -1,0 +1,138 @@
+#pragma once
+// The hot update: every content pack reaches the device through it. At boot the loading page hands over with
+//
+//   ABUpdateMgr::Instance()->CheckUpdate(next, this);   // `this`: the loading page (a component and an UpdateView)
+//
+// Steps: the remote version.txt (webPath = bundleTable with {0} gameKey, {1} the platform folder, {2} the version)
+// against the local one in the pack folder (ABMgr::abRootPath); the remote UpdateData.json against the local one;
+// the packs whose CRC differs, after the player confirmed the size ("需要下载{0}M热更文件,是否下载?"), at most
+// maxIeCount at once, each with its ".manifest"; the local catalogue checkpointed every maxSaveCrcCount megabytes;
+// the catalogue and then the version written last. Win takes no part (`next` runs at once).
+//
+// What the device can rely on:
+// - a pack is recorded in the local catalogue only after a 2xx answer whose CRC-32 equals the catalogue's crc, and
+//   after the pack and its manifest were both written (each atomically, host::io::writeFile). A 404 or 500 body, a
+//   wrong checksum or a failed write asks the player to retry, and nothing is recorded;
+// - a catalogue entry whose path would leave the pack folder (an absolute path, a ".." that climbs out) or would
+//   replace the catalogue or the version file makes the whole catalogue bad: nothing is written, the retry box shows;
+// - a remote version text with fewer than three numbers, a failed or unreadable catalogue get the retry box too;
+//   whitespace around the version text is ignored; an unreadable local catalogue counts as none;
+// - when several downloads fail together, one box stands for all of them and its OK queues every failed pack again;
+// - a catalogue comparison that finds every pack in writes a missing or older version (a kill after the last
+//   catalogue write);
+// - the loaded packs and manifest of the pack loader (ABMgr) are dropped once the update completes, so nothing read
+//   before it can pin old content.
+// Together with the atomic writes this means a kill at any moment leaves files the next boot recovers from: an
+// unrecorded pack is downloaded again, a recorded one is whole and verified, and the version is new only once
+// every pack is in (docs/hot-update.md).
+//
+// The player is asked through `showWindow` (wired to the message box PageWanted: OK runs `ok`, Cancel quits); with
+// nothing wired the update logs and waits there. Every routine runs on the loading page and every transfer belongs
+// to it: they stop if the page goes away.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/core/Singleton.h"
+#include "game/resources/ABConfig.h"
+#include "host/core/component.h"
+#include "host/core/object.h"
+#include "host/core/routine.h"
+
+/// What the hot update reports its progress to (the loading page).
+class UpdateView {
+ public:
+  virtual ~UpdateView() = default;
+  /// Status line `left` + "   " + `size`, second line `right`, the bar moving towards `val` (0..1).
+  virtual void ShowTips(const std::string& left, const std::string& right, const std::string& size, float val) = 0;
+};
+
+class ABUpdateMgr : public Singleton<ABUpdateMgr> {
+ public:
+  using Action = std::function<void()>;
+  /// What a question to the player is about: the download size, or a failure to retry.
+  enum class Ask { Download, Retry };
+  /// Asks the player: kind, title, message, what OK does (Cancel quits the game).
+  static inline std::function<void(Ask kind, const std::string& title, const std::string& message, Action ok)>
+      showWindow;
+
+  /// Remote folder of this build's packs, with a trailing '/'.
+  std::string webPath;
+  bool canUpdate = false;
+  /// The page the routines run on and progress goes to.
+  host::Weak<host::Component> pageLoading;
+  std::string versionName = "version.txt";
+  std::string updateDataName = "UpdateData.json";
+  /// Packs still to download, in order, without duplicates.
+  std::vector<ABConfig> needDownloadABNames;
+  /// The local catalogue: what the device holds.
+  std::map<std::string, ABConfig> oldConfigDic;
+  std::string newVersion = "0.0.0";
+  int32_t curIeCount = 0;
+  int32_t maxIeCount = 10;
+  /// Megabytes stored since the last catalogue checkpoint, and the checkpoint step.
+  float curSaveSize = 0;
+  float maxSaveCrcCount = 5;
+  int32_t curDownCount = 0;
+  int32_t downCount = 0;
+  float curDownSize = 0;
+  float downSize = 0;
+  /// Seconds one transfer may take before it counts as failed (a stalled connection asks to retry).
+  double timeoutSeconds = 30;
+
+  void Init() override {}
+  /// The entry point: runs LoadPath(); if canUpdate, logs "检查更新!", remembers `pl` and runs StartCheck(action);
+  /// otherwise runs `action` at once.
+  void CheckUpdate(Action action, host::Component* pl);
+  /// For the phone platforms sets canUpdate and webPath; for Win changes nothing.
+  void LoadPath();
+  /// Starts the version step on the loading page.
+  void StartCheck(Action action);
+  /// The version rule: true when the update check goes on (the local version is not newer than the remote one).
+  /// Texts that do not hold three numbers compare as 0.0.0.
+  static bool CheckUpdate(const std::string& curVer, const std::string& upVer);
+  /// The first three numbers of a version text ("1.0.3", whitespace around it ignored), or nothing when it has
+  /// fewer than three dot-separated whole numbers.
+  static std::optional<std::vector<int>> ParseVersion(const std::string& text);
+  void AddToLoadList(const ABConfig& aBConfig);
+  /// Starts download routines while fewer than maxIeCount run, at most one per listed pack.
+  void StartLoadAb(Action action);
+  /// Replaces the local catalogue with oldConfigDic. False (logged) when the write failed.
+  bool SaveCrc();
+  /// Replaces the local version file with `ver` and logs "hotUpdate-->版本号更新:" with it.
+  bool SaveVersion(const std::string& ver);
+  void ShowTips(const std::string& title, const std::string& tips, const std::string& size, float val);
+  void ShowWindow(Ask kind, const std::string& titile, const std::string& tips, Action ok);
+
+  /// A catalogue text: the entries (keys paired with values, up to the shorter array), or nothing and `error` when
+  /// it is not a catalogue. With `folder`, an entry whose path does not stay inside it (or names the catalogue or
+  /// the version file) makes it bad.
+  static std::optional<std::vector<ABConfig>> ParseCatalogue(const std::string& text, const std::string& folder,
+                                                             std::string* error);
+  /// The catalogue text of `entries` ({"keys": [...], "values": [...]}).
+  static std::string CatalogueText(const std::vector<ABConfig>& entries);
+
+  /// True from CheckUpdate until the update ends (the boot's callback runs).
+  bool running() const { return m_running; }
+
+  static void ResetForTests() { instance.reset(); }
+
+ private:
+  host::Routine VersionStep(Action action);
+  host::Routine CatalogueStep(Action action);
+  host::Routine Download(Action action);
+  void DownloadDone(Action action);
+  void DownloadFailed(const ABConfig& entry, Action action);
+  void Finish(Action action);
+  bool StoreLocally(const ABConfig& entry, const std::string& pack, const std::string& manifest, std::string* error);
+  host::Component* host() const;
+  std::string localPath(const std::string& rel) const;
+
+  bool m_running = false;
+  /// Packs whose download failed and wait for the player's OK; one box stands for all of them.
+  std::vector<ABConfig> m_failed;
+};

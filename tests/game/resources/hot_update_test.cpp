@@ -1,0 +1,459 @@
+// The hot update against a real HTTP server on 127.0.0.1 serving the object-storage tree the real pack builder
+// wrote, into a temporary data directory: the first install, the faults a server or a catalogue can bring, and a
+// download cut off part-way.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "game/resources/ABMgr.h"
+#include "game/resources/ABUpdateMgr.h"
+#include "game/resources/GameConfig.h"
+#include "game/resources/ResourceHost.h"
+#include "host/content/library.h"
+#include "host/content/pack.h"
+#include "host/content/template.h"
+#include "host/io/data_dir.h"
+#include "host/io/files.h"
+#include "tests/support/game_services.h"
+#include "tests/support/local_http_server.h"
+#include "tests/support/pack_fixture.h"
+#include "tests/support/quiet_log.h"
+
+namespace {
+namespace fs = std::filesystem;
+using namespace inkway_test;
+
+// Twelve packs and the manifest pack, in folders and at the top of the pack folder.
+// `changed` goes into the text of UI/Page3 only.
+std::map<std::string, std::string> content(const std::string& changed = "") {
+  std::map<std::string, std::string> f{{"build/GameConfig.json", kTestGameConfig}};
+  for (int i = 1; i <= 6; ++i)
+    f["UI/Page" + std::to_string(i) + ".template.json"] = R"({"name": "P)" + (i == 3 ? changed : "") + "\"}";
+  for (int i = 1; i <= 5; ++i) f["Levels/Level" + std::to_string(i) + ".template.json"] = "{}";
+  f["Top.template.json"] = "{}";
+  return f;
+}
+
+struct View : host::Component, UpdateView {
+  std::vector<std::string> lines;
+  void ShowTips(const std::string& left, const std::string& right, const std::string& size, float val) override {
+    lines.push_back(left + "|" + right + "|" + size + "|" + std::to_string(val));
+  }
+};
+
+struct Question {
+  ABUpdateMgr::Ask kind;
+  std::string message;
+  ABUpdateMgr::Action ok;
+};
+
+class HotUpdate : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    built = new TempDir();
+    std::string out;
+    ASSERT_EQ(buildContent(*built, content(), &out), 0) << out;
+  }
+  static void TearDownTestSuite() { delete built; }
+
+  void SetUp() override {
+    serve(packFolder(*built));
+    server.server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+      const std::string prefix = "/gmvrt_kiln/testkey/Fire/Android/1.0.1/";
+      if (req.path.compare(0, prefix.size(), prefix) != 0) return httplib::Server::HandlerResponse::Unhandled;
+      const std::string rel = req.path.substr(prefix.size());
+      const int now = ++inFlight;
+      for (int seen = maxInFlight; now > seen && !maxInFlight.compare_exchange_weak(seen, now);) {
+      }
+      std::string folder;
+      {
+        std::lock_guard lock(mutex);
+        requests.push_back(rel);
+        folder = root;
+        if (auto it = faults.find(rel); it != faults.end()) {
+          res.status = it->second.first;
+          res.body = it->second.second;
+        }
+      }
+      if (res.status == -1 || res.status == 200) {
+        std::optional<std::string> file = host::io::readFile(folder + "/" + rel);
+        if (res.body.empty()) res.body = file.value_or("");
+        res.status = file ? 200 : 404;
+      }
+      if (rel.ends_with(".ab")) server.stall(0.01);  // packs take a moment, so downloads overlap
+      --inFlight;
+      return httplib::Server::HandlerResponse::Handled;
+    });
+    server.server.set_keep_alive_max_count(1);  // no idle connection holds up the server's stop
+    server.start();
+    host::io::setDataDir(data.path());
+    ABMgr::ResetForTests();
+    ABUpdateMgr::ResetForTests();
+    GameConfig cfg;
+    cfg.plat = Plat::Android;
+    cfg.gameKey = "testkey";
+    cfg.UseEndpoint(server.url("/"));
+    ResourceHost::config = cfg;
+    ABUpdateMgr::showWindow = [this](ABUpdateMgr::Ask kind, const std::string&, const std::string& message,
+                                     ABUpdateMgr::Action ok) {
+      questions.push_back({kind, message, ok});
+    };
+    newView();
+  }
+  void TearDown() override {
+    ABUpdateMgr::showWindow = nullptr;
+    ABUpdateMgr::ResetForTests();
+    ABMgr::ResetForTests();
+    host::content::packLibrary().clear();
+    ResourceHost::routines = {};
+    host::io::setDataDir("");
+  }
+
+  void serve(const std::string& folder) {
+    std::lock_guard lock(mutex);
+    root = folder;
+  }
+  void fault(const std::string& rel, int status, std::string body = "") {
+    std::lock_guard lock(mutex);
+    faults[rel] = {status, std::move(body)};
+  }
+  void clearFaults() {
+    std::lock_guard lock(mutex);
+    faults.clear();
+  }
+  std::vector<std::string> requested() {
+    std::lock_guard lock(mutex);
+    return requests;
+  }
+  void newView() { view = engine.createNode("PageLoading")->addComponent<View>(); }
+
+  void start() {
+    done = false;
+    ABUpdateMgr::Instance()->CheckUpdate([this] { done = true; }, view);
+  }
+  template <class Pred>
+  bool runUntil(Pred ready, int maxFrames = 20000) {
+    for (int i = 0; i < maxFrames && !ready(); ++i) {
+      engine.runFrame();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return ready();
+  }
+  bool asked(size_t n) {
+    return runUntil([&] { return questions.size() >= n; });
+  }
+  std::string local(const std::string& rel) const { return data / ("Fire/Android/1.0.1/" + rel); }
+
+  // Every pack of the remote catalogue is on the device with its checksum, its manifest beside it, and the local
+  // catalogue and version are the remote ones.
+  std::set<std::string> wrongFiles(const std::string& remoteFolder) {
+    std::set<std::string> wrong;
+    auto remote = ABUpdateMgr::ParseCatalogue(readText(remoteFolder + "/UpdateData.json"), "", nullptr);
+    auto mine = ABUpdateMgr::ParseCatalogue(readText(local("UpdateData.json")), "", nullptr);
+    if (!remote || !mine) return {"no catalogue"};
+    for (const ABConfig& c : *remote) {
+      if (host::content::crc32Of(readText(local(c.path))) != c.crc) wrong.insert(c.path);
+      if (readText(local(c.path + ".manifest")) != readText(remoteFolder + "/" + c.path + ".manifest"))
+        wrong.insert(c.path + ".manifest");
+      if (std::find(mine->begin(), mine->end(), c) == mine->end()) wrong.insert("not recorded: " + c.abName);
+    }
+    if (readText(local("version.txt")) != "1.0.1") wrong.insert("version.txt");
+    return wrong;
+  }
+  void expectCompleteInstall(const std::string& remoteFolder) {
+    EXPECT_EQ(wrongFiles(remoteFolder), std::set<std::string>());
+  }
+
+  static inline TempDir* built = nullptr;
+  TempDir data;
+  QuietLog log;
+  GameEngine engine;
+  LocalHttpServer server{32};
+  std::mutex mutex;
+  std::string root;
+  std::map<std::string, std::pair<int, std::string>> faults;
+  std::vector<std::string> requests;
+  std::atomic<int> inFlight{0};
+  std::atomic<int> maxInFlight{0};
+  std::vector<Question> questions;
+  View* view = nullptr;
+  bool done = false;
+};
+
+TEST_F(HotUpdate, FirstInstallAsksTheSizeDownloadsTenAtOnceAndASecondRunAsksNothing) {
+  start();
+  ASSERT_TRUE(asked(1));
+  EXPECT_EQ(view->lines.front(), "正在拉取版本号...|||0.000000");
+  ASSERT_EQ(questions[0].kind, ABUpdateMgr::Ask::Download);
+  EXPECT_EQ(questions[0].message, "需要下载0.00M热更文件,是否下载?");  // thirteen tiny packs
+  EXPECT_FALSE(fs::exists(local("version.txt")));
+  questions[0].ok();
+  EXPECT_EQ(ABUpdateMgr::Instance()->curIeCount, 10);  // ten start at once, the other three as they finish
+  EXPECT_EQ(ABUpdateMgr::Instance()->downCount, 13);
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_LE(maxInFlight, 10);
+  EXPECT_EQ(view->lines.back().rfind("正在下载:|13/13|0.00M/0.00M|1.0", 0), 0u) << view->lines.back();
+  expectCompleteInstall(packFolder(*built));
+
+  // The same tree again: version and catalogue only, no question, no pack.
+  const size_t before = requested().size();
+  ABUpdateMgr::ResetForTests();
+  start();
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  EXPECT_EQ(questions.size(), 1u);
+  const std::vector<std::string> all = requested();
+  EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()),
+            (std::vector<std::string>{"version.txt", "UpdateData.json"}));
+}
+
+TEST_F(HotUpdate, BadPackAnswersAreNeverRecordedAndOneBoxRetriesEveryFailedPack) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, int>> faults;  // path -> status (200: wrong bytes)
+  };
+  const std::vector<Case> cases{
+      {"404 body", {{"ui/page2.ab", 404}}},
+      {"500 body", {{"levels/level3.ab", 500}}},
+      {"wrong checksum", {{"top.ab", 200}}},
+      {"manifest 500", {{"ui/page4.ab.manifest", 500}}},
+      {"several at once", {{"ui/page1.ab", 500}, {"ui/page5.ab", 500}, {"levels/level1.ab", 404}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(data / "Fire");
+    ABUpdateMgr::ResetForTests();
+    questions.clear();
+    clearFaults();
+    for (auto& [path, status] : c.faults) fault(path, status, "<html>oops</html>");
+    ABUpdateMgr::Instance()->maxSaveCrcCount = 0.000001f;  // a checkpoint after every pack
+    start();
+    ASSERT_TRUE(asked(1));
+    questions[0].ok();
+    ASSERT_TRUE(asked(2));
+    // Let every other download end: the failed ones share the one box.
+    runUntil([&] { return ABUpdateMgr::Instance()->curDownCount == 13 - static_cast<int>(c.faults.size()); });
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[1].kind, ABUpdateMgr::Ask::Retry);
+    EXPECT_EQ(questions[1].message, "文件下载失败!,请重试!");
+    const std::string catalogue = readText(local("UpdateData.json"));
+    for (auto& [path, status] : c.faults) {
+      const std::string pack = path.substr(0, path.find(".manifest"));
+      EXPECT_EQ(catalogue.find("\"" + pack + "\""), std::string::npos) << pack << " recorded:\n" << catalogue;
+      EXPECT_NE(readText(local(pack)), "<html>oops</html>");
+    }
+    EXPECT_FALSE(done);
+    EXPECT_FALSE(fs::exists(local("version.txt")));
+    clearFaults();
+    questions[1].ok();
+    ASSERT_TRUE(runUntil([&] { return done; }));
+    EXPECT_EQ(questions.size(), 2u);
+    expectCompleteInstall(packFolder(*built));
+  }
+}
+
+TEST_F(HotUpdate, BadVersionOrCatalogueAsksToRetryAndWritesNothing) {
+  const std::string good = readText(packFolder(*built) + "/UpdateData.json");
+  auto withPath = [&](const std::string& path) {
+    std::string text = good;
+    const std::string from = "\"path\": \"ui/page3.ab\"";
+    text.replace(text.find(from), from.size(), "\"path\": \"" + path + "\"");
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string file;
+    int status;
+    std::string body;
+    const char* message;
+  };
+  const std::vector<Case> cases{
+      {"version 500", "version.txt", 500, "", "版本号获取失败!,是否重试!"},
+      {"two-part version", "version.txt", 200, "1.0", "版本号获取失败!,是否重试!"},
+      {"catalogue 404", "UpdateData.json", 404, "", "热更列表获取失败!,是否重试!"},
+      {"catalogue not JSON", "UpdateData.json", 200, "<html>", "热更列表获取失败!,是否重试!"},
+      {"path climbing out", "UpdateData.json", 200, withPath("../../escaped.ab"), "热更列表获取失败!,是否重试!"},
+      {"absolute path", "UpdateData.json", 200, withPath(data / "abs.ab"), "热更列表获取失败!,是否重试!"},
+      {"path over the version", "UpdateData.json", 200, withPath("version.txt"), "热更列表获取失败!,是否重试!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(data / "Fire");
+    ABUpdateMgr::ResetForTests();
+    questions.clear();
+    clearFaults();
+    fault(c.file, c.status, c.body);
+    start();
+    ASSERT_TRUE(asked(1));
+    EXPECT_EQ(questions[0].kind, ABUpdateMgr::Ask::Retry);
+    EXPECT_EQ(questions[0].message, c.message);
+    // Nothing anywhere in the data directory (the escaping paths aim at it and above it).
+    EXPECT_TRUE(fs::is_empty(data.path()) || !fs::exists(data / "Fire/Android/1.0.1/version.txt"));
+    EXPECT_FALSE(fs::exists(data / "Fire/Android/1.0.1/ui"));
+    EXPECT_FALSE(fs::exists(data / "abs.ab"));
+    EXPECT_FALSE(fs::exists(data / "Fire/escaped.ab"));
+    EXPECT_FALSE(fs::exists(data / "Fire/Android/escaped.ab"));
+    clearFaults();
+    questions[0].ok();  // retry from the version
+    ASSERT_TRUE(asked(2));
+    EXPECT_EQ(questions[1].kind, ABUpdateMgr::Ask::Download);
+    questions[1].ok();
+    ASSERT_TRUE(runUntil([&] { return done; }));
+    expectCompleteInstall(packFolder(*built));
+  }
+}
+
+TEST_F(HotUpdate, VersionRuleAndVersionTexts) {
+  struct Case {
+    const char* local;
+    const char* remote;
+    bool goesOn;
+  };
+  for (const Case& c : std::vector<Case>{{"1.0.2", "1.0.3", true},
+                                         {"1.0.3", "1.0.3", true},
+                                         {"1.1.0", "1.0.9", false},
+                                         {"2.0.0", "1.9.9", false},
+                                         {" 1.0.4\n", "1.0.3", false},
+                                         {"1.0.3.9", "1.0.3", true},
+                                         {"garbage", "1.0.3", true}})
+    EXPECT_EQ(ABUpdateMgr::CheckUpdate(c.local, c.remote), c.goesOn) << c.local << " / " << c.remote;
+  EXPECT_EQ(ABUpdateMgr::ParseVersion("\t1.0.3 \r\n"), (std::vector<int>{1, 0, 3}));
+  for (const char* bad : {"1.0", "1..3", "1.0.x", "", "v1.0.3", "1.0.-3"})
+    EXPECT_FALSE(ABUpdateMgr::ParseVersion(bad)) << bad;
+}
+
+TEST_F(HotUpdate, PromptRoundsTheSumAndAChangedPackIsTheOnlyDownload) {
+  // Sizes 0.004 and 0.003: the prompt says 0.01M.
+  fault("UpdateData.json", 200,
+        R"({"keys": ["a.ab", "b.ab"], "values": [{"abName": "a.ab", "path": "a.ab", "crc": 1, "size": 0.004},)"
+        R"( {"abName": "b.ab", "path": "b.ab", "crc": 2, "size": 0.003}]})");
+  start();
+  ASSERT_TRUE(asked(1));
+  EXPECT_EQ(questions[0].message, "需要下载0.01M热更文件,是否下载?");
+
+  clearFaults();
+  questions.clear();
+  ABUpdateMgr::ResetForTests();
+  start();
+  ASSERT_TRUE(asked(1));
+  questions[0].ok();
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  // The install check sees a damaged pack (and would see any other).
+  const std::string page2 = readText(local("ui/page2.ab"));
+  writeText(local("ui/page2.ab"), page2 + "x");
+  EXPECT_EQ(wrongFiles(packFolder(*built)), std::set<std::string>{"ui/page2.ab"});
+  writeText(local("ui/page2.ab"), page2);
+
+  // Read before the update below, so that update must make the loader forget it.
+  ResourceHost::routines = host::Weak<host::Component>(view);
+  std::string name;
+  auto loadPage3 = [&] {
+    name.clear();
+    ABMgr::Instance()->LoadAsset(
+        "UI/Page3",
+        [&](ABMgr::AssetRef a) {
+          auto t = std::dynamic_pointer_cast<host::content::Template>(a);
+          host::Node* copy = t ? t->instantiate() : nullptr;
+          name = copy ? copy->name() : "none";
+          if (copy) copy->destroy();
+        },
+        true);
+    return runUntil([&] { return !name.empty(); });
+  };
+  ASSERT_TRUE(loadPage3());
+  EXPECT_EQ(name, "P");
+
+  // One template changed: only its pack comes down, after the prompt named its size.
+  TempDir changed;
+  std::string out;
+  ASSERT_EQ(buildContent(changed, content("changed"), &out), 0) << out;
+  serve(packFolder(changed));
+  const size_t before = requested().size();
+  ABUpdateMgr::ResetForTests();
+  questions.clear();
+  start();
+  ASSERT_TRUE(asked(1));
+  auto remote = ABUpdateMgr::ParseCatalogue(readText(packFolder(changed) + "/UpdateData.json"), "", nullptr);
+  ASSERT_TRUE(remote);
+  const ABConfig& page3 =
+      *std::find_if(remote->begin(), remote->end(), [](auto& c) { return c.abName == "ui/page3.ab"; });
+  char size[32];
+  std::snprintf(size, sizeof size, "%.2f", page3.size);
+  EXPECT_EQ(questions[0].message, std::string("需要下载") + size + "M热更文件,是否下载?");
+  questions[0].ok();
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  const std::vector<std::string> all = requested();
+  EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()),
+            (std::vector<std::string>{"version.txt", "UpdateData.json", "ui/page3.ab", "ui/page3.ab.manifest"}));
+  expectCompleteInstall(packFolder(changed));
+  ASSERT_TRUE(loadPage3());
+  EXPECT_EQ(name, "Pchanged");
+}
+
+TEST_F(HotUpdate, ADownloadCutOffResumesWithoutFetchingWhatACheckpointRecorded) {
+  ABUpdateMgr::Instance()->maxSaveCrcCount = 0.000001f;  // a checkpoint after every pack
+  start();
+  ASSERT_TRUE(asked(1));
+  questions[0].ok();
+  ASSERT_TRUE(runUntil([&] { return ABUpdateMgr::Instance()->curDownCount >= 5; }));
+  // The page goes away mid-download, as the process would at a kill: routines and transfers stop.
+  view->node()->destroy();
+  for (int i = 0; i < 3; ++i) engine.runFrame();
+  EXPECT_FALSE(done);
+  auto recorded = ABUpdateMgr::ParseCatalogue(readText(local("UpdateData.json")), "", nullptr);
+  ASSERT_TRUE(recorded);
+  ASSERT_GE(recorded->size(), 5u);
+  ASSERT_LT(recorded->size(), 13u);
+  EXPECT_FALSE(fs::exists(local("version.txt")));
+
+  const size_t before = requested().size();
+  ABUpdateMgr::ResetForTests();
+  newView();
+  start();
+  ASSERT_TRUE(asked(2));
+  questions[1].ok();
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  std::set<std::string> again;
+  for (size_t i = before; i < requested().size(); ++i)
+    if (requested()[i].ends_with(".ab")) again.insert(requested()[i]);
+  for (const ABConfig& c : *recorded) EXPECT_FALSE(again.contains(c.path)) << c.path << " fetched again";
+  EXPECT_EQ(again.size() + recorded->size(), 13u);
+  expectCompleteInstall(packFolder(*built));
+}
+
+TEST_F(HotUpdate, AnInstallCutOffBeforeItsVersionWasWrittenIsCompletedWithoutAQuestion) {
+  start();
+  ASSERT_TRUE(asked(1));
+  questions[0].ok();
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  // Killed after the last catalogue write, before the version write.
+  fs::remove(local("version.txt"));
+  const size_t before = requested().size();
+  ABUpdateMgr::ResetForTests();
+  start();
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_EQ(requested().size(), before + 2);  // the version and the catalogue
+  expectCompleteInstall(packFolder(*built));
+}
+
+TEST_F(HotUpdate, AnUnreadableLocalCatalogueCountsAsNone) {
+  start();
+  ASSERT_TRUE(asked(1));
+  questions[0].ok();
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  writeText(local("UpdateData.json"), "{\"keys\": [");
+  ABUpdateMgr::ResetForTests();
+  start();
+  ASSERT_TRUE(asked(2));
+  EXPECT_EQ(ABUpdateMgr::Instance()->needDownloadABNames.size(), 13u);
+  questions[1].ok();
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  expectCompleteInstall(packFolder(*built));
+}
+
+}  // namespace
