@@ -14,8 +14,6 @@
 #include "game/level/GuidePath.h"
 #include "game/level/LevelSchemas.h"
 #include "game/level/TyreMove.h"
-#include "host/physics/rigid_body.h"
-#include "host/physics/wheel_collider.h"
 #include "game/resources/ABMgr.h"
 #include "game/ui/MainGuiMgr.h"
 #include "host/audio/audio.h"
@@ -24,6 +22,8 @@
 #include "host/core/engine.h"
 #include "host/core/log.h"
 #include "host/input/frontend.h"
+#include "host/physics/rigid_body.h"
+#include "host/physics/wheel_collider.h"
 #include "host/render/camera.h"
 #include "host/render/screen.h"
 
@@ -195,8 +195,9 @@ BatteryResult PlayBattery(int level, int strokes, unsigned seed, const std::stri
     float end = flag ? flag->position().x : startX + 8.6f;
     if (blueFlag) end = std::max(end, blueFlag->position().x);
     const float halfway = 0.5f * (startX + end);
-    // Past half way on the course: driving there, not flying over the middle of a gap or falling below the flag.
-    const float lowest = (flag ? flag->position().y : 0.0f) - 0.5f;
+    // Past half way on the course: driving there, not flying over the middle of a gap, and no lower than standing on
+    // a bridge level with the finish's ground (not in a trench or a pit).
+    const float lowest = (flag ? flag->position().y : 0.0f) + 0.4f;
     outcomes = 0;
     won = false;
     for (int tries = 0; tries < 8 && gm->attempt().releaseStep < 0 && outcomes == 0; ++tries) {

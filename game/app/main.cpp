@@ -197,8 +197,9 @@ int main(int argc, char** argv) {
     }
   }
   if (mode.checkLevels)  // each trial builds an application of its own
-    return mode.level > 0 ? levelplay::CheckLevels(mode.level, mode.level, options, mode.randomStrokes)
-                          : levelplay::CheckLevels(1, levels, options, mode.randomStrokes);  // each trial builds an application
+    return mode.level > 0
+               ? levelplay::CheckLevels(mode.level, mode.level, options, mode.randomStrokes)
+               : levelplay::CheckLevels(1, levels, options, mode.randomStrokes);  // each trial builds an application
   std::unique_ptr<Application> app = Application::create(options);
   if (!app) return kUsageError;  // an option that did not check out, already logged
   if (!StartMode(*app, mode, levels)) return 1;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/inkway_run.h"
 #include "tests/support/local_http_server.h"
@@ -33,22 +34,24 @@ const std::string kPackPath = "gmvrt_kiln/inkwayg/Fire/Android/1.0.1";
 class LevelSelectRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // Levels 6 to 20 as copies of level 1, added to the game's content under Levels/.
-    const std::string level1 = readAll(fs::path(env("INKWAY_SOURCE_DIR")) / "content/Levels/Level1.template.json");
+    // Twenty levels: the game's own, and copies of level 1 for any it lacks, added to its content under Levels/.
+    const fs::path levels = fs::path(env("INKWAY_SOURCE_DIR")) / "content/Levels";
+    const std::string level1 = readAll(levels / "Level1.template.json");
     const std::string named = "\"name\": \"Level1\"";
     ASSERT_NE(level1.find(named), std::string::npos);
-    for (int lv = 6; lv <= 20; ++lv) {
+    std::vector<std::string> args{env("INKWAY_SOURCE_DIR") + "/content", s_content->path() + "/out", "--add",
+                                  env("INKWAY_RUNTIME_DIR") + "/sound=Sound", "--quiet"};
+    bool copied = false;
+    for (int lv = 1; lv <= 20; ++lv) {
+      if (fs::exists(levels / ("Level" + std::to_string(lv) + ".template.json"))) continue;
       std::string copy = level1;
       copy.replace(copy.find(named), named.size(), "\"name\": \"Level" + std::to_string(lv) + "\"");
       inkway_test::writeText(s_content->path() + "/levels/Level" + std::to_string(lv) + ".template.json", copy);
+      copied = true;
     }
+    if (copied) args.insert(args.end(), {"--add", s_content->path() + "/levels=Levels"});
     std::string output;
-    ASSERT_EQ(inkway_test::runPackBuilder({env("INKWAY_SOURCE_DIR") + "/content", s_content->path() + "/out", "--add",
-                                           s_content->path() + "/levels=Levels", "--add",
-                                           env("INKWAY_RUNTIME_DIR") + "/sound=Sound", "--quiet"},
-                                          &output),
-              0)
-        << output;
+    ASSERT_EQ(inkway_test::runPackBuilder(args, &output), 0) << output;
   }
 
   LevelSelectRun() {
@@ -65,13 +68,16 @@ class LevelSelectRun : public ::testing::Test {
            R"("infinitestrengthstarttime":0,"infinitevideotime":0}})";
 
     server.server.set_mount_point("/", cdn.string());
-    // The built constants table with MaxLeave 20 (ahead of the mount, which would serve the file as it is).
+    // The built constants table with MaxLeave 20 whatever the build's says (ahead of the mount, which would serve the
+    // file as it is).
     server.server.set_pre_routing_handler([cdn](const httplib::Request& req, httplib::Response& res) {
       if (req.path != kTablePath) return httplib::Server::HandlerResponse::Unhandled;
       std::string table = readAll(cdn / kTablePath.substr(1));
-      const std::string from = R"({"Id": "MaxLeave", "value": "5"})";
-      if (const size_t at = table.find(from); at != std::string::npos)
-        table.replace(at, from.size(), R"({"Id": "MaxLeave", "value": "20"})");
+      const std::string from = R"({"Id": "MaxLeave", "value": ")";
+      const size_t at = table.find(from);
+      const size_t end = at == std::string::npos ? at : table.find('"', at + from.size());
+      if (end != std::string::npos)
+        table.replace(at + from.size(), end - at - from.size(), "20");
       else
         res.status = 500;  // the built table changed its form: the run fails on the missing second page
       res.set_content(table, "application/json");

@@ -34,20 +34,20 @@ TEST_F(LevelController, GuidePathShowsOnlyWhenItsTipPreferenceIsLowerCaseTrue) {
 
 TEST_F(LevelController, LevelZeroBuildsTheHighestLevelReached) {
   startLevel(1);
-  PlayerDataMgr::Instance()->playerData->allLevel = 4;
+  PlayerDataMgr::Instance()->playerData->allLevel = 6;
   gm().destroyallLineandLeave();
   drawing().InitDraw();
   frames(1);
   gm().LoadLevelPrefab(nullptr, 0);
   for (int i = 0; i < 300 && !armed(); ++i) frames(1);
-  EXPECT_EQ(gm().LeaveCreatePlace->child(0)->name(), "Level4");
-  EXPECT_EQ(PlayerDataMgr::Instance()->GetCurLv(), 4);
+  EXPECT_EQ(gm().LeaveCreatePlace->child(0)->name(), "Level6");
+  EXPECT_EQ(PlayerDataMgr::Instance()->GetCurLv(), 6);
   EXPECT_TRUE(levelNode("Hostage"));
 }
 
 TEST_F(LevelController, TwoCarLevelWinsOnTheSecondArrivalOnly) {
   host::LogCapture log;
-  startLevel(5);
+  startLevel(7);  // the first two-car level
   EXPECT_EQ(gm().wintime, 2);
   gm().win(levelNode("FlageBlue"), true);
   seconds(1.5);
@@ -81,8 +81,8 @@ TEST_F(LevelController, HazardAfterTheFlagOnlyLogsTheDeath) {
 
 TEST_F(LevelController, TwoLossesInOneAttemptGiveOneResultPage) {
   host::LogCapture log;
-  startLevel(4);
-  seconds(0.6);  // past the car's brake release
+  startLevel(6);  // the first hostage level
+  seconds(0.6);   // past the car's brake release
   auto* hostage = levelNode("Hostage")->getComponent<HostageTrigger>();
   auto* stroke = car().node()->child(0)->getComponent<host::physics::Collider>();
   hostage->onTriggerEnter(*stroke);

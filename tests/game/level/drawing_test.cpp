@@ -167,7 +167,7 @@ namespace {
 class DrawAcrossAWall : public LevelFixture {};
 
 TEST_F(DrawAcrossAWall, StrokeEndsAtTheWallAndNothingIsJoinedThroughIt) {
-  startLevel(2);  // a wall from x 0.35 to 1.15, 1 high: not drawable
+  startLevel(3);  // a wall from x 0.35 to 1.35, 1 high: not drawable
   std::vector<host::Vec2> path;
   for (float x = -0.8f; x <= 2.0f; x += 0.3f) path.push_back({x, 0.7f});
   drawWorld(path, false);
