@@ -39,6 +39,7 @@ std::unique_ptr<Application> Application::create(const ApplicationOptions& optio
   if (!options.cdn.empty()) GameConfig::SetEndpoint(options.cdn);
   HTTP::Reset();
   HTTP::serverOverride = options.logServer;
+  GameConfig::platOverride = options.plat.empty() ? std::nullopt : ParsePlat(options.plat);
   host::io::setDataDir(options.dataDir);
   // 2. The script step kinds, before the first frame checks the script against them.
   RegisterPageScriptSteps();

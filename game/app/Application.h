@@ -33,6 +33,8 @@ struct ApplicationOptions {
   /// --ads: the ad network the pages' videos and interstitials go to ("HouseAds", "GroMore" or "None"); empty: the
   /// choice of the ad settings asset, which as built grants every video at once.
   std::string adNetwork;
+  /// --plat: the build platform the game plays as ("Win", "IOS", "Android" or "douyin"); empty: the build's.
+  std::string plat;
   /// Simulated real seconds per frame of a headless run (benchmarks pick the fixed step: one fixed step a frame).
   double headlessFrameSeconds = 1.0 / 60.0;
 };

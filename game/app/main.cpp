@@ -16,6 +16,7 @@
 #include "game/app/LevelCheck.h"
 #include "game/app/LevelPlay.h"
 #include "game/app/Modes.h"
+#include "game/resources/Plat.h"
 #include "host/render/screen.h"
 
 namespace {
@@ -45,6 +46,13 @@ const CLI::Validator kAdNetwork(
       return AdNetworkFromName(text) ? "" : "no ad network \"" + text + "\": HouseAds, GroMore or None";
     },
     "NETWORK");
+
+// A build platform by name.
+const CLI::Validator kPlat(
+    [](std::string& text) -> std::string {
+      return ParsePlat(text) ? "" : "no platform \"" + text + "\": Win, IOS, Android or douyin";
+    },
+    "NAME");
 
 // "N" for a count of frames: 0 or more.
 const CLI::Validator kNotNegative(
@@ -91,6 +99,11 @@ int main(int argc, char** argv) {
                  "None (default: the build's ad settings, every video granted at once)")
       ->option_text("NETWORK")
       ->check(kAdNetwork);
+  cli.add_option("--plat", options.plat,
+                 "Play as the build for platform NAME: Win, IOS, Android or douyin (default: the build's, Android); "
+                 "pages show what that platform's build shows")
+      ->option_text("NAME")
+      ->check(kPlat);
   cli.add_option("--data-dir", options.dataDir,
                  "App data directory: preferences, save, packs (default: $XDG_DATA_HOME/inkway)")
       ->option_text("DIR");

@@ -172,13 +172,16 @@ GameConfig GameConfig::LoadBuilt() {
   std::optional<std::string> text = host::content::resources().text("build/GameConfig");
   if (!text) {
     host::logError("build settings: the built-in GameConfig is missing; using the defaults");
-    return GameConfig();
+    GameConfig c;
+    if (platOverride) c.plat = *platOverride;
+    return c;
   }
   std::string error;
   std::optional<GameConfig> c = FromJson(*text, &error);
   if (!c) {
     host::logError("build settings: " + error + "; using the defaults");
-    return GameConfig();
+    c = GameConfig();
   }
+  if (platOverride) c->plat = *platOverride;
   return *c;
 }

@@ -53,6 +53,10 @@ class GameConfig {
   /// The file:// URL of <runtime dir>/cdn/.
   static std::string DefaultEndpoint();
 
+  /// `inkway --plat NAME`: the platform LoadBuilt gives whatever the record says (nothing: the record's own), so
+  /// the desktop can show the pages of another platform's build.
+  static inline std::optional<Plat> platOverride;
+
   /// Points configTable and bundleTable at `baseUrl` (their standard patterns).
   void UseEndpoint(const std::string& baseUrl);
 };
