@@ -168,7 +168,8 @@ std::string FPSDisplay::Label() const {
 
 host::Color FPSDisplay::LabelColor() const {
   if (deltaTime <= 0) return kGreen;
-  const float fps = 1.0f / deltaTime;
+  // The rate as the label shows it (whole frames per second), so a label of "60 fps" is never yellow.
+  const float fps = std::round(1.0f / deltaTime);
   if (fps >= 60) return kGreen;
   if (fps >= 50) return kYellow;
   if (fps >= 30) return kOrange;

@@ -134,7 +134,7 @@ class FPSDisplay : public host::Component {
   void Measure(float unscaledDeltaTime);
   /// "25.0 ms (40 fps)", or "" before the first measured frame.
   std::string Label() const;
-  /// Green from 60 fps, yellow from 50, orange from 30, red below.
+  /// Green from 60 fps, yellow from 50, orange from 30, red below, by the rate the label shows.
   host::Color LabelColor() const;
 
  private:
