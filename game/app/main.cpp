@@ -100,8 +100,8 @@ int main(int argc, char** argv) {
       ->option_text("NETWORK")
       ->check(kAdNetwork);
   cli.add_option("--plat", options.plat,
-                 "Play as the build for platform NAME: Win, IOS, Android or douyin (default: the build's, Android); "
-                 "pages show what that platform's build shows")
+                 "Show the pages as the build for platform NAME shows them: Win, IOS, Android or douyin (default: the "
+                 "build's, Android); content loads as the build's")
       ->option_text("NAME")
       ->check(kPlat);
   cli.add_option("--data-dir", options.dataDir,

@@ -172,16 +172,13 @@ GameConfig GameConfig::LoadBuilt() {
   std::optional<std::string> text = host::content::resources().text("build/GameConfig");
   if (!text) {
     host::logError("build settings: the built-in GameConfig is missing; using the defaults");
-    GameConfig c;
-    if (platOverride) c.plat = *platOverride;
-    return c;
+    return GameConfig();
   }
   std::string error;
   std::optional<GameConfig> c = FromJson(*text, &error);
   if (!c) {
     host::logError("build settings: " + error + "; using the defaults");
-    c = GameConfig();
+    return GameConfig();
   }
-  if (platOverride) c->plat = *platOverride;
   return *c;
 }

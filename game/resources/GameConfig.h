@@ -53,8 +53,8 @@ class GameConfig {
   /// The file:// URL of <runtime dir>/cdn/.
   static std::string DefaultEndpoint();
 
-  /// `inkway --plat NAME`: the platform LoadBuilt gives whatever the record says (nothing: the record's own), so
-  /// the desktop can show the pages of another platform's build.
+  /// `inkway --plat NAME`: the platform the game's pages and widgets show as (GameMgr's gameConfig.plat), whatever
+  /// the record says; content still loads as the record's platform, so the same packs play. Nothing: the record's.
   static inline std::optional<Plat> platOverride;
 
   /// Points configTable and bundleTable at `baseUrl` (their standard patterns).

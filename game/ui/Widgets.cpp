@@ -5,6 +5,7 @@
 
 #include "game/audio/MusicName.h"
 #include "game/audio/SoundMgr.h"
+#include "game/flow/GameMgr.h"
 #include "game/resources/ResourceHost.h"
 #include "host/core/engine.h"
 #include "host/core/node.h"
@@ -84,7 +85,8 @@ void TopOffect::start() {
 
 void HideByPlat::start() {
   bool show = false;
-  switch (ResourceHost::config.plat) {
+  const GameMgr* flow = GameMgr::Instance();
+  switch (flow ? flow->gameConfig.plat : ResourceHost::config.plat) {
     case Plat::Win:
       show = editer;
       break;

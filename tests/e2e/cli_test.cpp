@@ -46,7 +46,7 @@ TEST(CommandLine, UsageErrorsExitTwoWithOneLine) {
         Case{"--autoplay --physics-demo", "excludes"}, Case{"--check-levels --boot-scene /dev/null", "excludes"},
         Case{"--script /nonexistent/steps.json", "--script"},
         Case{"--boot-scene /nonexistent/boot.scene.json", "--boot-scene"}, Case{"--ads Houseads", "--ads"},
-        Case{"--no-such-option", "--no-such-option"}}) {
+        Case{"--plat android", "--plat"}, Case{"--no-such-option", "--no-such-option"}}) {
     SCOPED_TRACE(c.args);
     const Outcome o = runInkway(words(std::string(c.args) + " --headless --frames 1"));
     EXPECT_EQ(o.code, 2);
@@ -64,7 +64,7 @@ TEST(CommandLine, VersionAndHelpAnswerZero) {
   EXPECT_EQ(help.code, 0);
   for (const char* placeholder :
        {"--screen WxH", "--cdn URL", "--frames N", "--data-dir DIR", "--script FILE", "--play-sound NAME",
-        "--ads NETWORK", "Exit codes: 0 success; 1 a failure at run time"})
+        "--ads NETWORK", "--plat NAME", "Exit codes: 0 success; 1 a failure at run time"})
     EXPECT_NE(help.output.find(placeholder), std::string::npos) << placeholder;
 }
 
