@@ -1,13 +1,27 @@
-// Content: instantiating a 500-node template against building the same tree by hand, and reading 100 packs cold
-// (synchronously and through the worker threads) against plain whole-file reads of the same files.
-// Prints the cost per node and the ratios (goal for packs: at most 2x the plain reads).
+// Content: instantiating a 500-node template against building the same tree by hand, and reading 100 packs of 48 KiB
+// against plain whole-file reads of the same files, each side on the same number of threads: one (readPack against
+// io::readFile), and the pack workers' count (readPackAsync through the engine's frames against as many plain
+// threads reading the same files).
+//
+// Cold reads: before each timed pass the files' pages are dropped from the page cache (posix_fadvise DONTNEED after
+// the data is on disk) and mincore() is asked whether any stayed; the line printed says "cold (dropped from the page
+// cache)" only when none did, else "warm" (on a file system that keeps files in memory, e.g. tmpfs, nothing can be
+// dropped). Warm reads (the files in the page cache) are printed beside them: they show what the checksum costs.
+// Goal: pack reads at most 1.3 times the plain reads, on each thread count.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "host/content/pack.h"
 #include "host/content/schema.h"
@@ -106,6 +120,16 @@ void plainReads(const PackFolder& f) {
 void packReads(const PackFolder& f) {
   for (auto& file : f.files) benchmark::DoNotOptimize(readPack(file));
 }
+// Plain reads of the same files on as many threads as the pack workers, each taking the next file.
+void threadedPlainReads(const PackFolder& f) {
+  std::atomic<size_t> next{0};
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < PackReads::threadCount(); ++t)
+    threads.emplace_back([&] {
+      for (size_t i; (i = next++) < f.files.size();) benchmark::DoNotOptimize(io::readFile(f.files[i]));
+    });
+  for (auto& t : threads) t.join();
+}
 void asyncPackReads(const PackFolder& f, Engine& e) {
   std::vector<std::shared_ptr<PackRead>> reads;
   for (auto& file : f.files) reads.push_back(readPackAsync(file));
@@ -115,6 +139,34 @@ void asyncPackReads(const PackFolder& f, Engine& e) {
   }
   for (auto& r : reads)
     if (!r->pack) std::abort();
+}
+
+// Drops the files' pages from the page cache; answers whether none of them stayed resident.
+bool dropFromPageCache(const PackFolder& f) {
+  bool allGone = true;
+  for (auto& file : f.files) {
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+      void* map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+      if (map != MAP_FAILED) {
+        const long page = ::sysconf(_SC_PAGESIZE);
+        std::vector<unsigned char> resident((size_t(st.st_size) + size_t(page) - 1) / size_t(page));
+        if (::mincore(map, size_t(st.st_size), resident.data()) == 0)
+          for (unsigned char r : resident) allGone = allGone && !(r & 1);
+        else
+          allGone = false;
+        ::munmap(map, size_t(st.st_size));
+      } else {
+        allGone = false;
+      }
+    }
+    ::close(fd);
+  }
+  return allGone;
 }
 
 void BM_InstantiateTemplate500(benchmark::State& state) {
@@ -155,20 +207,43 @@ int main(int argc, char** argv) {
   registerBlock();
   auto t = bigTemplate();
   PackFolder f;
-  double tmpl = 1e9, hand = 1e9, plain = 1e9, sync = 1e9, async = 1e9;
+  double tmpl = 1e9, hand = 1e9;
   for (int round = 0; round < 5; ++round) {
     tmpl = std::min(tmpl, secondsFor([&] { e.destroyImmediate(t->instantiate()); }, 20));
     hand = std::min(hand, secondsFor([&] { e.destroyImmediate(byHand(e)); }, 20));
-    plain = std::min(plain, secondsFor([&] { plainReads(f); }, 5));
-    sync = std::min(sync, secondsFor([&] { packReads(f); }, 5));
-    async = std::min(async, secondsFor([&] { asyncPackReads(f, e); }, 5));
   }
   std::printf("instantiate 500-node template: %.1f us (%.0f ns per node), by hand %.1f us, ratio %.2f\n", tmpl * 1e6,
               tmpl * 1e9 / 500, hand * 1e6, tmpl / hand);
-  std::printf(
-      "100 packs of 48 KiB cold: plain reads %.2f ms, pack reads %.2f ms (ratio %.2f), worker reads with "
-      "frames %.2f ms (ratio %.2f); goal <= 2\n",
-      plain * 1e3, sync * 1e3, sync / plain, async * 1e3, async / plain);
+
+  // Pack reads: the four kinds interleaved, each pass timed alone; medians of nine rounds, cold and warm.
+  enum { kPlain, kPack, kPlainThreads, kPackThreads, kKinds };
+  const std::function<void()> kinds[kKinds] = {[&] { plainReads(f); }, [&] { packReads(f); },
+                                               [&] { threadedPlainReads(f); }, [&] { asyncPackReads(f, e); }};
+  std::vector<double> cold[kKinds], warm[kKinds];
+  bool allCold = true;
+  for (int round = 0; round < 9; ++round)
+    for (int k = 0; k < kKinds; ++k) {
+      allCold = dropFromPageCache(f) && allCold;
+      cold[k].push_back(secondsFor(kinds[k], 1));
+      warm[k].push_back(secondsFor(kinds[k], 3));
+    }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  const unsigned threads = PackReads::threadCount();
+  for (int temperature = 0; temperature < 2; ++temperature) {
+    auto& m = temperature == 0 ? cold : warm;
+    const char* what = temperature == 1 ? "warm (in the page cache)"
+                       : allCold        ? "cold (dropped from the page cache)"
+                                        : "warm (the page cache could not be dropped here)";
+    const double plain = median(m[kPlain]), pack = median(m[kPack]);
+    const double plainT = median(m[kPlainThreads]), packT = median(m[kPackThreads]);
+    std::printf(
+        "100 packs of 48 KiB, %s: 1 thread: plain %.2f ms, pack %.2f ms, ratio %.2f; %u threads: plain %.2f ms, "
+        "pack workers with frames %.2f ms, ratio %.2f (goal <= 1.3)\n",
+        what, plain * 1e3, pack * 1e3, pack / plain, threads, plainT * 1e3, packT * 1e3, packT / plainT);
+  }
   benchmark::Shutdown();
   return 0;
 }

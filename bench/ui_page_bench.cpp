@@ -1,7 +1,8 @@
 // A 200-control page (50 buttons with labels, 50 texts with rich-text tags, 50 toggles, 50 filled images) laid out
 // and drawn every frame through the UI system into the null renderer's UI batch. Prints the CPU time per frame,
 // the ratio to a baseline measured in the same run (copying the same number of ready-made quads into a batch: the
-// least any UI must do per frame), and the glyph cache's memory.
+// least any UI must do per frame), the dynamic_casts a frame makes for each UI node (goal: none; the walks find
+// rectangles, graphics and layouts by kind tags), and the glyph cache's memory.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,6 +18,8 @@
 #include "host/ui/text.h"
 #include "host/ui/ui_bridge.h"
 
+#include "bench/rtti_count.h"
+
 namespace {
 
 using host::Vec2;
@@ -24,7 +27,7 @@ using host::Vec2;
 struct Page {
   Page() {
     host::render::Screen::setSize(1080, 1920);
-    host::Node* canvas = engine.createNode("Canvas");
+    canvas = engine.createNode("Canvas");
     canvas->addComponent<host::ui::Canvas>();
     host::Node* grid = engine.createNode("Grid", canvas);
     host::ui::rectOf(*grid).fillParent();
@@ -60,6 +63,7 @@ struct Page {
     for (int i = 0; i < 3; ++i) engine.runFrame();  // glyphs rasterised, layouts cached
   }
   host::Engine engine;
+  host::Node* canvas = nullptr;
   host::render::NullRenderer& renderer = engine.add<host::render::NullRenderer>();
   host::ui::UiSystem& ui = engine.add<host::ui::UiSystem>();
   host::ui::UiBridge& bridge = engine.add<host::ui::UiBridge>(ui, renderer);
@@ -76,6 +80,12 @@ struct Baseline {
   std::vector<host::render::UiQuad> quads;
   host::render::UiBatch batch;
 };
+
+size_t nodesUnder(const host::Node* n) {
+  size_t count = 1;
+  for (const auto& c : n->children()) count += nodesUnder(c.get());
+  return count;
+}
 
 template <class Fn>
 double secondsPer(Fn&& fn, int n) {
@@ -103,6 +113,13 @@ int main(int argc, char** argv) {
     best[0] = std::min(best[0], secondsPer([&] { page.engine.runFrame(); }, 200));
     best[1] = std::min(best[1], secondsPer([&] { base.frame(); }, 200));
   }
+  constexpr int kCastFrames = 100;
+  const uint64_t casts0 = bench::dynamicCasts();
+  for (int i = 0; i < kCastFrames; ++i) page.engine.runFrame();
+  const double castsPerFrame = double(bench::dynamicCasts() - casts0) / kCastFrames;
+  const size_t uiNodes = nodesUnder(page.canvas);
+  std::printf("dynamic_casts: %.1f a frame over %zu UI nodes, %.3f per node a frame (goal: none per node per frame)\n",
+              castsPerFrame, uiNodes, castsPerFrame / double(uiNodes));
   const auto& fonts = host::ui::Fonts::shared();
   std::printf(
       "200-control page: %.1f us CPU per frame (layout, events, drawing %zu quads); copying the quads alone: "

@@ -5,6 +5,8 @@
 #   resources/ProjectSettings.json   physics settings and layers (content/build)
 #   resources/fonts/                 Noto Sans CJK regular and bold (fonts-noto-cjk), Font Awesome (fonts-font-awesome)
 #   materials/                       the materials and their textures (content/materials)
+#   legal/                           the privacy policy and user agreement pages (content/legal), the documents'
+#                                    default host
 #
 # Everything is built by the target inkway_runtime_files.
 
@@ -25,6 +27,12 @@ foreach(f ${inkway_material_files})
   inkway_runtime_copy("${f}" "materials/${n}")
 endforeach()
 
+file(GLOB_RECURSE inkway_legal_files CONFIGURE_DEPENDS RELATIVE "${PROJECT_SOURCE_DIR}/content/legal"
+  "${PROJECT_SOURCE_DIR}/content/legal/*")
+foreach(f ${inkway_legal_files})
+  inkway_runtime_copy("${PROJECT_SOURCE_DIR}/content/legal/${f}" "legal/${f}")
+endforeach()
+
 find_file(INKWAY_FONT_CJK_REGULAR NotoSansCJK-Regular.ttc PATHS /usr/share/fonts/opentype/noto REQUIRED NO_DEFAULT_PATH)
 find_file(INKWAY_FONT_CJK_BOLD NotoSansCJK-Bold.ttc PATHS /usr/share/fonts/opentype/noto REQUIRED NO_DEFAULT_PATH)
 find_file(INKWAY_FONT_ICONS fontawesome-webfont.ttf
@@ -39,7 +47,7 @@ add_custom_target(inkway_runtime_files ALL DEPENDS ${inkway_runtime_out})
 # Installing: the programs in <prefix>/bin, the runtime folder's content under <prefix>/share/inkway. An installed
 # inkway has no resources/ beside it and takes ../share/inkway from its own folder, so both paths are fixed here
 # rather than following GNUInstallDirs.
-install(TARGETS inkway inkway-pack inkway-logd RUNTIME DESTINATION bin)
+install(TARGETS inkway inkway-pack inkway-logd inkway-docs inkway-webview RUNTIME DESTINATION bin)
 install(DIRECTORY "${INKWAY_RUNTIME_DIR}/resources" "${INKWAY_RUNTIME_DIR}/cdn" "${INKWAY_RUNTIME_DIR}/materials"
-                  "${INKWAY_RUNTIME_DIR}/sound"
+                  "${INKWAY_RUNTIME_DIR}/sound" "${INKWAY_RUNTIME_DIR}/legal"
         DESTINATION share/inkway)

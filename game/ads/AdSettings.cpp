@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/content/library.h"
+#include "host/core/json.h"
 #include "host/core/log.h"
 
 namespace {
@@ -56,7 +57,7 @@ std::optional<AdNetwork> AdNetworkFromName(const std::string& name) {
 }
 
 std::unique_ptr<Main_Settings> Main_Settings::Parse(const std::string& text, std::string& error) {
-  const Json doc = Json::parse(text, nullptr, false, true);
+  const Json doc = host::json::parse(text, nullptr, /*allowComments=*/true);
   if (!doc.is_object()) {
     error = "not a JSON object";
     return nullptr;

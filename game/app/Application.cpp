@@ -1,12 +1,17 @@
 #include "game/app/Application.h"
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "game/ads/AdScriptSteps.h"
 #include "game/ads/AdSettings.h"
 #include "game/app/GameWiring.h"
 #include "game/app/LevelPlay.h"
 #include "game/flow/FlowScriptSteps.h"
+#include "game/flow/GameEnter.h"
+#include "game/platform/AndroidMgr.h"
+#include "game/platform/PlatHelper.h"
 #include "game/resources/GameConfig.h"
 #include "game/telemetry/HTTP.h"
 #include "game/telemetry/TelemetryScriptSteps.h"
@@ -25,6 +30,7 @@
 #include "host/platform/haptics.h"
 #include "host/platform/messages.h"
 #include "host/platform/script_steps.h"
+#include "host/platform/web_view.h"
 #include "host/tween/tween.h"
 #include "host/ui/ui_bridge.h"
 #include "host/ui/ui_system.h"
@@ -41,6 +47,22 @@ std::unique_ptr<Application> Application::create(const ApplicationOptions& optio
   HTTP::serverOverride = options.logServer;
   GameConfig::platOverride = options.plat.empty() ? std::nullopt : ParsePlat(options.plat);
   host::io::setDataDir(options.dataDir);
+  if (std::string why; !host::io::dataDirUsable(&why)) {
+    host::logError(why + "; choose another with --data-dir");
+    return nullptr;
+  }
+  PlatHelper::Reset();
+  PlatHelper::SetHostOverride(options.legalHost);
+  AndroidMgr::Reset();
+  host::platform::WebViewMode webViewMode = host::platform::WebViewMode::Auto;
+  if (!options.webView.empty()) {
+    const std::optional<host::platform::WebViewMode> mode = host::platform::WebViewModeFromName(options.webView);
+    if (!mode) {
+      host::logError("--web-view: no mode \"" + options.webView + "\" (auto, window, browser or record)");
+      return nullptr;
+    }
+    webViewMode = *mode;
+  }
   // 2. The script step kinds, before the first frame checks the script against them.
   RegisterPageScriptSteps();
   RegisterAdScriptSteps();
@@ -50,7 +72,9 @@ std::unique_ptr<Application> Application::create(const ApplicationOptions& optio
   host::platform::RegisterPlatformScriptSteps();
 
   // 3. The frontend: whether a window opens decides whether the engine is headless, so it comes before the engine.
-  std::unique_ptr<host::input::Frontend> frontend = host::input::Frontend::open(options.frontend);
+  host::input::FrontendOptions frontOptions = options.frontend;
+  if (options.fps > 0) frontOptions.vsync = false;  // the run paces its own frames
+  std::unique_ptr<host::input::Frontend> frontend = host::input::Frontend::open(frontOptions);
   if (!frontend) return nullptr;
 
   // 4. The engine, with the fixed step of the project settings (the one place it is set).
@@ -60,14 +84,16 @@ std::unique_ptr<Application> Application::create(const ApplicationOptions& optio
   settings.headless = !frontend->windowed();
   settings.fixedDeltaTime = project.fixedDeltaTime;
   std::unique_ptr<host::Clock> clock;
-  if (settings.headless) clock = std::make_unique<host::SimulatedClock>(options.headlessFrameSeconds);
+  if (settings.headless)
+    clock = std::make_unique<host::SimulatedClock>(options.fps > 0 ? 1.0 / options.fps : options.headlessFrameSeconds);
   app->m_engine = std::make_unique<host::Engine>(settings, std::move(clock));
   host::Engine& engine = *app->m_engine;
 
   // The systems, in the order they run within each frame step and the reverse of the order they are destroyed in.
   // 5. Frontend, then input and the renderer: the frontend hands the script over before input runs it, and asks for
   //    the closing screenshot before the renderer draws; torn down last, its window outlives the renderer's GL objects.
-  engine.adopt(std::move(frontend)).attach(engine, options.frames);
+  host::input::Frontend& front = engine.adopt(std::move(frontend));
+  front.attach(engine, options.frames);
   //    Then the platform's messages to the game: delivered in frame step 1 after input (which the frontend added),
   //    so one a script step posts arrives at the start of the next frame, before the UI and the game's updates.
   auto& platformMessages = engine.add<host::platform::PlatformMessages>();
@@ -86,6 +112,14 @@ std::unique_ptr<Application> Application::create(const ApplicationOptions& optio
       [&platformMessages](std::string target, std::string method, std::string text) {
         platformMessages.post(std::move(target), std::move(method), std::move(text));
       }));
+  //    The web view over the game window (the legal documents): it reads its helper's answers and follows the
+  //    window in the late update; headless it records and fetches through the HTTP client above.
+  host::platform::WebViewOptions web;
+  web.mode = webViewMode;
+  web.headless = settings.headless;
+  if (host::render::Window* window = front.window())
+    web.windowPlace = host::platform::PlaceOfSdlWindow(window->handle());
+  engine.add<host::platform::WebView>(std::move(web));
   // 9. The UI (events in frame step 3), the bridge that feeds it the pointer and paints it through the renderer (so
   //    after both), and tweens (step 8, after the scene loads are handed over).
   auto& ui = engine.add<host::ui::UiSystem>();
@@ -112,4 +146,29 @@ std::unique_ptr<Application> Application::create(const ApplicationOptions& optio
 
 Application::~Application() = default;
 
-int Application::run() { return m_engine->run(m_options.frames); }
+int Application::run() {
+  int code = 0;
+  if (m_options.fps <= 0 || m_engine->headless()) {
+    code = m_engine->run(m_options.frames);
+  } else {
+    // A window at a capped frame rate: each frame starts 1/fps after the one before (or at once when late).
+    using clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / m_options.fps));
+    auto next = clock::now();
+    for (int64_t f = 0; !m_engine->quitRequested() && (m_options.frames < 0 || f < m_options.frames); ++f) {
+      m_engine->runFrame();
+      next += period;
+      const auto now = clock::now();
+      if (next > now)
+        std::this_thread::sleep_until(next);
+      else
+        next = now;
+    }
+    code = m_engine->exitCode();
+  }
+  if (code == 0 && GameEnter::BootStuck()) {
+    host::logError("the run ended with the boot stuck: the menu scene did not load");
+    return 1;
+  }
+  return code;
+}

@@ -35,8 +35,16 @@ struct ApplicationOptions {
   std::string adNetwork;
   /// --plat: the build platform the game plays as ("Win", "IOS", "Android" or "douyin"); empty: the build's.
   std::string plat;
+  /// --web-view: how the legal documents show ("auto", "window", "browser", "record"; empty: auto).
+  std::string webView;
+  /// --legal-host: the server of both legal documents (empty: the build settings, by default the legal/ tree beside
+  /// inkway).
+  std::string legalHost;
   /// Simulated real seconds per frame of a headless run (benchmarks pick the fixed step: one fixed step a frame).
   double headlessFrameSeconds = 1.0 / 60.0;
+  /// --fps N: frames per second, at most, in a window (vsync off, the run paces itself); headless, the simulated
+  /// clock advances 1/N s a frame. 0: vsync in a window, headlessFrameSeconds headless.
+  int fps = 0;
 };
 
 class Application {

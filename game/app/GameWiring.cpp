@@ -1,4 +1,6 @@
 #include "game/app/GameWiring.h"
+#include "game/platform/PlatHelper.h"
+#include "game/platform/ysdkscript.h"
 
 #include "game/ads/AdMgr.h"
 #include "game/ads/AdSchemas.h"
@@ -40,6 +42,10 @@ void wireGameServices() {
     MainGuiMgr* gui = MainGuiMgr::Ins();
     if (!gui) return;  // nobody to ask: the boot stays here (Ins has said why)
     gui->OpenUI(UIType::PageWanted, {}, {title, message, CallBack(std::move(ok)), CallBack(std::move(cancel))});
+  };
+  // The legal documents open in the web view page.
+  PlatHelper::openWebPage = [](const std::string& url) {
+    if (MainGuiMgr* gui = MainGuiMgr::Ins()) gui->OpenUI(UIType::PageWebView, {}, {url});
   };
   // Effects are templates from the content packs, shown while a level map is in place.
   Tools::effectSource.load = [](const std::string& path, std::function<void(Tools::EffectTemplate)> done) {
@@ -89,5 +95,6 @@ void RegisterGameSchemas(const host::physics::Layers& layers) {
   RegisterFlowSchemas();
   RegisterLevelSchemas();  // the in-game page inherits PageBase too
   RegisterAdSchemas();
+  RegisterPlatformSchemas();
   if (!host::content::schemas().find("HTTP")) host::content::schemas().add<HTTP>("HTTP");
 }

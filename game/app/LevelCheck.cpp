@@ -1,6 +1,7 @@
 #include "game/app/LevelCheck.h"
 
 #include <unistd.h>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "game/app/LevelPlay.h"
 #include "game/level/DrawLine.h"
 #include "game/level/GamingManager.h"
+#include "game/level/GuidePath.h"
 #include "game/level/LevelSchemas.h"
 #include "game/resources/ABMgr.h"
 #include "host/audio/audio.h"
@@ -17,6 +19,7 @@
 #include "host/core/engine.h"
 #include "host/core/log.h"
 #include "host/input/frontend.h"
+#include "host/render/camera.h"
 #include "host/render/screen.h"
 
 namespace fs = std::filesystem;
@@ -24,29 +27,71 @@ namespace fs = std::filesystem;
 namespace levelplay {
 
 namespace {
-constexpr int kArmFrames = 900;  // frames a level may take to be built and armed
+constexpr int kArmFrames = 900;            // frames a level may take to be built and armed
+constexpr double kReleaseWaitSeconds = 2;  // after the pointer went up, the release must have happened by then
 
-std::vector<host::Vec2> bottomStroke() {
-  std::vector<host::Vec2> pts;
-  const float y = 40;
-  for (float x = 40; x <= host::kReferenceWidth - 40; x += 24) pts.emplace_back(x, y);
-  return pts;
+// A straight run of points `spacing` apart from a to b (both included).
+void line(std::vector<host::Vec2>& out, host::Vec2 a, host::Vec2 b, float spacing = 0.3f) {
+  const float len = glm::length(b - a);
+  const int n = std::max(1, static_cast<int>(std::ceil(len / spacing)));
+  for (int i = out.empty() ? 0 : 1; i <= n; ++i) out.push_back(a + (b - a) * (static_cast<float>(i) / n));
 }
 
-const char* strokeName(TrialStroke s) {
-  switch (s) {
-    case TrialStroke::Guide:
-      return "guide path";
-    case TrialStroke::Nothing:
-      return "nothing drawn";
-    case TrialStroke::Bottom:
-      return "bottom stroke";
+std::vector<host::Vec2> polyline(std::initializer_list<host::Vec2> corners) {
+  std::vector<host::Vec2> out;
+  const host::Vec2* prev = nullptr;
+  for (const host::Vec2& c : corners) {
+    if (prev) line(out, *prev, c);
+    prev = &c;
   }
-  return "";
+  if (out.empty() && prev) out.push_back(*prev);
+  return out;
+}
+
+host::Vec2 toScreen(host::Vec2 world) {
+  host::render::Camera* cam = host::render::Camera::main();
+  if (!cam) return world;
+  const host::Vec3 s = cam->worldToScreenPoint({world.x, world.y, DrawLine::kPlaneZ});
+  return {s.x, s.y};
+}
+
+std::vector<host::Vec2> guideWorldPath(host::Vec2 shift) {
+  std::vector<host::Vec2> out;
+  GamingManager* gm = GamingManager::ins.get();
+  host::Node* tips = gm ? gm->Tips.get() : nullptr;
+  GuidePath* path = tips ? tips->getComponent<GuidePath>() : nullptr;
+  if (!path) return out;
+  for (const host::Vec3& p : path->resampled(0.3f)) out.push_back(host::Vec2(p.x, p.y) + shift);
+  return out;
 }
 }  // namespace
 
-TrialResult PlayTrial(int level, TrialStroke stroke, const std::string& dataDir, double limitSeconds,
+std::vector<TrialStroke> LazyStrokes() {
+  // The levels share one frame: ground tops at y 0, the car starting near x -4.3 on the left, the flag on the
+  // right near x 4.3, the view x -5.4 to 5.4. These are what a player tries before thinking.
+  std::vector<TrialStroke> s;
+  auto add = [&s](const char* name, std::vector<host::Vec2> pts) { s.push_back({name, std::move(pts)}); };
+  add("a tap in the sky", {{0.0f, 4.0f}});
+  add("a tap in front of the cars", {{-2.0f, 0.4f}});
+  add("a dash in the middle", polyline({{-0.5f, 0.4f}, {0.5f, 0.4f}}));
+  add("a vertical bar in the middle", polyline({{0.0f, 3.0f}, {0.0f, 1.2f}}));
+  add("a dash high in the sky", polyline({{-0.6f, 7.0f}, {0.6f, 7.0f}}));
+  {
+    std::vector<host::Vec2> circle;
+    for (int i = 0; i <= 12; ++i) {
+      const float a = static_cast<float>(i) / 12 * 6.2831853f;
+      circle.push_back({0.5f * std::cos(a), 3.0f + 0.5f * std::sin(a)});
+    }
+    add("a small circle", circle);
+  }
+  add("a scribble over the car", polyline({{-4.9f, 1.6f}, {-4.6f, 2.2f}, {-4.3f, 1.6f}, {-4.0f, 2.2f}, {-3.7f, 1.6f}}));
+  add("a stroke over the flag", polyline({{3.4f, 2.8f}, {5.0f, 2.8f}}));
+  add("a short slope down into the middle", polyline({{-2.2f, 3.0f}, {-1.4f, 1.2f}}));
+  add("a stroke behind the car", polyline({{-5.3f, 1.4f}, {-5.1f, 3.0f}}));
+  return s;
+}
+
+TrialResult PlayTrial(int level, const TrialStroke& stroke, const std::string& dataDir, double limitSeconds,
                       const ApplicationOptions& base) {
   TrialResult result;
   std::error_code ec;
@@ -63,10 +108,12 @@ TrialResult PlayTrial(int level, TrialStroke stroke, const std::string& dataDir,
     if (!app) return result;
     host::Engine& engine = app->engine();
 
-    GamingManager::resultObserver = [&result](bool won) {
-      if (result.resultAsked) return;
-      result.resultAsked = true;
-      result.won = won;
+    GamingManager::recordAttempts = false;
+    GamingManager::outcomeObserver = [&result](const AttemptRecord& r) {
+      if (result.decided) return;
+      result.decided = true;
+      result.won = r.outcome == "won";
+      result.record = r;
     };
     CreateGameNodes();
     if (InstallBuiltPacks()) {
@@ -78,25 +125,42 @@ TrialResult PlayTrial(int level, TrialStroke stroke, const std::string& dataDir,
       };
       while (!armed() && frames++ < kArmFrames && !engine.quitRequested()) engine.runFrame();
       result.built = armed();
-      if (result.built) {
-        bool released = stroke == TrialStroke::Nothing;
-        if (!released) {
+      GamingManager* gm = GamingManager::ins.get();
+      if (result.built && gm) {
+        bool pointerUp = false;
+        if (stroke.replay) {
+          gm->_DrawLine->playRecorded(*stroke.replay);
+          pointerUp = true;
+        } else {
+          std::vector<host::Vec2> world = stroke.guide ? guideWorldPath(stroke.shift) : stroke.points;
           host::Node* n = engine.createNode("CheckStroke");
           auto* s = n->addComponent<PointerStroke>();
-          s->points = stroke == TrialStroke::Guide ? GuideScreenPath() : bottomStroke();
-          s->done = [&released] { released = true; };
+          for (const host::Vec2& p : world) s->points.push_back(toScreen(p));
+          s->done = [&pointerUp] { pointerUp = true; };
         }
-        double start = -1;
-        while (!result.resultAsked && !engine.quitRequested()) {
+        double releasedAt = -1, upAt = -1;
+        while (!result.decided && !engine.quitRequested()) {
           engine.runFrame();
-          if (released && start < 0) start = engine.time().time;
-          if (start >= 0 && engine.time().time - start > limitSeconds) break;
-          if (++frames > 100000) break;
+          const double now = engine.time().time;
+          if (pointerUp && upAt < 0) upAt = now;
+          if (releasedAt < 0 && gm->attempt().releaseStep >= 0) releasedAt = now;
+          if (releasedAt >= 0 && now - releasedAt > limitSeconds) break;
+          if (releasedAt < 0 && upAt >= 0 && now - upAt > kReleaseWaitSeconds + (stroke.replay ? 600 : 0)) break;
+          if (++frames > 200000) break;
         }
-        result.seconds = start >= 0 ? engine.time().time - start : 0;
+        // The end effects (sound, explosion or confetti) load after the outcome: let them arrive before the engine
+        // goes, so no load of the process-wide loader is left waiting for an engine that is gone.
+        if (result.decided)
+          for (int i = 0; i < 120 && !engine.quitRequested(); ++i) engine.runFrame();
+        const AttemptRecord& played = result.decided ? result.record : gm->attempt();
+        result.released = played.releaseStep >= 0;
+        result.blocks = played.blocks.size();
+        if (!result.decided) result.record = played;
+        result.seconds = releasedAt >= 0 ? engine.time().time - releasedAt : 0;
       }
     }
-    GamingManager::resultObserver = nullptr;
+    GamingManager::outcomeObserver = nullptr;
+    GamingManager::recordAttempts = true;
   }
   for (const host::LogEntry& e : log.entries())
     if (e.level == host::LogLevel::Error) result.errors.push_back(e.message);
@@ -118,6 +182,27 @@ int BuiltLevelCount() {
   return 0;
 }
 
+namespace {
+// What a trial's result says against what it should be; empty when it passed.
+std::string judge(const TrialStroke& s, const TrialResult& r, bool mustWin) {
+  char buf[200];
+  if (!r.built) return s.name + ": the level was not built";
+  if (!s.replay && r.blocks == 0) return s.name + ": laid no block (the trial proves nothing)";
+  if (!r.released) return s.name + ": the stroke was never released";
+  if (!r.decided) {
+    std::snprintf(buf, sizeof buf, "%s: no result within %.0f s", s.name.c_str(), r.seconds);
+    return buf;
+  }
+  if (r.won != mustWin) {
+    std::snprintf(buf, sizeof buf, "%s: %s at step %lld%s%s", s.name.c_str(), r.won ? "won" : "lost",
+                  static_cast<long long>(r.record.outcomeStep), r.won ? "" : ", ",
+                  r.won ? "" : r.record.reason.c_str());
+    return buf;
+  }
+  return "";
+}
+}  // namespace
+
 int CheckLevels(int first, int last, const ApplicationOptions& base) {
   if (last < first) {
     std::printf("FAIL no levels to check: the built packs hold no Levels/Level%d (build the inkway_content target)\n",
@@ -125,29 +210,58 @@ int CheckLevels(int first, int last, const ApplicationOptions& base) {
     return 1;
   }
   const std::string root = (fs::temp_directory_path() / ("inkway-levelcheck-" + std::to_string(::getpid()))).string();
+  const std::string data = root + "/data";
   int failed = 0;
   for (int level = first; level <= last; ++level) {
-    std::string line = "Level" + std::to_string(level) + ": ";
-    bool ok = true;
-    for (TrialStroke s : {TrialStroke::Guide, TrialStroke::Nothing, TrialStroke::Bottom}) {
-      const TrialResult r = PlayTrial(level, s, root + "/data", 20, base);
-      const bool want = s == TrialStroke::Guide;
-      bool pass = r.built && (want ? r.won : !r.won);
-      char buf[160];
-      if (!r.built)
-        std::snprintf(buf, sizeof buf, "%s: the level was not built", strokeName(s));
-      else if (r.resultAsked)
-        std::snprintf(buf, sizeof buf, "%s: %s after %.1f s", strokeName(s), r.won ? "won" : "lost", r.seconds);
-      else
-        std::snprintf(buf, sizeof buf, "%s: no result in %.0f s", strokeName(s), r.seconds);
-      line += std::string(buf) + (pass ? "" : " (FAIL)") + "; ";
-      if (!pass && !r.errors.empty()) line += "first error: " + r.errors.front() + "; ";
-      ok = ok && pass;
+    std::vector<std::string> faults;
+    int trials = 0;
+    auto run = [&](const TrialStroke& s, bool mustWin) {
+      ++trials;
+      TrialResult r = PlayTrial(level, s, data, kTrialBoundSeconds, base);
+      std::string fault = judge(s, r, mustWin);
+      if (!fault.empty()) {
+        if (!r.built && !r.errors.empty()) fault += " (first error: " + r.errors.front() + ")";
+        faults.push_back(fault);
+      }
+      return r;
+    };
+    TrialStroke guide{"guide path"};
+    guide.guide = true;
+    const TrialResult guided = run(guide, true);
+    const struct {
+      const char* name;
+      host::Vec2 shift;
+    } shifts[] = {{"guide path 0.3 higher", {0, 0.3f}},
+                  {"guide path 0.3 lower", {0, -0.3f}},
+                  {"guide path 0.3 to the left", {-0.3f, 0}},
+                  {"guide path 0.3 to the right", {0.3f, 0}}};
+    for (const auto& sh : shifts) {
+      TrialStroke s{sh.name};
+      s.guide = true;
+      s.shift = sh.shift;
+      run(s, true);
     }
-    line.resize(line.size() - 2);
-    std::printf("%s %s\n", ok ? "ok  " : "FAIL", line.c_str());
+    for (const TrialStroke& lazy : LazyStrokes()) run(lazy, false);
+    if (guided.decided) {
+      TrialStroke replay{"replay of the guide path"};
+      replay.replay = &guided.record;
+      const TrialResult again = run(replay, guided.won);
+      if (again.decided && again.record.outcomeStep != guided.record.outcomeStep)
+        faults.push_back("replay of the guide path: ended at step " + std::to_string(again.record.outcomeStep) +
+                         ", the attempt at step " + std::to_string(guided.record.outcomeStep));
+    }
+    std::string line = "Level" + std::to_string(level) + ": ";
+    if (faults.empty()) {
+      char buf[160];
+      std::snprintf(buf, sizeof buf, "%d trials passed (guide path won at step %lld)", trials,
+                    static_cast<long long>(guided.record.outcomeStep));
+      line += buf;
+    } else {
+      for (size_t i = 0; i < faults.size(); ++i) line += (i ? "; " : "") + faults[i];
+    }
+    std::printf("%s %s\n", faults.empty() ? "ok  " : "FAIL", line.c_str());
     std::fflush(stdout);
-    if (!ok) ++failed;
+    if (!faults.empty()) ++failed;
   }
   std::error_code ec;
   fs::remove_all(root, ec);

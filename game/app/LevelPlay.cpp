@@ -1,5 +1,6 @@
 #include "game/app/LevelPlay.h"
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -24,6 +25,7 @@
 #include "host/input/input.h"
 #include "host/input/script.h"
 #include "host/io/data_dir.h"
+#include "host/io/files.h"
 #include "host/render/camera.h"
 
 namespace fs = std::filesystem;
@@ -46,10 +48,32 @@ bool InstallBuiltPacks() {
     host::logError("no built packs at " + source.string() + " (build the inkway_content target)");
     return false;
   }
-  fs::create_directories(dest, ec);
-  fs::copy(source, dest, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-  if (ec) {
-    host::logError("installing the built packs into " + dest + " failed: " + ec.message());
+  // Nothing in the data directory is followed: a link where a folder or a pack goes (planted there, or left by
+  // anything else) is removed, never written through, and a real folder or file takes its place.
+  auto noLinkAt = [&](const fs::path& p) {
+    std::error_code linkEc;
+    if (fs::is_symlink(fs::symlink_status(p, linkEc))) fs::remove(p, linkEc);
+  };
+  fs::path at(data);
+  for (const auto& part : fs::path(dest.substr(data.size() + 1))) {
+    at /= part;
+    noLinkAt(at);
+    fs::create_directory(at, ec);
+  }
+  std::string why;
+  for (auto it = fs::recursive_directory_iterator(source, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const fs::path to = fs::path(dest) / it->path().lexically_relative(source);
+    noLinkAt(to);
+    if (it->is_directory(ec)) {
+      fs::create_directory(to, ec);
+      continue;
+    }
+    std::optional<std::string> bytes = host::io::readFile(it->path().string(), &why);
+    if (!bytes || !host::io::writeFile(to.string(), *bytes, &why)) break;
+  }
+  if (ec || !why.empty()) {
+    host::logError("installing the built packs into " + dest + " failed: " + (why.empty() ? ec.message() : why));
     return false;
   }
   host::logInfo("built packs installed into " + dest);
@@ -119,7 +143,7 @@ void PointerStroke::update() {
   }
   input->releasePointer();
   if (done) done();
-  destroy();
+  node()->destroy();  // the node was made for the stroke: it goes with it
 }
 
 void RegisterLevelScriptSteps() {
@@ -150,6 +174,21 @@ void RegisterLevelScriptSteps() {
       [](const nlohmann::json& step) -> std::string {
         return step["draw_guide"] == true ? "" : "\"draw_guide\" takes true";
       });
+  host::input::ScriptRunner::registerStep(
+      "retry",
+      [](host::input::StepContext& ctx) {
+        GamingManager* gm = GamingManager::ins.get();
+        if (!gm || !gm->LeaveCreatePlace) {
+          ctx.fail("no level is in place");
+          return host::input::StepResult::Done;
+        }
+        // What the result page's retry does: clean up, then build the player's current level again.
+        gm->destroyallLineandLeave();
+        if (DrawLine* d = gm->_DrawLine.get()) d->InitDraw();
+        gm->LoadLevelPrefab(nullptr, CurrentLevel());
+        return host::input::StepResult::Done;
+      },
+      [](const nlohmann::json& step) -> std::string { return step["retry"] == true ? "" : "\"retry\" takes true"; });
   host::input::ScriptRunner::registerStep(
       "wait_level",
       [](host::input::StepContext& ctx) {
@@ -211,6 +250,28 @@ void drawGuideWhenArmed(int frames) {
   g_autoplay.awaitingResult = true;
 }
 }  // namespace
+
+void StartReplay(const AttemptRecord& record) {
+  GamingManager::recordAttempts = false;  // a replay is not a new attempt
+  if (record.contentVersion != ResourceHost::config.version)
+    host::logWarning("replay: the attempt was played on content " + record.contentVersion + ", this is " +
+                     ResourceHost::config.version);
+  if (std::abs(record.fixedStep - host::engine().fixedDeltaTime()) > 1e-6f)
+    host::logWarning("replay: the attempt ran at a fixed step of " + std::to_string(record.fixedStep) +
+                     " s, this run at " + std::to_string(host::engine().fixedDeltaTime()) + " s");
+  GamingManager::outcomeObserver = [record](const AttemptRecord& played) {
+    const bool same = played.outcome == record.outcome && played.outcomeStep == record.outcomeStep;
+    host::logInfo("replay: " + played.outcome + " at step " + std::to_string(played.outcomeStep) + "; recorded " +
+                  record.outcome + " at step " + std::to_string(record.outcomeStep) +
+                  (same ? " (the same)" : " (different)"));
+    // The end effects still show: quit once the result would open.
+    host::engine().quit(same ? 0 : 1);
+  };
+  StartLevelPlay(record.level, [record] {
+    GamingManager* gm = GamingManager::ins.get();
+    if (DrawLine* d = gm ? gm->_DrawLine.get() : nullptr) d->playRecorded(record);
+  });
+}
 
 void StartAutoplay(int first, int last) {
   if (last < first) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/level/AttemptRecord.h"
 #include "host/core/component.h"
 #include "host/core/math.h"
 
@@ -46,6 +47,7 @@ int CurrentLevel();
 void RegisterLevelScriptSteps();
 
 /// Draws a list of screen points with the pointer, one a frame: down on the first, up the frame after the last.
+/// Put it on a node of its own: the node is destroyed once the pointer has gone up.
 class PointerStroke : public host::Component {
  public:
   std::vector<host::Vec2> points;
@@ -56,6 +58,11 @@ class PointerStroke : public host::Component {
  private:
   size_t m_next = 0;
 };
+
+/// `inkway --replay FILE`: plays the recorded attempt `record` (its level, its blocks at their fixed steps, its
+/// release) and quits with 0 when it ends with the recorded outcome at the recorded step, else 1; logs
+/// "replay: ..." with both.
+void StartReplay(const AttemptRecord& record);
 
 /// `inkway --autoplay`: plays levels first..last in order, drawing each guide path, logging each outcome
 /// ("autoplay: level N won" / "lost"), then quits with 0 when every level was won, else 1.

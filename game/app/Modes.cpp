@@ -12,6 +12,7 @@
 #include "game/audio/MusicName.h"
 #include "game/audio/SoundMgr.h"
 #include "game/flow/GameEnter.h"
+#include "game/level/AttemptRecord.h"
 #include "host/content/template.h"
 #include "host/core/log.h"
 
@@ -65,6 +66,16 @@ bool StartMode(Application& app, const Mode& mode, int levels, bool builtTree) {
     ok = playSound(engine, mode.playSound);
   } else if (!mode.bootScene.empty()) {
     ok = openBootScene(engine, mode.bootScene);
+  } else if (!mode.replay.empty()) {
+    AttemptRecord record;
+    std::string error;
+    if (!AttemptRecord::read(mode.replay, record, error) || record.level > levels) {
+      host::logError("--replay " + mode.replay + ": " + (error.empty() ? "no such level is built" : error));
+      return false;
+    }
+    levelplay::CreateGameNodes();
+    ok = levelplay::InstallBuiltPacks();
+    if (ok) levelplay::StartReplay(record);
   } else if (mode.level > 0 || mode.autoplay) {
     // Straight into a level, past the home page, as GameMgr.GameStart starts one.
     levelplay::CreateGameNodes();  // the flow controller first: it holds the build settings the pack folder comes from

@@ -16,6 +16,7 @@ struct Mode {
   bool physicsDemo = false;
   std::string playSound;  // --play-sound NAME
   std::string bootScene;  // --boot-scene FILE
+  std::string replay;     // --replay FILE
 };
 
 /// Starts `mode` in `app` (before its first frame). `levels` is the number of built levels; `builtTree` says the

@@ -16,7 +16,10 @@
 #include "game/app/LevelCheck.h"
 #include "game/app/LevelPlay.h"
 #include "game/app/Modes.h"
+#include "game/level/AttemptRecord.h"
 #include "game/resources/Plat.h"
+#include "host/core/log.h"
+#include "host/io/data_dir.h"
 #include "host/render/screen.h"
 
 namespace {
@@ -26,7 +29,9 @@ constexpr int kMaxScreenSide = 16384;
 
 const char* const kFooter =
     "Modes (at most one; none: the boot, then the home page): --level, --autoplay, --check-levels, --showcase,\n"
-    "--render-showcase, --physics-demo, --play-sound, --boot-scene. --level N --autoplay autoplays from level N.\n"
+    "--render-showcase, --physics-demo, --play-sound, --boot-scene, --replay. --level N --autoplay autoplays from "
+    "level N;\n"
+    "--level N --check-levels checks level N only.\n"
     "Exit codes: 0 success; 1 a failure at run time (a level or the boot does not load, a check or an autoplay\n"
     "fails); 2 a usage error (a bad option or value, modes together, a script that does not check out).\n";
 
@@ -104,6 +109,16 @@ int main(int argc, char** argv) {
                  "build's, Android); content loads as the build's")
       ->option_text("NAME")
       ->check(kPlat);
+  cli.add_option("--web-view", options.webView,
+                 "How the legal documents show: window (a web view over the game, by inkway-webview), browser (the "
+                 "system browser), record (nothing shown: logged and fetched once) or auto (default: record headless, "
+                 "window otherwise)")
+      ->option_text("MODE")
+      ->check(CLI::IsMember({"auto", "window", "browser", "record"}));
+  cli.add_option("--legal-host", options.legalHost,
+                 "Server of the privacy policy and user agreement, such as http://127.0.0.1:8780 (default: the "
+                 "build's, the legal/ tree beside inkway)")
+      ->option_text("URL");
   cli.add_option("--data-dir", options.dataDir,
                  "App data directory: preferences, save, packs (default: $XDG_DATA_HOME/inkway)")
       ->option_text("DIR");
@@ -130,12 +145,22 @@ int main(int argc, char** argv) {
                                    "Start from the scene source FILE (.scene.json) instead of the boot scene")
                         ->option_text("FILE")
                         ->check(CLI::ExistingFile);
-  // The modes exclude each other, except that --level N sets where --autoplay starts.
-  const std::vector<CLI::Option*> modes{level,          autoplay,    check,     showcase,
-                                        renderShowcase, physicsDemo, playSound, bootScene};
+  auto* replay = cli.add_option("--replay", mode.replay,
+                                "Play back the recorded attempt FILE (<data-dir>/replays/*.json, docs/replays.md); "
+                                "exit 0 when it ends as recorded, 1 when not")
+                     ->option_text("FILE")
+                     ->check(CLI::ExistingFile);
+  cli.add_option("--fps", options.fps,
+                 "Frames per second: at most N in a window (vsync off), exactly N of simulated time headless")
+      ->option_text("N")
+      ->check(CLI::Range(1, 1000));
+  // The modes exclude each other, except that --level N sets where --autoplay starts and which level
+  // --check-levels checks.
+  const std::vector<CLI::Option*> modes{level,       autoplay,  check,     showcase, renderShowcase,
+                                        physicsDemo, playSound, bootScene, replay};
   for (size_t i = 0; i < modes.size(); ++i)
     for (size_t j = i + 1; j < modes.size(); ++j)
-      if (!(modes[i] == level && modes[j] == autoplay)) modes[i]->excludes(modes[j]);
+      if (!(modes[i] == level && (modes[j] == autoplay || modes[j] == check))) modes[i]->excludes(modes[j]);
 
   try {
     cli.parse(argc, argv);
@@ -153,7 +178,35 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
 
-  if (mode.checkLevels) return levelplay::CheckLevels(1, levels, options);  // each trial builds an application
+  {
+    // A data directory the run cannot write is refused before anything runs: the game could neither save nor
+    // install its packs. (Quietly: the one line below says it.)
+    host::setLogToStderr(false);
+    host::io::setDataDir(options.dataDir);
+    std::string why;
+    const bool usable = host::io::dataDirUsable(&why);
+    host::setLogToStderr(true);
+    if (!usable) {
+      std::fprintf(stderr, "inkway: --data-dir: %s\n", why.c_str());
+      return kUsageError;
+    }
+  }
+
+  if (!mode.replay.empty()) {  // a record that does not check out is a usage error, like a script
+    AttemptRecord record;
+    std::string error;
+    if (!AttemptRecord::read(mode.replay, record, error)) {
+      std::fprintf(stderr, "inkway: --replay: %s is not an attempt record: %s\n", mode.replay.c_str(), error.c_str());
+      return kUsageError;
+    }
+    if (record.level > levels) {
+      std::fprintf(stderr, "inkway: --replay: the attempt is of level %d, which is not built\n", record.level);
+      return kUsageError;
+    }
+  }
+  if (mode.checkLevels)  // each trial builds an application of its own
+    return mode.level > 0 ? levelplay::CheckLevels(mode.level, mode.level, options)
+                          : levelplay::CheckLevels(1, levels, options);  // each trial builds an application
   std::unique_ptr<Application> app = Application::create(options);
   if (!app) return kUsageError;  // an option that did not check out, already logged
   if (!StartMode(*app, mode, levels, options.cdn.empty())) return 1;

@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/core/StoredFields.h"
+#include "host/core/json.h"
 
 /// A text that could not be read as the record asked for.
 class SerializationError : public std::runtime_error {
@@ -184,11 +185,10 @@ void Read(const Json& j, T& out, const ReadProblems& problems, const std::string
 
 /// Parses JSON text, throwing SerializationError with the reader's message.
 inline Json Parse(std::string_view text) {
-  try {
-    return Json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
-    throw SerializationError(e.what());
-  }
+  std::string error;
+  Json doc = host::json::parse(text, &error);
+  if (doc.is_discarded()) throw SerializationError(error);
+  return doc;
 }
 
 }  // namespace serialization_detail

@@ -1,5 +1,6 @@
 #include "game/flow/FlowScriptSteps.h"
 
+#include <limits>
 #include <string>
 
 #include "host/core/engine.h"
@@ -27,7 +28,7 @@ StepResult waitScene(StepContext& c) {
 
 std::string checkWaitScene(const nlohmann::json& s) {
   if (!s["wait_scene"].is_string()) return "\"wait_scene\" needs a scene name";
-  if (s.contains("timeout") && (!s["timeout"].is_number_integer() || s["timeout"].get<int>() <= 0))
+  if (s.contains("timeout") && !host::input::wholeNumberIn(s["timeout"], 1, std::numeric_limits<int>::max()))
     return "\"timeout\" must be a whole number of frames above 0";
   return "";
 }

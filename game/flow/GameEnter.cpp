@@ -4,6 +4,7 @@
 #include "game/flow/PlayerDataMgr.h"
 #include "game/resources/ConfigMgr.h"
 #include "game/ui/MainGuiMgr.h"
+#include "game/ui/PageRealnameios.h"
 #include "host/content/library.h"
 #include "host/content/schema.h"
 #include "host/content/template.h"
@@ -18,19 +19,51 @@ void GameEnter::start() {
     gui->OpenUI(UIType::PageLoading, {}, {});
     return;
   }
-  // No loading page in this build: do what it would, tables and save first, then the menu scene and the home page.
+  // No loading page in this build: do what it would, tables and save first, the real-name step, then the menu scene
+  // and the home page.
   LoadingEnd([] {
-    GameMgr* game = GameMgr::Instance();
-    if (!game) {
-      host::logError("GameMgr不存在,无法进入菜单场景");
-      return;
-    }
-    const std::string menu = SceneTypeName(game->gameConfig.menuScene);
-    game->ToMenuScene([menu] {
-      host::logInfo("进入菜单场景:" + menu);
-      if (MainGuiMgr* gui = MainGuiMgr::Ins()) gui->OpenUI(UIType::PageReady);
+    PageRealnameios::Verify([] {
+      GameMgr* game = GameMgr::Instance();
+      if (!game) {
+        host::logError("GameMgr不存在,无法进入菜单场景");
+        return;
+      }
+      ToMenu();
     });
   });
+}
+
+namespace {
+bool g_bootStuck = false;
+}
+
+bool GameEnter::BootStuck() { return g_bootStuck; }
+
+void GameEnter::ToMenu() {
+  GameMgr* game = GameMgr::Instance();
+  if (!game) return;
+  const std::string menu = SceneTypeName(game->gameConfig.menuScene);
+  game->ToMenuScene(
+      [menu] {
+        g_bootStuck = false;
+        host::logInfo("进入菜单场景:" + menu);
+        if (MainGuiMgr* gui = MainGuiMgr::Ins()) gui->OpenUI(UIType::PageReady);
+      },
+      [menu] {
+        // The menu's pack (or the pack catalogue) is missing or damaged: say so and let the player try again or
+        // quit, rather than leave a blank screen. Until the menu opens, the run counts as one that failed.
+        g_bootStuck = true;
+        host::logError("菜单场景加载失败:" + menu +
+                       " (the menu scene's pack or the pack catalogue is missing or damaged)");
+        MainGuiMgr* gui = MainGuiMgr::Ins();
+        if (!gui) {
+          host::engine().quit(1);
+          return;
+        }
+        gui->OpenUI(UIType::PageWanted, {},
+                    {std::string("提示"), std::string("游戏内容加载失败,请重试!"), CallBack([] { ToMenu(); }),
+                     CallBack([] { host::engine().quit(1); })});
+      });
 }
 
 void GameEnter::LoadingEnd(Action action) {

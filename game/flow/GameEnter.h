@@ -4,8 +4,8 @@
 // player's save, and later asks GameMgr for the menu scene.
 //
 // While the game has no loading page (no "PageLoading" page type is registered), the boot goes on by itself:
-// LoadingEnd and then GameMgr::ToMenuScene, logging "进入菜单场景:" with the scene's name once it is open, and then
-// opens the home page PageReady.
+// LoadingEnd, the real-name step (PageRealnameios::Verify) and then GameMgr::ToMenuScene, logging "进入菜单场景:"
+// with the scene's name once it is open, and then opens the home page PageReady.
 //
 //   RegisterFlowSchemas();   // with the other schemas, at start
 //   BootGame();              // opens the built-in boot scene "GameStart"
@@ -27,6 +27,11 @@ class GameEnter : public ComponentSingleton<GameEnter> {
   void start() override;
   /// Loads the configuration tables, then the player's save (read or created), then runs `action`.
   void LoadingEnd(Action action);
+  /// Opens the menu scene. When it cannot be loaded, the message box says so and offers a retry (this again) or
+  /// quitting (exit code 1).
+  static void ToMenu();
+  /// True while the menu scene has failed to load and has not opened since: a run that ends then has failed.
+  static bool BootStuck();
 };
 
 /// Opens the built-in boot scene "Scenes/GameStart" in place of every open scene. False (logged) when the build

@@ -40,9 +40,9 @@ void GameMgr::UseGameConfig() {
   ResourceHost::routines = host::Weak<host::Component>(this);
 }
 
-void GameMgr::ToMenuScene(Action action) {
+void GameMgr::ToMenuScene(Action action, Action failed) {
   SceneMgr::Instance()->LoadScene(
-      gameConfig.menuScene, [action] { Tools::HandleFun(action); }, true);
+      gameConfig.menuScene, [action] { Tools::HandleFun(action); }, true, std::move(failed));
 }
 
 void GameMgr::ToGame(int lvId, Action action) {

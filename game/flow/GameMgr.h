@@ -35,7 +35,7 @@ class GameMgr : public ComponentSingleton<GameMgr> {
   void UseGameConfig();
 
   /// Loads the menu scene (gameConfig.menuScene); `action` runs once it is in place. The state is unchanged.
-  void ToMenuScene(Action action);
+  void ToMenuScene(Action action, Action failed = {});
   /// Readies a level: state None, then the scene "GameScene" loads and the state becomes Ready.
   void ToGame(int lvId, Action action);
   void GameReady(FBData fBData, Action action);

@@ -1,5 +1,7 @@
 #include "game/flow/PlayerDataMgr.h"
 
+#include <algorithm>
+
 #include "game/core/DelegateMgr.h"
 #include "game/core/SerializationHelper.h"
 #include "game/resources/ConstantDataMgr.h"
@@ -20,9 +22,65 @@ std::string joined(const std::vector<std::string>& names) {
 
 }  // namespace
 
+namespace {
+
+/// Brings the saved stamina record's values into what the stamina arithmetic can use, and says which were not:
+/// points below -1 (the "not given yet" mark) or above a million, moments before 1601 or more than a day after the
+/// clock (a device clock once set ahead would stop the refill for decades, or give unlimited stamina as long),
+/// a negative video count.
+void repairStamina(strengthdata& s) {
+  constexpr int32_t kMostPoints = 1000000;
+  const host::FileTime now = host::fileTimeNow();
+  const host::FileTime latest = now + 24 * 3600 * host::kFileTimePerSecond;
+  std::vector<std::string> repaired;
+  if (s.nowstrength < -1 || s.nowstrength > kMostPoints) {
+    s.nowstrength = std::clamp(s.nowstrength, 0, kMostPoints);
+    repaired.push_back("nowstrength");
+  }
+  if (s.lastrecovetime < 0) {
+    s.lastrecovetime = 0;  // not set: the refill counts from the first tick
+    repaired.push_back("lastrecovetime");
+  } else if (s.lastrecovetime > latest) {
+    s.lastrecovetime = now;
+    repaired.push_back("lastrecovetime");
+  }
+  if (s.infinitestrengthstarttime < 0) {
+    s.infinitestrengthstarttime = 0;  // none
+    repaired.push_back("infinitestrengthstarttime");
+  } else if (s.infinitestrengthstarttime > latest) {
+    s.infinitestrengthstarttime = now;
+    repaired.push_back("infinitestrengthstarttime");
+  }
+  if (s.infinitevideotime < 0 || s.infinitevideotime > kMostPoints) {
+    s.infinitevideotime = 0;
+    repaired.push_back("infinitevideotime");
+  }
+  if (!repaired.empty()) host::logWarning("save file stamina values out of range were repaired: " + joined(repaired));
+}
+
+/// Progress the levels cannot have: a highest level below 1 or beyond MaxLeave, a current level outside 1 to the
+/// highest reached. Brought within them (and said), so the next win cannot step past the end of the arithmetic.
+/// Before the tables are read (a page opened on its own) MaxLeave is not known yet: the most any table may give.
+void repairProgress(PlayerData& p) {
+  const int32_t most = ConstantDataMgr::MaxLeave > 0 ? ConstantDataMgr::MaxLeave : ConstantDataMgr::kMostLevels;
+  const int32_t all = std::clamp(p.allLevel, 1, most);
+  const int32_t cur = std::clamp(p.curLvId, 1, all);
+  if (all == p.allLevel && cur == p.curLvId) return;
+  host::logWarning("save file progress out of range was repaired: curLvId " + std::to_string(p.curLvId) + " -> " +
+                   std::to_string(cur) + ", allLevel " + std::to_string(p.allLevel) + " -> " + std::to_string(all));
+  p.allLevel = all;
+  p.curLvId = cur;
+}
+
+}  // namespace
+
 void PlayerDataMgr::Init() {
   saveKey = host::io::dataDir() + "/playerData.json";
   playerData = ReadSaveFile();
+  if (playerData) {
+    repairStamina(playerData->strengthdata);
+    repairProgress(*playerData);
+  }
   if (!playerData) {
     playerData = std::make_unique<PlayerData>();
     playerData->Init();

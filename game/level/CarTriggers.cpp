@@ -43,21 +43,7 @@ void CarDieTrigger::onTriggerEnter(host::Component& other) {
                         onLayer(otherNode, "FlageBlue") || onLayer(otherNode, "Line");
   if (!harmless) {
     host::logInfo("死了！");
-    if (onLayer(own, "Player")) {
-      if (gm && !gm->isend) {
-        deathEffect();
-        gm->Faill(false);
-      }
-    } else if (onLayer(own, "BlackCar")) {
-      if (BlackCarMove* b = Carcontro.get()) b->Die();
-      deathEffect();
-    } else if (onLayer(own, "BlueCar")) {
-      if (!istriggerfinishi) {
-        istriggerfinishi = true;
-        if (gm) gm->Faill(true);
-      }
-      deathEffect();
-    }
+    death(nullptr);
   }
   if (onLayer(otherNode, "WinFlage") && onLayer(own, "Player")) {
     if (gm) gm->win(otherNode, false);
@@ -69,6 +55,30 @@ void CarDieTrigger::onTriggerEnter(host::Component& other) {
   }
 }
 
+void CarDieTrigger::death(const char* reason) {
+  host::Node* own = node();
+  GamingManager* gm = GamingManager::ins.get();
+  if (onLayer(own, "Player")) {
+    if (gm && !gm->isend) {
+      deathEffect();
+      gm->Faill(false, reason);
+    }
+  } else if (onLayer(own, "BlackCar")) {
+    if (BlackCarMove* b = Carcontro.get()) b->Die();
+    deathEffect();
+  } else if (onLayer(own, "BlueCar")) {
+    if (!istriggerfinishi) {
+      istriggerfinishi = true;
+      if (gm) gm->Faill(true, reason);
+    }
+    deathEffect();
+  }
+}
+
+void CarDieTrigger::outOfPlay() {
+  if (node()->parent() && node()->parent()->activeInHierarchy()) death("out of play");
+}
+
 void CarDieTrigger::deathEffect() {
   if (host::Node* body = node()->parent()) {
     if (auto* rb = body->getComponent<host::physics::RigidBody>()) rb->setKinematic(true);
@@ -78,7 +88,7 @@ void CarDieTrigger::deathEffect() {
 }
 
 void HostageTrigger::onTriggerEnter(host::Component&) {
-  if (GamingManager* gm = GamingManager::ins.get()) gm->Faill(false);
+  if (GamingManager* gm = GamingManager::ins.get()) gm->Faill(false, "hostage");
   die();
 }
 
@@ -114,7 +124,7 @@ void BlueCarMove::checkislose() {
   if (!body || !stalled(body, lastpos, chatime)) return;
   if (istrigger) return;
   istrigger = true;
-  if (GamingManager* gm = GamingManager::ins.get()) gm->Faill(true);
+  if (GamingManager* gm = GamingManager::ins.get()) gm->Faill(true, "stall");
 }
 
 void BlueCarMove::Die() { node()->setActive(false); }

@@ -21,6 +21,9 @@ class CarDieTrigger : public host::Component {
  public:
   void onTriggerEnter(host::Component& other) override;
   void playertrigger() {}
+  /// The car left the play area (fell below the level's ground or out of the camera's view): it dies as at a
+  /// hazard, with the same reports, so the attempt ends with one result.
+  void outOfPlay();
 
   /// The obstacle car this trigger belongs to; empty on other cars.
   host::Weak<BlackCarMove> Carcontro;
@@ -30,6 +33,9 @@ class CarDieTrigger : public host::Component {
  private:
   /// The car body (the trigger's parent) stops and disappears in an explosion.
   void deathEffect();
+  /// A hazard's rules by the car's own layer: the player car loses (unless its part is over), the second car loses
+  /// once, an obstacle car only disappears.
+  void death(const char* reason);
 };
 
 /// On a hostage's trigger: anything touching it loses the level.

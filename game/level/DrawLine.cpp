@@ -88,6 +88,11 @@ void DrawLine::InitDraw() {
   lastcreatepos = Vec3(0);
   LineList.clear();
   pointsList.clear();
+  m_pendingHits.clear();
+  m_pendingRelease = false;
+  m_strokeEnded = false;
+  m_replay.reset();
+  m_replayNext = 0;
   if (TyreMove* car = Carcontro.get()) car->Initcar();
 }
 
@@ -101,50 +106,134 @@ Vec3 DrawLine::GetScreenTouchPos() {
 }
 
 void DrawLine::update() {
-  if (!iscanDraw) return;
+  if (!iscanDraw || m_replay) return;
   if (host::input::pointerWentDown()) {
     m_startPos = GetScreenTouchPos();
     isMousePressed = true;
   } else if (host::input::pointerWentUp()) {
-    if (!LineList.empty()) {
-      if (isMousePressed) createcolliderbylist();
-      iscreateline = true;
-      m_startPos = Vec3(0);
-      m_endPos = Vec3(0);
-      iscanDraw = false;
-      if (TyreMove* car = Carcontro.get()) car->Drawend();
-    }
+    // The release waits for the next fixed step, after the hits still waiting there.
+    if (!LineList.empty() || !m_pendingHits.empty()) m_pendingRelease = true;
     isMousePressed = false;
+    m_loggedSelection = nullptr;
     return;
   } else if (!isMousePressed) {
     return;
   }
   m_endPos = GetScreenTouchPos();
-  Raycs(m_endPos);
+  Vec3 point;
+  if (drawableHit(m_endPos, point)) m_pendingHits.push_back(point);
 }
 
-void DrawLine::Raycs(Vec3 screenpos) {
+void DrawLine::fixedUpdate() {
+  if (!iscanDraw) return;
+  GamingManager* gm = GamingManager::ins.get();
+  if (m_replay) {
+    const int64_t step = gm ? gm->attemptStep() : -1;
+    const auto& blocks = m_replay->blocks;
+    while (m_replayNext < blocks.size() && blocks[m_replayNext].step <= step) {
+      const AttemptRecord::Block& b = blocks[m_replayNext++];
+      isMousePressed = true;
+      StartDraw({b.x, b.y, kPlaneZ}, true);
+    }
+    if (m_replay->releaseStep >= 0 && step >= m_replay->releaseStep) {
+      isMousePressed = true;
+      if (!LineList.empty()) release();
+      isMousePressed = false;
+    }
+    return;
+  }
+  if (!m_pendingHits.empty()) {
+    // Hits sampled while the finger was down, laid now even if it has lifted since.
+    const bool pressed = isMousePressed;
+    isMousePressed = true;
+    std::vector<Vec3> hits = std::move(m_pendingHits);
+    m_pendingHits.clear();
+    for (const Vec3& p : hits) StartDraw(p, false);
+    isMousePressed = pressed;
+  }
+  if (m_pendingRelease) {
+    m_pendingRelease = false;
+    if (!LineList.empty()) {
+      isMousePressed = true;
+      release();
+    }
+    isMousePressed = false;
+  }
+}
+
+void DrawLine::release() {
+  if (isMousePressed) createcolliderbylist();
+  iscreateline = true;
+  m_startPos = Vec3(0);
+  m_endPos = Vec3(0);
+  iscanDraw = false;
+  if (GamingManager* gm = GamingManager::ins.get()) gm->strokeReleased();
+  if (TyreMove* car = Carcontro.get()) car->Drawend();
+}
+
+void DrawLine::playRecorded(const AttemptRecord& record) {
+  m_replay = record;
+  m_replayNext = 0;
+  m_pendingHits.clear();
+  m_pendingRelease = false;
+}
+
+bool DrawLine::drawableHit(Vec3 screenpos, Vec3& point) {
   if (host::ui::UiSystem* ui = host::findSystem<host::ui::UiSystem>()) {
     if (host::Node* selected = ui->selected()) {
-      host::logInfo(selected->name());
-      return;
+      // Said once per press, not every frame the finger stays down on the control.
+      if (selected != m_loggedSelection.get()) host::logInfo(selected->name());
+      m_loggedSelection = selected;
+      return false;
     }
     // A press on a control that does not take clicks now (the restart button while a level resets, a dialog's
     // backdrop) is still the UI's: it never becomes a stroke.
-    if (ui->pointerConsumed()) return;
+    if (ui->pointerConsumed()) return false;
   }
   auto* cam = host::render::Camera::main();
   auto* world = host::findSystem<host::physics::PhysicsWorld>();
-  if (!cam || !world) return;
+  if (!cam || !world) return false;
   ray = cam->screenPointToRay({screenpos.x, screenpos.y});
   hit = {};
   // Every layer takes the ray except the stroke's own ("Line"): a finger passing back over the stroke being drawn
   // goes on drawing behind it, and the ray never has to test the growing stroke block by block.
   uint32_t mask = host::physics::kAllLayers;
   if (const int line = host::physics::nameToLayer("Line"); line >= 0) mask &= ~(1u << line);
-  if (!world->raycast(ray, 1e6f, mask, hit)) return;
+  if (!world->raycast(ray, 1e6f, mask, hit)) return false;
   const host::Node* n = hit.node.get();
-  if (n && drawableLayer(n->layer())) StartDraw(hit.point, false);
+  if (!n || !drawableLayer(n->layer())) return false;
+  point = hit.point;
+  return true;
+}
+
+void DrawLine::Raycs(Vec3 screenpos) {
+  Vec3 point;
+  if (drawableHit(screenpos, point)) StartDraw(point, false);
+}
+
+bool DrawLine::segmentBlocked(Vec3 from, Vec3 to, std::string* blocker) const {
+  auto* world = host::findSystem<host::physics::PhysicsWorld>();
+  const Vec3 d = to - from;
+  const float len = glm::length(d);
+  if (!world || len < 1e-5f) return false;
+  // Every layer but the stroke's own and the drawable ones (the background, the flags).
+  uint32_t mask = host::physics::kAllLayers;
+  for (const char* name : {"Line", "createwall", "WinFlage", "FlageBlue", "GroundProbe"})
+    if (const int l = host::physics::nameToLayer(name); l >= 0) mask &= ~(1u << l);
+  const Vec3 dir = d / len;
+  const Vec3 side = Vec3(-dir.y, dir.x, 0) * (boxscal.y * 0.5f);  // the block's half thickness, across the segment
+  for (const Vec3& o : {Vec3(0), side, -side}) {
+    // Both ways: a ray that starts inside a collider does not see it.
+    for (int way = 0; way < 2; ++way) {
+      const Vec3 a = (way ? to : from) + o;
+      host::physics::RaycastHit h;
+      if (world->raycast(host::Ray{a, way ? -dir : dir}, len, mask, h)) {
+        if (blocker) *blocker = h.node ? h.node->name() : "a collider";
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 void DrawLine::StartDraw(Vec3 createpos, bool forcecreate) {
@@ -169,6 +258,9 @@ void DrawLine::createnewline() {
   host::Node* stroke = Line->instantiate(gm ? gm->CreateLinePlace.get() : nullptr);
   stroke->setPosition(Vec3(0));
   stroke->setRotation(host::Quat(1, 0, 0, 0));
+  // Its blocks and joining meshes are drawn as one merged mesh, extended as blocks are laid and moved as one body.
+  if (!stroke->getComponent<host::render::MergedMeshes>()) stroke->addComponent<host::render::MergedMeshes>();
+  if (auto* rb = stroke->getComponent<host::physics::RigidBody>()) level::keepInPlayPlane(*rb);
   LineList.emplace_back(stroke);
   pointsList.emplace_back();
 }
@@ -181,9 +273,18 @@ bool DrawLine::iscancreatemesh(Vec3 createpos, bool forcecreate) const {
 }
 
 void DrawLine::createmesh(Vec3 createpos, bool forcecreate) {
-  if (!isMousePressed || !iscancreatemesh(createpos, forcecreate)) return;
+  if (!isMousePressed || m_strokeEnded || !iscancreatemesh(createpos, forcecreate)) return;
   host::Node* stroke = LineList.empty() ? nullptr : LineList.back().get();
   if (!stroke) return;
+  if (!pointsList.back().empty()) {
+    std::string blocker;
+    if (segmentBlocked(pointsList.back().back(), Vec3(createpos.x, createpos.y, kPlaneZ), &blocker)) {
+      // Ink does not pass through things: the stroke ends at the last block before the obstacle.
+      host::logInfo("the stroke ends at " + blocker);
+      m_strokeEnded = true;
+      return;
+    }
+  }
   if (!meshbox) {
     host::logError(std::string("the block template ") + kBlockTemplate + " has not loaded; nothing is drawn");
     return;
@@ -197,6 +298,7 @@ void DrawLine::createmesh(Vec3 createpos, bool forcecreate) {
   block->setLocalScale(boxscal);
   pointsList.back().push_back(at);
   conectmesh(block);
+  if (GamingManager* gm = GamingManager::ins.get()) gm->blockLaid(at);
 }
 
 void DrawLine::createcolliderbylist() {

@@ -7,13 +7,21 @@
 // block by a generated mesh (conectmesh). Lifting the finger releases the stroke (it falls as one body made of its
 // blocks' colliders) and starts the car.
 //
+// Input is sampled every frame, but blocks are laid and the stroke is released in the fixed step that follows, so an
+// attempt depends on the fixed steps alone, never on the frame rate: each hit waits in a queue for the next fixed
+// step, and so does the release. A segment between two consecutive points that passes through a collider that is
+// not drawable (a wall, the ground, a car, a hazard) ends the stroke there: nothing is ever joined through a body.
+//
 // States: idle (iscanDraw clear) -> armed by LeaveLoadend -> drawing (a stroke node exists) -> released by the
 // pointer going up -> idle again at InitDraw (clean-up or restart).
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "game/core/EventCallBack.h"
+#include "game/level/AttemptRecord.h"
 #include "host/content/template.h"
 #include "host/core/camera_math.h"
 #include "host/core/component.h"
@@ -30,6 +38,8 @@ class DrawLine : public host::Component {
   void onCreated() override;
   void onDestroyed() override;
   void update() override;
+  /// Lays the hits sampled since the last fixed step and applies a pending release (or a recorded attempt's).
+  void fixedUpdate() override;
 
   /// The level is in place: resets, arms drawing, readies the car and the level controller.
   void LeaveLoadend();
@@ -51,6 +61,14 @@ class DrawLine : public host::Component {
   void conectmesh(host::Node* obj);
   /// Orders four corner points in place: by x ascending (stable), then each pair with the higher point first.
   static std::vector<host::Vec3>& SortVec(std::vector<host::Vec3>& list);
+  /// Whether the straight segment between two stroke-plane points passes through a collider that is not drawable
+  /// (the stroke is not joined across it). `blocker` names what is in the way.
+  bool segmentBlocked(host::Vec3 from, host::Vec3 to, std::string* blocker = nullptr) const;
+  /// Plays `record`'s stroke in this attempt instead of the pointer: each block at its fixed step, the release at
+  /// its step. The level must be armed (its attempt at step 0) when it starts.
+  void playRecorded(const AttemptRecord& record);
+  /// The stroke met an obstacle and ends there: nothing more is laid until the next attempt.
+  bool strokeEnded() const { return m_strokeEnded; }
   /// The field of view fitted to a screen of w × h pixels: widened for screens narrower than 750:1334.
   static float FittedFieldOfView(float fieldOfView, float w, float h);
 
@@ -75,5 +93,16 @@ class DrawLine : public host::Component {
   host::physics::RaycastHit hit;
 
  private:
+  /// The drawable point under a screen position, if any (no point while a UI control holds the selection).
+  bool drawableHit(host::Vec3 screenpos, host::Vec3& point);
+  /// The release: the stroke falls, drawing ends, the car drives.
+  void release();
+
   EventCallBack<> m_onLeaveLoadEnd;
+  std::vector<host::Vec3> m_pendingHits;  // sampled this frame, laid at the next fixed step
+  bool m_pendingRelease = false;
+  bool m_strokeEnded = false;
+  std::optional<AttemptRecord> m_replay;
+  host::Weak<host::Node> m_loggedSelection;  // the UI control whose name was logged for this press
+  size_t m_replayNext = 0;
 };

@@ -1,5 +1,6 @@
 #include "game/level/GamingManager.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -9,17 +10,24 @@
 #include "game/core/TimerHost.h"
 #include "game/flow/GameMgr.h"
 #include "game/flow/PlayerDataMgr.h"
+#include "game/level/CarTriggers.h"
 #include "game/level/DrawLine.h"
 #include "game/level/LevelCommon.h"
 #include "game/level/TyreMove.h"
 #include "game/resources/LoadMgr.h"
+#include "game/resources/ResourceHost.h"
 #include "game/ui/MainGuiMgr.h"
 #include "game/ui/PageGame.h"
 #include "host/content/template.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
 #include "host/io/prefs.h"
+#include "host/physics/collider.h"
+#include "host/physics/layers.h"
+#include "host/physics/rigid_body.h"
+#include "host/physics/wheel_collider.h"
 #include "host/render/camera.h"
+#include "host/render/screen.h"
 
 void GamingManager::onCreated() {
   ins = host::Weak<GamingManager>(this);
@@ -60,7 +68,7 @@ void GamingManager::LoadLevelPrefab(std::function<void()> action, int selectleav
     return;
   }
   const int level = selectleave > 0 ? selectleave : player->allLevel;
-  ++m_attempt;
+  ++m_attemptSerial;
   isend = true;
   player->curLvId = level;
   host::Weak<GamingManager> self(this);
@@ -94,27 +102,160 @@ void GamingManager::LoadLevelPrefab(std::function<void()> action, int selectleav
           gm->carinitpos = yellow->position();
           yellow->setActive(false);
         }
+        gm->holdLevel(built);
         MainGuiMgr* gui = MainGuiMgr::Ins();
         if (!gui) return;
         gui->OpenUI(UIType::PageGame, [self, action] {
           EventManager::BroadCast(EventType::LeaveLoadEnd);
           if (GameMgr* flow = GameMgr::Instance()) flow->SetGameState(GameState::Start);
           if (action) action();
-          level::afterRealSeconds(0.5f, [self] {
-            if (GamingManager* g = self.get()) {
-              g->isend = false;
-              g->islose = false;
-            }
-          });
         });
       },
       true);
 }
 
+void GamingManager::holdLevel(host::Node* built) {
+  // Every body of the level stays in the play plane, and the loose ones hold still until the level is armed, so an
+  // attempt starts from the same state however many frames the build and the in-game page took.
+  m_heldBodies.clear();
+  std::vector<host::physics::RigidBody*> bodies;
+  built->getComponentsInChildren(bodies, true);
+  for (host::physics::RigidBody* rb : bodies) {
+    level::keepInPlayPlane(*rb);
+    if (!rb->isKinematic()) {
+      rb->setKinematic(true);
+      m_heldBodies.emplace_back(rb);
+    }
+  }
+  std::vector<host::physics::WheelCollider*> wheels;
+  built->getComponentsInChildren(wheels, true);
+  for (host::physics::WheelCollider* w : wheels) level::standOnGroundOnly(*w);
+  // The lowest ground: the bottom of the lowest "StopWall" collider.
+  m_lowestGround = 1e9f;
+  std::vector<host::physics::BoxCollider*> boxes;
+  built->getComponentsInChildren(boxes, true);
+  const int stopWall = host::physics::nameToLayer("StopWall");
+  for (host::physics::BoxCollider* b : boxes) {
+    if (b->node()->layer() != stopWall || b->isTrigger()) continue;
+    const host::Vec3 scale = b->node()->lossyScale();
+    const float centre = b->node()->position().y + b->center().y * scale.y;
+    m_lowestGround = std::min(m_lowestGround, centre - 0.5f * std::abs(b->size().y * scale.y));
+  }
+  if (m_lowestGround > 1e8f) m_lowestGround = -1e9f;  // a level without ground: only the view bounds it
+  m_step = -1;
+  m_attempt = {};
+}
+
+void GamingManager::initgamestate() {
+  isend = false;
+  for (auto& w : m_heldBodies)
+    if (host::physics::RigidBody* rb = w.get()) rb->setKinematic(false);
+  m_heldBodies.clear();
+  m_carTriggers.clear();
+  std::vector<CarDieTrigger*> triggers;
+  if (TyreMove* car = _Carcontro.get()) car->node()->getComponentsInChildren(triggers, true);
+  if (host::Node* built = LeaveCreatePlace.get()) built->getComponentsInChildren(triggers, true);
+  for (CarDieTrigger* t : triggers) m_carTriggers.emplace_back(t);
+  m_step = 0;
+  m_attempt = {};
+  m_hintNode = nullptr;
+  if (host::Node* place = LeaveCreatePlace.get(); place && m_hint.level > 0 && PlayerDataMgr::Instance()->playerData &&
+                                                  m_hint.level == PlayerDataMgr::Instance()->playerData->curLvId &&
+                                                  !m_hint.stroke.empty())
+    m_hintNode = level::buildFailureHint(place, m_hint);
+  m_attempt.level = PlayerDataMgr::Instance()->playerData ? PlayerDataMgr::Instance()->playerData->curLvId : 0;
+  m_attempt.contentVersion = ResourceHost::config.version;
+  m_attempt.fixedStep = host::engine().fixedDeltaTime();
+}
+
+void GamingManager::blockLaid(host::Vec3 at) {
+  if (m_step < 0) return;
+  // The player draws again: the last attempt's hint has done its work.
+  if (host::Node* hint = m_hintNode.get()) hint->destroy();
+  m_hintNode = nullptr;
+  m_attempt.blocks.push_back({at.x, at.y, m_step});
+}
+
+void GamingManager::strokeReleased() {
+  if (m_step < 0) return;
+  m_attempt.releaseStep = m_step;
+}
+
+void GamingManager::fixedUpdate() {
+  if (m_step < 0) return;
+  ++m_step;
+  if (m_step == kSettleSteps) {
+    // The level has settled: from here every report counts (the car's brakes come off at the same step).
+    if (m_attempt.outcome.empty() && havetime == 0) {
+      isend = false;
+      islose = false;
+    }
+  }
+  if (!m_attempt.outcome.empty()) return;
+  checkCarsInPlay();
+  if (m_attempt.outcome.empty() && m_attempt.releaseStep >= 0 && m_step - m_attempt.releaseStep >= kAttemptSteps) {
+    host::logInfo("the attempt ran out of time");
+    // The player car's part may be over (it reached its flag): then the second car is the one that did not arrive.
+    Faill(isend, "time limit");
+  }
+}
+
+bool GamingManager::outOfPlay(host::Vec3 at) const {
+  if (at.y < m_lowestGround - kBelowGroundMargin) return true;
+  host::render::Camera* cam = host::render::Camera::main();
+  const host::Vec2 screen = host::render::screenSize();
+  if (!cam || screen.x <= 0 || screen.y <= 0) return false;
+  // The margin in pixels: kOutOfViewMargin world units at the car's depth.
+  const host::Vec3 s = cam->worldToScreenPoint(at);
+  const host::Vec3 s1 = cam->worldToScreenPoint(at + host::Vec3(kOutOfViewMargin, 0, 0));
+  const float m = std::abs(s1.x - s.x);
+  if (s.z <= 0) return true;                          // behind the camera
+  return s.x < -m || s.x > screen.x + m || s.y < -m;  // above the view is allowed: what goes up comes down
+}
+
+void GamingManager::checkCarsInPlay() {
+  for (auto& w : m_carTriggers) {
+    CarDieTrigger* t = w.get();
+    host::Node* body = t ? t->node()->parent() : nullptr;
+    if (!body || !body->activeInHierarchy()) continue;
+    if (!outOfPlay(body->position())) continue;
+    host::logInfo("a car left the play area at (" + std::to_string(body->position().x) + ", " +
+                  std::to_string(body->position().y) + ")");
+    t->outOfPlay();
+    if (!m_attempt.outcome.empty()) return;
+  }
+}
+
+host::Vec2 GamingManager::lossMark(bool isblue) const {
+  host::Vec3 at = carinitpos;
+  if (isblue) {
+    std::vector<BlueCarMove*> blue;
+    if (host::Node* place = LeaveCreatePlace.get()) place->getComponentsInChildren(blue, true);
+    if (!blue.empty() && blue[0]->myrg) at = blue[0]->myrg->node()->position();
+  } else if (TyreMove* car = _Carcontro.get(); car && car->myrg) {
+    at = car->myrg->node()->position();
+  }
+  // A car lost off screen is marked at the edge it left by.
+  return {std::clamp(at.x, -5.0f, 5.0f), std::clamp(at.y, -7.2f, 11.0f)};
+}
+
+void GamingManager::decided(bool won) {
+  if (!m_attempt.outcome.empty() || m_step < 0) return;
+  m_attempt.outcome = won ? "won" : "lost";
+  m_attempt.outcomeStep = m_step;
+  m_attempt.reason = won ? "" : m_lossReason;
+  if (recordAttempts && m_attempt.releaseStep >= 0) AttemptRecord::write(m_attempt, AttemptRecord::replayFolder());
+  if (outcomeObserver) outcomeObserver(m_attempt);
+}
+
 void GamingManager::destroyallLineandLeave() {
-  ++m_attempt;
+  ++m_attemptSerial;
   host::Node* built = LeaveCreatePlace.get();
   if (!built) return;
+  // The end effects go with the level: no confetti or smoke carries into the next attempt.
+  for (auto& w : m_effects)
+    if (host::Node* fx = w.get()) fx->destroy();
+  m_effects.clear();
   for (auto& c : built->children()) c->destroy();
   if (host::Node* strokes = CreateLinePlace.get())
     for (auto& c : strokes->children()) c->destroy();
@@ -133,6 +274,7 @@ void GamingManager::effect(const char* path, host::Vec3 at, float seconds) {
         host::Node* fx = tmpl->instantiate(nullptr);
         fx->setPosition(at);
         host::Weak<host::Node> copy(fx);
+        if (GamingManager* gm = GamingManager::ins.get()) gm->m_effects.push_back(copy);
         level::afterRealSeconds(seconds, [copy] {
           if (host::Node* n = copy.get()) n->destroy();
         });
@@ -161,13 +303,13 @@ std::function<void()> GamingManager::cleanUp() {
 
 void GamingManager::openResultLater(bool won, float seconds) {
   host::Weak<GamingManager> self(this);
-  const int attempt = m_attempt;
+  const int attempt = m_attemptSerial;
   level::afterRealSeconds(seconds, [self, won, attempt] {
     GamingManager* gm = self.get();
     if (!gm) return;
     // The player may have left the finished attempt meanwhile (home, or a restart): its result is not shown over
     // whatever came next.
-    if (gm->m_attempt != attempt || !gm->LeaveCreatePlace) {
+    if (gm->m_attemptSerial != attempt || !gm->LeaveCreatePlace) {
       host::logInfo("the finished level has been left; its result page does not open");
       return;
     }
@@ -176,10 +318,10 @@ void GamingManager::openResultLater(bool won, float seconds) {
 }
 
 void GamingManager::openResult(bool won) {
-  const int attempt = m_attempt;
+  const int attempt = m_attemptSerial;
   if (resultObserver) resultObserver(won);
   // An observer that moved on to another level (autoplay) has left this attempt: no result page over the next one.
-  if (m_attempt != attempt) return;
+  if (m_attemptSerial != attempt) return;
   if (MainGuiMgr* gui = MainGuiMgr::Ins()) gui->OpenUI(UIType::PageGameOver, {}, {won, CallBack(cleanUp())});
 }
 
@@ -190,6 +332,7 @@ void GamingManager::win(host::Node* flage, bool isblue) {
     if (TyreMove* car = _Carcontro.get()) {
       car->vertical = 0;
       car->setbrakeTorque(CarBrake::AfterWin);
+      car->pullUp();
     }
   }
   wineff(flage);
@@ -206,12 +349,16 @@ void GamingManager::win(host::Node* flage, bool isblue) {
       pdm->ToNextLevel();
     else
       data->curLvId += 1;
+    // Saved at once: a crash or a quit before the result page closes must not lose the level just won.
+    pdm->Save();
   }
   host::logInfo("赢了！");
+  decided(true);
+  m_hint = {};
   openResultLater(true, 1);
 }
 
-void GamingManager::Faill(bool isblue) {
+void GamingManager::Faill(bool isblue, const char* reason) {
   // Once the level is won, nothing loses it any more: a second car that stalls against the end wall after both
   // arrivals would otherwise open a second, losing result page.
   if (havetime >= wintime) return;
@@ -224,6 +371,14 @@ void GamingManager::Faill(bool isblue) {
     if (gui->PageIsOpen(UIType::PageTips)) gui->CloseUI(UIType::PageTips);
   }
   islose = true;
+  m_lossReason = reason ? reason : (isblue ? "second car" : "hazard");
+  decided(false);
+  if (m_attempt.releaseStep >= 0) {
+    m_hint.level = m_attempt.level;
+    m_hint.stroke.clear();
+    for (const AttemptRecord::Block& b : m_attempt.blocks) m_hint.stroke.emplace_back(b.x, b.y);
+    m_hint.mark = lossMark(isblue);
+  }
   if (TyreMove* car = _Carcontro.get()) car->vertical = 0;
   host::logInfo(std::string("输了！进来") + level::flagText(isblue));
   level::playSound(MusicName::fail);

@@ -7,14 +7,23 @@
 // An attempt: built (isend set) -> armed by drawing (isend clear) -> running (stroke released, cars drive) ->
 // won (result page 1 s later) or lost (1.5 s later) -> cleared by the result page's clean-up or a restart.
 
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "game/core/EventCallBack.h"
+#include "game/level/AttemptRecord.h"
+#include "game/level/FailureHint.h"
 #include "host/core/component.h"
 #include "host/core/node.h"
 
+class CarDieTrigger;
 class DrawLine;
 class TyreMove;
+namespace host::physics {
+class RigidBody;
+}
 
 class GamingManager : public host::Component {
  public:
@@ -27,8 +36,18 @@ class GamingManager : public host::Component {
   /// moves on to another level within the call keeps that result page from opening.
   static inline std::function<void(bool won)> resultObserver;
 
+  /// The attempt's clock and its bounds: counts fixed steps once the level is armed, ends the settling after
+  /// kSettleSteps, loses a car that left the play area and an attempt that ran past kAttemptSteps after the release.
+  static constexpr int kSettleSteps = 25;     // 0.5 s of fixed steps: brakes released, the attempt counts
+  static constexpr int kAttemptSteps = 1500;  // 30 s after the release without a result: the attempt is lost
+  /// How far (world units) a car may go past the camera's view or below the level's lowest ground before it is
+  /// out of play.
+  static constexpr float kOutOfViewMargin = 1.5f;
+  static constexpr float kBelowGroundMargin = 1.0f;
+
   void onCreated() override;
   void onDestroyed() override;
+  void fixedUpdate() override;
 
   /// Binds the gaming scene's fixed nodes by name; called once the gaming scene has loaded.
   void ScenesLoadEnd();
@@ -42,16 +61,34 @@ class GamingManager : public host::Component {
   void destroyallLineandLeave();
   /// Shows the level's guide path (after its tip has been earned).
   void openTips();
-  /// Clears isend: the level is armed. Called by drawing.
-  void initgamestate() { isend = false; }
+  /// Clears isend: the level is armed and the attempt's clock starts (the level's loose bodies, held still since
+  /// the build, simulate from here). Called by drawing.
+  void initgamestate();
+  /// The stroke was released at this fixed step of the attempt (drawing tells).
+  void strokeReleased();
+  /// A block of the stroke was laid at this step (drawing tells): recorded for the attempt's replay.
+  void blockLaid(host::Vec3 at);
+  /// Fixed steps since the level was armed (the step of the attempt now), -1 while not armed.
+  int64_t attemptStep() const { return m_step; }
+  /// The attempt being played: level, blocks, release and (once decided) its outcome.
+  const AttemptRecord& attempt() const { return m_attempt; }
+  /// Whether finished attempts are written under <data-dir>/replays (off while a replay plays).
+  static inline bool recordAttempts = true;
+  /// Told when an attempt's outcome is decided, with its record (replays and the level checker listen).
+  static inline std::function<void(const AttemptRecord&)> outcomeObserver;
+  /// What the last lost attempt left for the next one at its level (level 0: nothing).
+  const level::FailureHint& failureHint() const { return m_hint; }
+  /// The lowest point of the level's ground (world y), from its "StopWall" colliders.
+  float lowestGround() const { return m_lowestGround; }
   /// Explosion at a death, 1.5 nearer the camera than `postion`; removed 1 s (real time) later.
   void dieExplo(host::Vec3 postion);
   /// Confetti at a reached flag; removed 2 s (real time) later.
   void wineff(host::Node* flag);
   /// A car reached its flag (isblue: the second car at a "FlageBlue" flag; else the player car at "WinFlage").
   void win(host::Node* flage, bool isblue);
-  /// A loss (isblue: the second car; else the player car or a hostage).
-  void Faill(bool isblue);
+  /// A loss (isblue: the second car; else the player car or a hostage). `reason` goes into the attempt's record
+  /// ("stall", "hostage", "out of play", "time limit"; default "hazard", or "second car").
+  void Faill(bool isblue, const char* reason = nullptr);
 
   host::Weak<DrawLine> _DrawLine;
   host::Weak<host::Node> LeaveCreatePlace;
@@ -78,8 +115,30 @@ class GamingManager : public host::Component {
   /// cleared or rebuilt, or the gaming scene has gone (the player went home).
   void openResultLater(bool won, float seconds);
   void effect(const char* path, host::Vec3 at, float seconds);
+  /// The outcome of the attempt is decided: recorded, written, told.
+  void decided(bool won);
+  /// Cars out of play (below the ground, off screen) lose as a death would.
+  void checkCarsInPlay();
+  bool outOfPlay(host::Vec3 at) const;
+
+  /// Holds the built level's loose bodies still and keeps every body in the play plane; finds the lowest ground.
+  void holdLevel(host::Node* built);
+
+  /// Where the car that lost was, for the next attempt's hint (inside the view).
+  host::Vec2 lossMark(bool isblue) const;
+
+  int64_t m_step = -1;
+  std::string m_lossReason;
+  level::FailureHint m_hint;
+  std::vector<host::Weak<host::Node>> m_effects;  // explosions and confetti still showing
+  host::Weak<host::Node> m_hintNode;
+  AttemptRecord m_attempt;
+  float m_lowestGround = -1e9f;
+  /// The level's dynamic bodies, held kinematic from the build until the level is armed.
+  std::vector<host::Weak<host::physics::RigidBody>> m_heldBodies;
+  std::vector<host::Weak<CarDieTrigger>> m_carTriggers;
 
   EventCallBack<> m_onScenesLoadEnd, m_onLeaveLoadEnd;
   /// Counts builds and clear-ups of the level: a pending result belongs to the attempt it was counted in.
-  int m_attempt = 0;
+  int m_attemptSerial = 0;
 };

@@ -22,6 +22,11 @@ class GuidePath : public host::Component {
   /// Material of the dashes.
   std::string material = "Guide";
 
+  /// The most dashes a path lays and the most points resampled() gives: a path that would need more (points far
+  /// outside any level) is cut there, with an error.
+  static constexpr size_t kMostDashes = 4096;
+  static constexpr size_t kMostPoints = 100000;
+
   /// Builds the dashes (child nodes named "dash") along the path.
   void onCreated() override;
   /// The corner points in world space.

@@ -5,6 +5,9 @@
 #include "game/core/timecounter.h"
 #include "game/ui/MainGuiMgr.h"
 #include "game/ui/PageGame.h"
+#include "host/physics/layers.h"
+#include "host/physics/rigid_body.h"
+#include "host/physics/wheel_collider.h"
 
 namespace level {
 
@@ -26,3 +29,15 @@ PageGame* inGamePage() {
 }
 
 }  // namespace level
+
+void level::keepInPlayPlane(host::physics::RigidBody& body) {
+  body.setLinearFactor({1, 1, 0});
+  body.setAngularFactor({0, 0, 1});
+}
+
+void level::standOnGroundOnly(host::physics::WheelCollider& wheel) {
+  uint32_t mask = 0;
+  for (const char* name : {"StopWall", "Line"})
+    if (const int l = host::physics::nameToLayer(name); l >= 0) mask |= 1u << l;
+  if (mask) wheel.groundMask = mask;
+}

@@ -7,6 +7,10 @@
 #include "game/audio/HapticPattern.h"
 
 class PageGame;
+namespace host::physics {
+class RigidBody;
+class WheelCollider;
+}  // namespace host::physics
 
 namespace level {
 
@@ -18,6 +22,11 @@ void playHaptic(HapticPattern pattern);
 void afterRealSeconds(float seconds, std::function<void()> fn);
 /// The in-game page when it has been created, else nullptr.
 PageGame* inGamePage();
+/// Keeps a body in the play plane: no motion along z, no turning about x or y (cars, strokes, loose level bodies).
+void keepInPlayPlane(host::physics::RigidBody& body);
+/// A car's wheel stands on the ground ("StopWall") and on strokes ("Line") only, never on a hazard: a car that
+/// lands on spikes meets them with its body and dies, rather than riding over them on its tyres.
+void standOnGroundOnly(host::physics::WheelCollider& wheel);
 /// "True" or "False", as the game's log lines write a flag.
 inline const char* flagText(bool b) { return b ? "True" : "False"; }
 

@@ -12,6 +12,10 @@ void TyreMove::onCreated() {
 }
 
 void TyreMove::fixedUpdate() {
+  if (m_brakeSteps > 0 && --m_brakeSteps == 0) {
+    m_brakeSteps = -1;
+    setbrakeTorque(CarBrake::Released);
+  }
   if (DrawLine* d = _DrawLine.get(); d && d->iscanDraw) vertical = host::input::axis("Vertical");
   move();
 }
@@ -30,7 +34,7 @@ void TyreMove::checkislose() {
   if (glm::distance(lastpos, now) < kStallDistance) {
     if (++chatime >= kStallChecks) {
       chatime = 0;
-      if (GamingManager* gm = GamingManager::ins.get()) gm->Faill(false);
+      if (GamingManager* gm = GamingManager::ins.get()) gm->Faill(false, "stall");
     }
   } else {
     chatime = 0;
@@ -45,6 +49,10 @@ void TyreMove::Initcar() {
   bodyNode->setActive(true);
   body->setKinematic(true);
   body->setUseGravity(false);
+  level::keepInPlayPlane(*body);
+  for (auto& w : wheelCollider)
+    if (auto* wheel = w.get()) level::standOnGroundOnly(*wheel);
+  m_brakeSteps = -1;
   node()->setPosition({0, 0, 0});
   bodyNode->setEulerAngles({0, 90, 0});
   const host::Vec3 start = GamingManager::ins ? GamingManager::ins->carinitpos : host::Vec3(0);
@@ -63,10 +71,20 @@ void TyreMove::onLevelLoded() {
   body->setUseGravity(true);
   vertical = 0;
   body->setVelocity({0, 0, 0});
-  host::Weak<TyreMove> self(this);
-  level::afterRealSeconds(0.5f, [self] {
-    if (TyreMove* t = self.get()) t->setbrakeTorque(CarBrake::Released);
-  });
+  // Counted in fixed steps, with the attempt: the same stroke meets the same car at any frame rate.
+  m_brakeSteps = GamingManager::kSettleSteps;
+}
+
+void TyreMove::pullUp() {
+  auto* body = myrg.get();
+  if (!body || body->isKinematic()) return;
+  host::Vec3 v = body->velocity();
+  const float speed = glm::length(host::Vec2(v.x, v.y));
+  if (speed > kPullUpSpeed) {
+    v.x *= kPullUpSpeed / speed;
+    v.y *= kPullUpSpeed / speed;
+    body->setVelocity(v);
+  }
 }
 
 void TyreMove::setbrakeTorque(float num) {
@@ -90,6 +108,10 @@ void CameraFolow::SetScreen() {
 
 void WheelFollow::lateUpdate() {
   auto* w = wheel.get();
+  // The tyre shows while its wheel's car does: a car that explodes (its body hidden) takes its tyres with it.
+  const bool shown = w && w->node()->activeInHierarchy();
+  for (auto& c : node()->children())
+    if (c->activeSelf() != shown) c->setActive(shown);
   if (!w) return;
   host::Vec3 p;
   host::Quat r;

@@ -39,8 +39,13 @@ class TyreMove : public host::Component {
   void checkislose();
   /// Places the car for a new attempt at the level's start marker: kinematic, no gravity, braked.
   void Initcar();
-  /// Readies the car once the level is armed: physics on, brakes released 0.5 s (real time) later.
+  /// Readies the car once the level is armed: physics on, brakes released when the level has settled
+  /// (GamingManager::kSettleSteps fixed steps later, the step at which the attempt starts to count).
   void onLevelLoded();
+  /// The car reached its flag: it pulls up within a short distance, so it stops on screen at the flag.
+  void pullUp();
+  /// The most speed (m/s) a car keeps when it pulls up at its flag.
+  static constexpr float kPullUpSpeed = 1.0f;
   /// The stroke was released: full throttle.
   void Drawend() { vertical = 1; }
   /// Brake torque (N·m) on wheels 0..3.
@@ -61,6 +66,10 @@ class TyreMove : public host::Component {
   float horizontal = 0;
   std::vector<host::Weak<host::render::MeshRenderer>> wheelMesh;
   std::vector<host::Weak<host::Node>> cirCollider;
+
+ private:
+  /// Fixed steps until the brakes come off (-1: nothing pending).
+  int m_brakeSteps = -1;
 };
 
 /// Moves its camera smoothly after a target, keeping an offset given in the target's own axes.
@@ -76,7 +85,8 @@ class CameraFolow : public host::Component {
 };
 
 /// Puts its node where the wheel collider's wheel is (centre and spin) after every frame, so a tyre mesh below it
-/// turns and rides the suspension.
+/// turns and rides the suspension. Its children show only while the wheel's node is active (a car that exploded
+/// leaves no tyres behind).
 class WheelFollow : public host::Component {
  public:
   void lateUpdate() override;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "game/core/StoredFields.h"
+
 struct ABConfig {
   /// The pack's name, the catalogue key.
   std::string abName;
@@ -15,4 +17,7 @@ struct ABConfig {
   float size = 0;
 
   bool operator==(const ABConfig&) const = default;
+
+  static constexpr auto Fields = std::make_tuple(Stored("abName", &ABConfig::abName), Stored("path", &ABConfig::path),
+                                                 Stored("crc", &ABConfig::crc), Stored("size", &ABConfig::size));
 };

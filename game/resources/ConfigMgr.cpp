@@ -6,6 +6,7 @@
 #include "game/resources/ResourceHost.h"
 #include "host/content/library.h"
 #include "host/core/engine.h"
+#include "host/core/json.h"
 #include "host/core/log.h"
 #include "host/io/http.h"
 
@@ -143,7 +144,7 @@ void ConfigMgr::LoaderDone(Action action) {
 }
 
 void ConfigMgr::SerConfig(ConfigTableData& table, const std::string& text) {
-  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+  nlohmann::json doc = host::json::parse(text);
   if (doc.is_discarded()) {
     host::logError("配置表格式错误:" + table.tName);
     doc = nlohmann::json::array();

@@ -27,11 +27,15 @@ class ConstantDataMgr : public DataSingleton<ConstantDataMgr, ConstantData, std:
   static float insertAdvCd;
   /// Number of levels: caps progress and the level list.
   static int32_t MaxLeave;
+  /// The most levels a table may give as MaxLeave.
+  static constexpr int32_t kMostLevels = 100000;
   /// Not read from the table and not used.
   static float curTimeinsertAdvTime;
 
-  /// Reads the rows, then the eight constants from the rows named after them. A row that is missing or whose value
-  /// is not a number is logged and the constant keeps the value of the build's own table ("Json/constant").
+  /// Reads the rows, then the eight constants from the rows named after them. A row that is missing, whose value
+  /// is not a number, or whose value makes no sense (stamina below 0 or above 1,000,000, a cap or MaxLeave below 1,
+  /// a refill longer than a year, infiniteEnergyVideo below 1, a negative insertAdvCd) is logged and the constant
+  /// keeps the value of the build's own table ("Json/constant").
   void InitJson(const nlohmann::json& jsonData) override;
   /// The end-of-level video by endAdv (2 full-screen, 1 rewarded for EndForceAD, else none); `action` runs after
   /// it, whether it was watched or failed, and at once when there is none.

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/content/library.h"
+#include "host/core/json.h"
 #include "host/core/log.h"
 
 namespace {
@@ -96,6 +97,8 @@ std::string GameConfig::DefaultEndpoint() {
   return fileUrl((ec ? std::filesystem::path(host::content::runtimeDir()) : dir).lexically_normal().string() + "/cdn/");
 }
 
+std::string GameConfig::FileUrl(const std::string& path) { return fileUrl(path); }
+
 std::string GameConfig::Endpoint() {
   {
     std::lock_guard lock(endpoint().mutex);
@@ -115,7 +118,7 @@ std::optional<GameConfig> GameConfig::FromJson(std::string_view text, std::strin
     if (error) *error = why;
     return std::nullopt;
   };
-  Json j = Json::parse(text.begin(), text.end(), nullptr, false, true);
+  Json j = host::json::parse(text, nullptr, /*allowComments=*/true);
   if (j.is_discarded() || !j.is_object()) return fail("the build settings are not a JSON object");
   GameConfig c;
   bool endpointSet;

@@ -52,6 +52,8 @@ class GameConfig {
   static void SetEndpoint(std::string baseUrl);
   /// The file:// URL of <runtime dir>/cdn/.
   static std::string DefaultEndpoint();
+  /// The file:// URL of a local path (bytes other than letters, digits and "/-_.~" percent-encoded).
+  static std::string FileUrl(const std::string& path);
 
   /// `inkway --plat NAME`: the platform the game's pages and widgets show as (GameMgr's gameConfig.plat), whatever
   /// the record says; content still loads as the record's platform, so the same packs play. Nothing: the record's.

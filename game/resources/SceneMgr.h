@@ -23,8 +23,10 @@ class SceneMgr : public Singleton<SceneMgr> {
   std::shared_ptr<host::content::SceneLoad> curAsyncOperation;
 
   void Init() override {}
-  void LoadScene(SceneType sceneName, Action action, bool autoShow);
-  void LoadScene(const std::string& sceneName, Action action, bool autoShow);
+  /// Loads a scene (its pack first, when the game runs from packs); `action` runs once it is open, `failed` (when
+  /// given) instead when it cannot be loaded (the reason is logged).
+  void LoadScene(SceneType sceneName, Action action, bool autoShow, Action failed = {});
+  void LoadScene(const std::string& sceneName, Action action, bool autoShow, Action failed = {});
   /// Lets the waiting load be shown, and forgets it.
   void ActiveScene();
   /// The host's active scene.
@@ -33,5 +35,5 @@ class SceneMgr : public Singleton<SceneMgr> {
   static void ResetForTests() { instance.reset(); }
 
  private:
-  void StartLoad(const std::string& sceneName, Action action, bool autoShow);
+  void StartLoad(const std::string& sceneName, Action action, bool autoShow, Action failed);
 };

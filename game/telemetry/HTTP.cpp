@@ -8,6 +8,7 @@
 #include "game/core/VerificationCode.h"
 #include "game/resources/ResourceHost.h"
 #include "host/core/component.h"
+#include "host/core/json.h"
 #include "host/core/log.h"
 #include "host/io/http.h"
 #include "host/platform/activity.h"
@@ -66,7 +67,7 @@ void readMember(const Json& value, int64_t& out) {
 
 template <class T>
 std::optional<T> readAnswer(const std::string& body) {
-  Json j = Json::parse(body, nullptr, false);
+  Json j = host::json::parseOrdered(body);
   if (j.is_discarded() || !j.is_object()) return std::nullopt;
   T t;
   ForEachStoredField<T>([&](const auto& field) {
@@ -138,7 +139,7 @@ void HTTP::Reset() {
 }
 
 std::string HTTP::MaskForLog(const std::string& json) {
-  Json j = Json::parse(json, nullptr, false);
+  Json j = host::json::parseOrdered(json);
   // Not JSON (an error page, say): shown as it came, cut short.
   if (j.is_discarded() || !j.is_object()) return json.size() > 300 ? json.substr(0, 300) + "..." : json;
   for (const char* name : kSecretMembers)

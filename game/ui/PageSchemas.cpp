@@ -2,11 +2,13 @@
 
 #include "game/ui/MainGuiMgr.h"
 #include "game/ui/PageAction.h"
+#include "game/ui/PageAge.h"
 #include "game/ui/PageBase.h"
 #include "game/ui/PageGameOver.h"
 #include "game/ui/PagePause.h"
 #include "game/ui/PageProbe.h"
 #include "game/ui/PageReady.h"
+#include "game/ui/PageRealnameios.h"
 #include "game/ui/PageSelectLevel.h"
 #include "game/ui/PageSetting.h"
 #include "game/ui/PageStrength.h"
@@ -15,6 +17,7 @@
 #include "game/ui/PageTools.h"
 #include "game/ui/PageTop.h"
 #include "game/ui/PageWanted.h"
+#include "game/ui/PageWebView.h"
 #include "game/ui/ScrollDataItem.h"
 #include "game/ui/ScrollPageTool.h"
 #include "game/ui/ScrollView.h"
@@ -48,6 +51,26 @@ void RegisterPageSchemas() {
       .field("m_cancel", &PageWanted::m_cancel)
       .field("m_bg", &PageWanted::m_bg)
       .field("m_mask", &PageWanted::m_mask);
+  schemas()
+      .add<PageWebView>("PageWebView")
+      .inherit("PageBase")
+      .field("isAutoSet", &PageWebView::isAutoSet)
+      .field("m_close", &PageWebView::m_close)
+      .field("m_webSize", &PageWebView::m_webSize);
+  schemas()
+      .add<PageRealnameios>("PageRealnameios")
+      .inherit("PageBase")
+      .field("yinsi", &PageRealnameios::yinsi)
+      .field("realname", &PageRealnameios::realname)
+      .field("companynametext", &PageRealnameios::companynametext)
+      .field("editName", &PageRealnameios::editName)
+      .field("editCode", &PageRealnameios::editCode)
+      .field("tiptext", &PageRealnameios::tiptext);
+  schemas()
+      .add<PageAge>("PageAge")
+      .inherit("PageBase")
+      .field("m_close", &PageAge::m_close)
+      .field("m_bg_rect", &PageAge::m_bg_rect);
   schemas()
       .add<PageReady>("PageReady")
       .inherit("PageBase")

@@ -1,6 +1,7 @@
 #include "game/ui/PageScriptSteps.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "game/ui/MainGuiMgr.h"
 #include "host/input/input.h"
 #include "host/input/script.h"
+#include "host/tween/tween.h"
 #include "host/ui/rect.h"
 #include "host/ui/text.h"
 
@@ -59,13 +61,27 @@ std::string checkClick(const Json& s) {
              : "\"click\" needs the path of a control under the page manager, such as \"PageWanted/m_bg/m_ok\"";
 }
 
+bool stillMoving(const host::Component* page) {
+  if (!page) return false;
+  std::vector<const host::Node*> todo{page->node()};
+  while (!todo.empty()) {
+    const host::Node* n = todo.back();
+    todo.pop_back();
+    if (host::tween::isTweening(n)) return true;
+    for (size_t i = 0; i < n->childCount(); ++i) todo.push_back(n->child(i));
+  }
+  return false;
+}
+
 StepResult waitPage(StepContext& c) {
   const std::string name = c.step["wait_page"].get<std::string>();
   const UIType type = *UITypeFromName(name);
   const bool wantOpen = c.step.value("open", true);
   const int limit = c.step.value("timeout", kDefaultWaitFrames);
   MainGuiMgr* mgr = MainGuiMgr::Find();
-  const bool open = mgr && mgr->PageIsOpen(type) && !mgr->HasInOpen(type);
+  // Open means ready for input: opened, and no node of the page still moving (the message box pops in from
+  // nothing, so a click at a button's centre before then lands on the shrunken panel instead).
+  const bool open = mgr && mgr->PageIsOpen(type) && !mgr->HasInOpen(type) && !stillMoving(mgr->GetPageByName(type));
   const bool closed = !mgr || (!mgr->PageIsOpen(type) && !mgr->HasInOpen(type));
   if (wantOpen ? open : closed) return StepResult::Done;
   if (c.frame + 1 >= limit) {
@@ -79,7 +95,7 @@ std::string checkWaitPage(const Json& s) {
   if (!s["wait_page"].is_string() || !UITypeFromName(s["wait_page"].get<std::string>()))
     return "\"wait_page\" needs a page name, such as \"PageWanted\"";
   if (s.contains("open") && !s["open"].is_boolean()) return "\"open\" must be true or false";
-  if (s.contains("timeout") && !(s["timeout"].is_number_integer() && s["timeout"].get<int>() > 0))
+  if (s.contains("timeout") && !host::input::wholeNumberIn(s["timeout"], 1, std::numeric_limits<int>::max()))
     return "\"timeout\" must be a whole number of frames above 0";
   return "";
 }
@@ -114,13 +130,15 @@ StepResult expectActive(StepContext& c) {
   host::Node* n = findUnderPages(c, path);
   if (!n) return StepResult::Done;
   const bool shown = n->activeInHierarchy();
-  if (shown != want) c.fail("\"" + path + "\" is " + (shown ? "shown" : "hidden") + ", expected " + (want ? "shown" : "hidden"));
+  if (shown != want)
+    c.fail("\"" + path + "\" is " + (shown ? "shown" : "hidden") + ", expected " + (want ? "shown" : "hidden"));
   return StepResult::Done;
 }
 
 std::string checkExpectActive(const Json& s) {
   const Json& e = s["expect_active"];
-  if (!e.is_object() || !e.contains("node") || !e["node"].is_string() || (e.contains("active") && !e["active"].is_boolean()))
+  if (!e.is_object() || !e.contains("node") || !e["node"].is_string() ||
+      (e.contains("active") && !e["active"].is_boolean()))
     return "\"expect_active\" needs {\"node\": path under the page manager, \"active\": true or false}";
   return "";
 }

@@ -3,8 +3,8 @@
 #include "game/audio/VibrationController.h"
 #include "game/core/DelegateMgr.h"
 #include "game/flow/PlayerDataMgr.h"
+#include "game/platform/PlatHelper.h"
 #include "game/ui/DialogStyle.h"
-#include "game/ui/LegalLinks.h"
 #include "game/ui/MainGuiMgr.h"
 #include "game/ui/PageButtons.h"
 #include "game/ui/SwitchFaces.h"
@@ -58,9 +58,9 @@ void PageSetting::RefershSwitch(bool open) {
   RefershSwitch();
 }
 
-void PageSetting::SecretData() { LegalLinks::OpenPrivacyPolicy(); }
+void PageSetting::SecretData() { PlatHelper::ins()->OnYinSiClick(); }
 
-void PageSetting::UseData() { LegalLinks::OpenUserAgreement(); }
+void PageSetting::UseData() { PlatHelper::ins()->OnUserClick(); }
 
 void PageSetting::ClickClose() {
   if (MainGuiMgr* gui = MainGuiMgr::Ins()) gui->CloseUI(UIType::PageSetting);

@@ -52,9 +52,9 @@ class PageSetting : public PageBase {
   void RefershSwitch();
   /// The vibration switch changed to `open`: logs "True" or "False", then refreshes every switch.
   void RefershSwitch(bool open);
-  /// Opens the privacy policy.
+  /// Opens the privacy policy in the web view page.
   void SecretData();
-  /// Opens the user agreement.
+  /// Opens the user agreement in the web view page.
   void UseData();
   /// Closes the page.
   void ClickClose();

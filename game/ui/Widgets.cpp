@@ -6,6 +6,7 @@
 #include "game/audio/MusicName.h"
 #include "game/audio/SoundMgr.h"
 #include "game/flow/GameMgr.h"
+#include "game/platform/PlatHelper.h"
 #include "game/resources/ResourceHost.h"
 #include "host/core/engine.h"
 #include "host/core/node.h"
@@ -75,7 +76,7 @@ void ButtonAudio::start() {
 // ---- TopOffect ------------------------------------------------------------------------------------------------------
 
 void TopOffect::start() {
-  if (!hasNotch || !hasNotch()) return;
+  if (!PlatHelper::ins()->isLiuHai) return;
   host::ui::Rect* r = node()->getComponent<host::ui::Rect>();
   if (!r) return;
   r->setAnchoredPosition(r->anchoredPosition() + (isHor ? host::Vec2(offect, 0) : host::Vec2(0, -offect)));

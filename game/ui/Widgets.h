@@ -4,9 +4,9 @@
 //   ButtonScale   a button shrinks to `toScale` in 0.2 s while pressed and grows back in 0.1 s when released
 //   TweenScale    scales its node from `initScale` to `toScale` over `duration` (on start with `autoPlay`)
 //   ButtonAudio   a click on the node's button plays `clip` (a clip name), or the shared "click" sound
-//   TopOffect     on a device with a notch, moves the node down (or right, with `isHor`) by `offect` UI units
-//   HideByPlat    shows the node only on the build platforms whose flag is set (editer = Win, ios, android, douYin)
-//   FPSDisplay    the smoothed frame time and rate across the top of the screen, coloured by the rate
+//   TopOffect     on a device with a notch (PlatHelper's isLiuHai), moves the node down (or right, with `isHor`) by
+//   `offect` UI units HideByPlat    shows the node only on the build platforms whose flag is set (editer = Win, ios,
+//   android, douYin) FPSDisplay    the smoothed frame time and rate across the top of the screen, coloured by the rate
 //
 // In a template:
 //   {"type": "ButtonScale"}                                   beside the button's Button
@@ -93,9 +93,6 @@ class TopOffect : public host::Component {
   float offect = 60;
   /// Move right instead of down.
   bool isHor = false;
-  /// Whether the device's screen has a notch. Unset, or on a desktop, there is none.
-  static inline std::function<bool()> hasNotch;
-
   void start() override;
 };
 

@@ -1,4 +1,5 @@
 #include "host/content/manifest.h"
+#include "host/core/json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -6,7 +7,7 @@ namespace host::content {
 
 std::shared_ptr<Manifest> Manifest::fromPayload(std::string_view payload, std::string& error) {
   using Json = nlohmann::json;
-  Json doc = Json::parse(payload.begin(), payload.end(), nullptr, false);
+  Json doc = host::json::parse(payload);
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("packs") || !doc["packs"].is_object()) {
     error = "the manifest is not an object with a \"packs\" object";
     return nullptr;

@@ -20,8 +20,11 @@ std::string packNameFor(std::string_view assetPath);
 /// "UI/PageGame" -> "PageGame".
 std::string assetNameFor(std::string_view assetPath);
 
-/// True for a path the builder and the loaders accept: 1 to 1024 bytes, relative, '/'-separated segments that are
-/// neither empty, "." nor "..", no backslash, no control characters.
+/// True when `s` is well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
+bool validUtf8(std::string_view s);
+
+/// True for a path the builder and the loaders accept: 1 to 1024 bytes of UTF-8, relative, '/'-separated segments
+/// that are neither empty, "." nor "..", no backslash, no control characters.
 bool validAssetPath(std::string_view assetPath);
 
 }  // namespace host::content

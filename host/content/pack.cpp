@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include "host/content/asset.h"
 #include "host/core/engine.h"
@@ -31,15 +31,9 @@ void putU64(std::string& out, uint64_t v) {
 }  // namespace
 
 uint32_t crc32Of(std::string_view bytes, uint32_t crc) {
-  // zlib takes uInt lengths: feed large payloads in pieces.
-  uLong running = crc;
-  size_t at = 0;
-  while (at < bytes.size()) {
-    size_t n = std::min<size_t>(bytes.size() - at, 1u << 30);
-    running = crc32(running, reinterpret_cast<const Bytef*>(bytes.data() + at), static_cast<uInt>(n));
-    at += n;
-  }
-  return static_cast<uint32_t>(running);
+  // libdeflate's CRC-32 is zlib's (same polynomial, same continuation from a running value), computed several
+  // times faster with the CPU's carry-less multiply where it has one: checking a pack costs little beside reading it.
+  return libdeflate_crc32(crc, bytes.data(), bytes.size());
 }
 
 namespace {
@@ -157,7 +151,7 @@ class PackReads::Reader {
   void submit(std::shared_ptr<PackRead> read) {
     std::lock_guard lock(m_mutex);
     if (m_threads.empty()) {
-      unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+      const unsigned n = PackReads::threadCount();
       for (unsigned i = 0; i < n; ++i) m_threads.emplace_back([this] { work(); });
     }
     m_queue.push_back(Job{std::move(read), nullptr, {}});
@@ -198,7 +192,13 @@ class PackReads::Reader {
         job = std::move(m_queue.front());
         m_queue.pop_front();
       }
-      job.pack = readPack(job.read->file, &job.error);
+      // Nothing a file holds may end the worker (and with it the process): a failure is this read's error.
+      try {
+        job.pack = readPack(job.read->file, &job.error);
+      } catch (const std::exception& e) {
+        job.pack = nullptr;
+        job.error = "cannot read " + job.read->file + ": " + e.what();
+      }
       {
         std::lock_guard lock(m_mutex);
         m_done.push_back(std::move(job));
@@ -218,6 +218,7 @@ class PackReads::Reader {
   const bool m_headless;
 };
 
+unsigned PackReads::threadCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, 4u); }
 PackReads::PackReads(Engine& engine) : m_reader(std::make_unique<Reader>(engine.headless())) {}
 PackReads::~PackReads() = default;
 void PackReads::submit(std::shared_ptr<PackRead> read) { m_reader->submit(std::move(read)); }
@@ -236,13 +237,41 @@ Pack::Pack(std::string file, AssetKind kind, std::string assetName, std::string 
       m_payloadAt(std::min(payloadAt, m_bytes.size())),
       m_payloadSize(std::min(payloadSize, m_bytes.size() - m_payloadAt)) {}
 
+namespace {
+
+/// The packs this thread is decoding, outermost first: a template's includes are decoded while it decodes.
+thread_local std::vector<const Pack*> t_decoding;
+
+/// Marks a pack as being decoded on this thread for the time of its decoder.
+struct Decoding {
+  explicit Decoding(const Pack* p) { t_decoding.push_back(p); }
+  ~Decoding() { t_decoding.pop_back(); }
+  Decoding(const Decoding&) = delete;
+  Decoding& operator=(const Decoding&) = delete;
+};
+
+}  // namespace
+
 std::shared_ptr<Asset> Pack::loadAsset(std::string_view name) {
   if (name != m_assetName) return nullptr;
+  // A template that includes itself, directly or through others, asks for its own asset while decoding it: refuse
+  // (its decoding answers nothing) instead of waiting on the lock this thread holds. A chain of includes deeper
+  // than any template's nesting is refused the same way, before it runs the stack out.
+  if (std::find(t_decoding.begin(), t_decoding.end(), this) != t_decoding.end()) {
+    logError("content: the " + std::string(kindName(m_kind)) + " \"" + m_assetPath + "\" includes itself");
+    return nullptr;
+  }
+  if (t_decoding.size() >= kMaxIncludeDepth) {
+    logError("content: the " + std::string(kindName(m_kind)) + " \"" + m_assetPath +
+             "\" is included through more than " + std::to_string(kMaxIncludeDepth) + " templates");
+    return nullptr;
+  }
   std::lock_guard lock(m_decodeMutex);
   if (m_decoded) return m_asset;
   m_decoded = true;
   std::string error;
   if (const AssetDecoder* decoder = findAssetDecoder(m_kind)) {
+    Decoding marked(this);
     m_asset = (*decoder)(*this, error);
   } else {
     m_asset = std::make_shared<BinaryAsset>(m_assetName, m_kind, std::string(payload()));

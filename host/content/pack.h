@@ -35,6 +35,8 @@ namespace host::content {
 
 inline constexpr char kPackMagic[4] = {'I', 'N', 'K', 'P'};
 inline constexpr uint16_t kPackFormatVersion = 1;
+/// The longest chain of packs decoded one inside another (a template, the templates it includes, theirs ...).
+inline constexpr size_t kMaxIncludeDepth = 64;
 
 /// CRC-32 (zlib's, the one of the pack checksum and the catalogue's "crc") of `bytes`, continuing from `crc` (the
 /// CRC of the bytes before them; 0 to start). Any length.
@@ -54,7 +56,9 @@ class Pack {
   std::string_view payload() const { return std::string_view(m_bytes).substr(m_payloadAt, m_payloadSize); }
 
   /// The asset called `name`, decoded on the first call and kept; nullptr when the pack holds no asset of that name
-  /// or its payload does not decode (logged once, with the reason).
+  /// or its payload does not decode (logged once, with the reason). Asked for while it is being decoded on this
+  /// thread (a template that includes itself), or from deeper than kMaxIncludeDepth decodings, it answers nullptr
+  /// (logged) and stays undecoded.
   std::shared_ptr<Asset> loadAsset(std::string_view name);
   /// The pack's one asset (loadAsset with its own name).
   std::shared_ptr<Asset> asset() { return loadAsset(m_assetName); }
@@ -110,6 +114,8 @@ class PackReads final : public System {
   size_t pending();
   /// Frame step 2: finished reads complete.
   void onTransfers() override;
+  /// The worker threads reads run on: one a core, at most four.
+  static unsigned threadCount();
 
  private:
   class Reader;

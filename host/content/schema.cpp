@@ -1,6 +1,7 @@
 #include "host/content/schema.h"
 
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
@@ -51,7 +52,10 @@ const char* describe(FieldKind kind) {
 
 bool FieldInput::isNull() const { return J(m_json).is_null(); }
 bool FieldInput::isBool() const { return J(m_json).is_boolean(); }
-bool FieldInput::isNumber() const { return J(m_json).is_number(); }
+bool FieldInput::isNumber() const {  // finite only: NaN and infinities (CBOR can carry them) are not numbers here
+  const Json& j = J(m_json);
+  return j.is_number() && (!j.is_number_float() || std::isfinite(j.get<double>()));
+}
 bool FieldInput::isIntegral() const {
   const Json& j = J(m_json);
   if (j.is_number_integer()) return true;
@@ -135,7 +139,7 @@ Node* RefContext::node(std::string_view path) const {
 namespace detail {
 
 bool decodeNumber(const FieldInput& in, double& out, std::string& error) {
-  if (!in.isNumber()) {
+  if (!in.isNumber() || std::abs(in.number()) > std::numeric_limits<float>::max()) {  // fields hold floats
     error = "a number";
     return false;
   }
@@ -159,7 +163,8 @@ bool decodeIntegral(const FieldInput& in, int64_t& out, int64_t lo, int64_t hi, 
 
 bool decodeVector(const FieldInput& in, float* out, size_t n, std::string& error) {
   bool ok = in.isArray() && in.size() == n;
-  for (size_t i = 0; ok && i < n; ++i) ok = in[i].isNumber();
+  for (size_t i = 0; ok && i < n; ++i)
+    ok = in[i].isNumber() && std::abs(in[i].number()) <= std::numeric_limits<float>::max();
   if (!ok) {
     error = "an array of " + std::to_string(n) + " numbers";
     return false;

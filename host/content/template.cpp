@@ -1,5 +1,7 @@
 #include "host/content/template.h"
+#include "host/core/json.h"
 
+#include <cmath>
 #include <deque>
 #include <mutex>
 #include <set>
@@ -69,6 +71,7 @@ bool vec3Of(const Json& j, Vec3& out) {
   for (size_t i = 0; i < 3; ++i) {
     if (!j[i].is_number()) return false;
     out[static_cast<int>(i)] = j[i].get<float>();
+    if (!std::isfinite(out[static_cast<int>(i)])) return false;  // NaN, infinite, or too large for a float
   }
   return true;
 }
@@ -125,7 +128,7 @@ bool checkNodeShape(const Json& j, const std::string& nodePath, bool isRoot, std
   for (const char* key : {"position", "rotation", "scale"}) {
     Vec3 v;
     if (j.contains(key) && !vec3Of(j[key], v)) {
-      error = at(nodePath) + ": \"" + key + "\" must be an array of 3 numbers";
+      error = at(nodePath) + ": \"" + key + "\" must be an array of 3 finite numbers";
       return false;
     }
   }
@@ -193,9 +196,15 @@ bool checkShape(const Json& doc, AssetKind kind, std::vector<std::string>& inclu
 
 std::optional<Json> parseSource(std::string_view text, std::string& error) {
   try {
-    return Json::parse(text.begin(), text.end(), nullptr, true, true);
-  } catch (const Json::exception& e) {
-    error = std::string("not valid JSON: ") + e.what();
+    std::string why;
+    Json doc = host::json::parse(text, &why, /*allowComments=*/true);
+    if (doc.is_discarded()) {
+      error = "not valid JSON: " + why;
+      return std::nullopt;
+    }
+    return doc;
+  } catch (const std::bad_alloc&) {
+    error = "not valid JSON: too large";
     return std::nullopt;
   }
 }
@@ -436,11 +445,10 @@ std::shared_ptr<Template> Template::fromSource(std::string_view jsonText, std::s
 
 std::shared_ptr<Template> Template::fromPayload(std::string_view payload, std::string assetPath, AssetKind kind,
                                                 std::string& error, const TemplateResolver& resolver) {
-  Json doc;
-  try {
-    doc = Json::from_cbor(payload.begin(), payload.end());
-  } catch (const Json::exception& e) {
-    error = "template \"" + assetPath + "\": its compiled form is damaged (" + e.what() + ")";
+  std::string why;
+  Json doc = host::json::parseCbor(payload, &why);
+  if (doc.is_discarded()) {
+    error = "template \"" + assetPath + "\": its compiled form is damaged (" + why + ")";
     return nullptr;
   }
   return loadFromDocument(doc, std::move(assetPath), kind, error, resolver);

@@ -78,6 +78,10 @@ class Component : public Object {
   /// The class name used in messages (the dynamic type's name, demangled).
   std::string className() const;
 
+  /// Bits a facility gives its own component classes (in their constructors), so that walks run every frame find
+  /// them without RTTI (Node::getTagged). The UI's are in host/ui/kinds.h.
+  uint32_t kindTags() const { return m_kindTags; }
+
   // ---- hooks (all optional) ----
   virtual void onCreated() {}
   virtual void onEnable() {}
@@ -93,6 +97,9 @@ class Component : public Object {
   virtual void onTriggerEnter(Component& other) { (void)other; }
   virtual void onCollisionEnter(const Collision& collision) { (void)collision; }
 
+ protected:
+  void addKindTags(uint32_t tags) { m_kindTags |= tags; }
+
  private:
   friend class Node;
   friend class Engine;
@@ -106,6 +113,8 @@ class Component : public Object {
   uint8_t m_hooks = kFixedHook | kUpdateHook | kLateHook;  // per-frame hooks the class may use
   size_t m_hookSlots[3] = {0, 0, 0};                       // index in each hook list while listed
   std::vector<std::weak_ptr<RoutineRecord>> m_routines;
+  uint32_t m_kindTags = 0;
+  size_t m_routinesPruneAt = 16;  // the list's size at which ended routines are next pruned
 };
 
 /// Demangled name of a type_info.

@@ -174,7 +174,7 @@ class Engine {
     T* hit = nullptr;
     for (auto& s : m_systems)
       if ((hit = dynamic_cast<T*>(s.get()))) break;
-    if (hit) m_found.emplace_back(key, hit);
+    m_found.emplace_back(key, hit);  // a miss is kept too: asked each frame, it costs no search until systems change
     return hit;
   }
   /// Destroys one system now, between frames (tests that take a facility away mid-run).

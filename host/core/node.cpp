@@ -11,10 +11,55 @@ namespace host {
 
 Node::Node(std::string name) : m_name(std::move(name)) {}
 
+namespace {
+// Nodes reported moved since the last takeMovedNodes (destroyed ones are nulled in place).
+std::vector<Node*>& movedNodes() {
+  static std::vector<Node*> list;
+  return list;
+}
+}  // namespace
+
 Node::~Node() {
   // Children first, then components: a component's destructor may still look at its node.
   m_children.clear();
   m_components.clear();
+  if (m_movedSlot >= 0) movedNodes()[size_t(m_movedSlot)] = nullptr;
+}
+
+void Node::setLayer(int layer) {
+  if (layer == m_layer) return;
+  m_layer = layer;
+  bumpSubtree(this);
+  reportMoved();
+}
+
+void Node::bumpSubtree(Node* from) {
+  for (Node* p = from; p; p = p->m_parent) ++p->m_subtreeVersion;
+}
+
+void Node::watch() { addWatched(1); }
+void Node::unwatch() { addWatched(-1); }
+
+void Node::addWatched(int n) {
+  for (Node* p = this; p; p = p->m_parent) p->m_watched += n;
+}
+
+void Node::reportMoved() {
+  if (m_watched <= 0 || m_movedSlot >= 0) return;
+  auto& list = movedNodes();
+  m_movedSlot = int(list.size());
+  list.push_back(this);
+}
+
+void Node::takeMovedNodes(std::vector<Node*>& out) {
+  auto& list = movedNodes();
+  out.clear();
+  for (Node* n : list)
+    if (n) {
+      n->m_movedSlot = -1;
+      out.push_back(n);
+    }
+  list.clear();
 }
 
 bool Node::activeInHierarchy() const {
@@ -85,6 +130,12 @@ Node* Node::createChild(std::string name) { return adoptChild(std::make_unique<N
 Node* Node::adoptChild(std::unique_ptr<Node> child) {
   child->m_parent = this;
   child->m_scene = nullptr;
+  child->invalidateWorld();
+  bumpSubtree(this);
+  if (child->m_watched) {
+    for (Node* p = this; p; p = p->m_parent) p->m_watched += child->m_watched;
+    child->reportMoved();
+  }
   m_children.push_back(std::move(child));
   return m_children.back().get();
 }
@@ -96,7 +147,12 @@ std::unique_ptr<Node> Node::detach() {
     assert(it != sib.end());
     std::unique_ptr<Node> self = std::move(*it);
     sib.erase(it);
+    if (m_watched)
+      for (Node* p = m_parent; p; p = p->m_parent) p->m_watched -= m_watched;
+    bumpSubtree(m_parent);
     m_parent = nullptr;
+    invalidateWorld();
+    reportMoved();
     return self;
   }
   if (m_scene) return m_scene->detachRoot(this);
@@ -183,7 +239,19 @@ Node* Node::findDeep(std::string_view name) {
 
 // ---- transform ------------------------------------------------------------------------------------------------
 
-void Node::markTransformChanged() { ++m_transformVersion; }
+void Node::markTransformChanged() {
+  ++m_transformVersion;
+  bumpSubtree(m_parent);
+  invalidateWorld();
+  reportMoved();
+}
+
+void Node::invalidateWorld() {
+  // A node whose matrix is not kept has none kept below it either (computing one computes its ancestors' first).
+  if (!m_worldValid) return;
+  m_worldValid = false;
+  for (auto& c : m_children) c->invalidateWorld();
+}
 
 void Node::setLocalPosition(const Vec3& p) {
   m_localPosition = p;
@@ -203,7 +271,13 @@ Mat4 Node::localMatrix() const {
   return glm::scale(m, m_localScale);
 }
 
-Mat4 Node::worldMatrix() const { return m_parent ? m_parent->worldMatrix() * localMatrix() : localMatrix(); }
+Mat4 Node::worldMatrix() const {
+  if (!m_worldValid) {
+    m_world = m_parent ? m_parent->worldMatrix() * localMatrix() : localMatrix();
+    m_worldValid = true;
+  }
+  return m_world;
+}
 
 Vec3 Node::position() const { return m_parent ? m_parent->transformPoint(m_localPosition) : m_localPosition; }
 

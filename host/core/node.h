@@ -31,7 +31,8 @@ class Node : public Object {
   void setActive(bool on);
   /// Layer index 0..31 (names come from the project settings, see layers.h).
   int layer() const { return m_layer; }
-  void setLayer(int layer) { m_layer = layer; }
+  /// A watched node (see watch()) that changes layer is reported as moved.
+  void setLayer(int layer);
   /// Nodes marked persistent survive scene loads (only root nodes can be).
   bool persistent() const { return m_persistent; }
 
@@ -75,6 +76,7 @@ class Node : public Object {
   /// World scale, ignoring rotation-induced shear.
   Vec3 lossyScale() const;
   Mat4 localMatrix() const;
+  /// Kept between calls and computed again only after this node or an ancestor moved (or changed parents).
   Mat4 worldMatrix() const;
   Vec3 transformPoint(const Vec3& local) const;
   Vec3 inverseTransformPoint(const Vec3& world) const;
@@ -90,6 +92,22 @@ class Node : public Object {
 
   /// Bumped whenever this node's local transform changes (physics and rendering use it to see teleports).
   uint64_t transformVersion() const { return m_transformVersion; }
+  /// Bumped whenever something in this subtree changes as seen from this node: a descendant's local transform, a
+  /// layer (this node's own included), a child attached or taken away below it. This node's own transform does not
+  /// count. A physics body checks its colliders only when this has moved on.
+  uint64_t subtreeVersion() const { return m_subtreeVersion; }
+
+  // ---- watching moves (the renderer keeps its draw list up to date this way) ----
+  /// Marks this node as watched (counted: each watch() needs an unwatch()). Whenever a node with a watched node in
+  /// its subtree (itself included) changes its local transform, its layer or its parent, it is reported once to
+  /// takeMovedNodes() until that is called; nodes with nothing watched below them cost nothing to move.
+  void watch();
+  void unwatch();
+  /// Watched nodes in this subtree, itself included.
+  int watchedInSubtree() const { return m_watched; }
+  /// Hands over the nodes reported since the last call (each once, in the order of their first change; a node
+  /// destroyed meanwhile is left out) and starts a new report.
+  static void takeMovedNodes(std::vector<Node*>& out);
 
   // ---- components ----
   template <class T, class... Args>
@@ -105,6 +123,14 @@ class Node : public Object {
   T* getComponent() const {
     for (auto& c : m_components)
       if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested()) return t;
+    return nullptr;
+  }
+  /// getComponent<T> without RTTI, for walks run every frame: the first component carrying T::kKindTag
+  /// (Component::kindTags) that is not on its way out.
+  template <class T>
+  T* getTagged() const {
+    for (auto& c : m_components)
+      if ((c->kindTags() & T::kKindTag) && !c->destroyRequested()) return static_cast<T*>(c.get());
     return nullptr;
   }
   template <class T>
@@ -145,6 +171,11 @@ class Node : public Object {
   friend class Scene;
   friend class Component;
   void markTransformChanged();
+  void invalidateWorld();
+  /// Bumps subtreeVersion on `from` and every node above it.
+  static void bumpSubtree(Node* from);
+  void reportMoved();
+  void addWatched(int n);
   void propagateActive(bool wasActive);
   /// Brings every component of the subtree in line with the tree as it is now (enabled or not).
   void syncActive();
@@ -167,6 +198,11 @@ class Node : public Object {
   Quat m_localRotation{1, 0, 0, 0};
   Vec3 m_localScale{1};
   uint64_t m_transformVersion = 0;
+  uint64_t m_subtreeVersion = 0;
+  mutable Mat4 m_world{1};
+  mutable bool m_worldValid = false;  // when set, every ancestor's is set too
+  int m_watched = 0;
+  int m_movedSlot = -1;  // index in the moved-node report, or -1
 };
 
 }  // namespace host

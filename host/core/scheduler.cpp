@@ -118,7 +118,19 @@ std::shared_ptr<RoutineRecord> Scheduler::startRecord(Component* owner, Routine 
   r->handle.promise().record = r;
   r->slot = m_records.size();
   m_records.push_back(r);
-  if (owner) owner->m_routines.push_back(r);
+  if (owner) {
+    // A long-lived owner (the timer host, the loader) starts routines all game long: the weak entries of those that
+    // have ended would otherwise keep their records' memory for good. Pruned whenever the list has doubled.
+    auto& list = owner->m_routines;
+    if (list.size() >= owner->m_routinesPruneAt) {
+      std::erase_if(list, [](const std::weak_ptr<RoutineRecord>& w) {
+        auto live = w.lock();
+        return !live || live->finished;
+      });
+      owner->m_routinesPruneAt = std::max<size_t>(16, 2 * list.size());
+    }
+    list.push_back(r);
+  }
   resume(r);
   return r;
 }

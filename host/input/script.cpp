@@ -1,12 +1,26 @@
 #include "host/input/script.h"
 
+#include <cmath>
+#include <limits>
+
 #include "host/core/engine.h"
+#include "host/core/json.h"
 #include "host/core/log.h"
 #include "host/input/input.h"
 #include "host/io/files.h"
 #include "host/render/renderer.h"
 
 namespace host::input {
+
+bool wholeNumberIn(const nlohmann::json& j, int64_t least, int64_t most) {
+  if (j.is_number_unsigned()) {
+    const uint64_t v = j.get<uint64_t>();
+    return most >= 0 && v <= static_cast<uint64_t>(most) && (least <= 0 || v >= static_cast<uint64_t>(least));
+  }
+  if (j.is_number_integer()) return j.get<int64_t>() >= least && j.get<int64_t>() <= most;
+  return false;
+}
+
 namespace {
 
 struct Kind {
@@ -14,7 +28,10 @@ struct Kind {
   StepValidator validator;
 };
 
-bool isPoint(const nlohmann::json& j) { return j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number(); }
+bool finiteFloat(const nlohmann::json& j) { return j.is_number() && std::isfinite(j.get<float>()); }
+bool isPoint(const nlohmann::json& j) {
+  return j.is_array() && j.size() == 2 && finiteFloat(j[0]) && finiteFloat(j[1]);
+}
 Vec2 point(const nlohmann::json& j) { return Vec2(j[0].get<float>(), j[1].get<float>()); }
 
 std::string needPoint(const nlohmann::json& step, const char* key) {
@@ -26,7 +43,7 @@ void registerBuiltIns(std::map<std::string, Kind>& kinds) {
                        return c.frame + 1 >= c.step["frames"].get<int>() ? StepResult::Done : StepResult::Continue;
                      },
                      [](const nlohmann::json& s) -> std::string {
-                       return s["frames"].is_number_integer() && s["frames"].get<int>() >= 0
+                       return wholeNumberIn(s["frames"], 0, std::numeric_limits<int>::max())
                                   ? ""
                                   : "\"frames\" needs a whole number of frames (0 or more)";
                      }};
@@ -75,15 +92,16 @@ void registerBuiltIns(std::map<std::string, Kind>& kinds) {
                                       ? ""
                                       : "\"screenshot\" needs a file name";
                          }};
-  kinds["quit"] = {
-      [](StepContext& c) {
-        const auto& q = c.step["quit"];
-        if (Engine* e = Engine::current()) e->quit(q.is_number_integer() ? q.get<int>() : 0);
-        return StepResult::Done;
-      },
-      [](const nlohmann::json& s) -> std::string {
-        return s["quit"].is_boolean() || s["quit"].is_number_integer() ? "" : "\"quit\" needs true or an exit code";
-      }};
+  kinds["quit"] = {[](StepContext& c) {
+                     const auto& q = c.step["quit"];
+                     if (Engine* e = Engine::current()) e->quit(q.is_number_integer() ? q.get<int>() : 0);
+                     return StepResult::Done;
+                   },
+                   [](const nlohmann::json& s) -> std::string {
+                     return s["quit"].is_boolean() || wholeNumberIn(s["quit"], 0, 255)
+                                ? ""
+                                : "\"quit\" needs true or an exit code 0..255";
+                   }};
   kinds["text"] = {[](StepContext& c) {
                      c.input.typeText(c.step["text"].get<std::string>());
                      return StepResult::Done;
@@ -154,7 +172,7 @@ std::vector<std::string> ScriptRunner::stepKinds() {
 }
 
 std::unique_ptr<ScriptRunner> ScriptRunner::fromJson(std::string_view json, const std::string& sourceName) {
-  nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+  nlohmann::json doc = host::json::parse(json);
   if (doc.is_discarded() || !doc.is_array()) {
     logError("script " + sourceName + ": not a JSON list of steps");
     return nullptr;
@@ -165,7 +183,7 @@ std::unique_ptr<ScriptRunner> ScriptRunner::fromJson(std::string_view json, cons
     const auto& s = doc[i];
     const std::string where = "script " + sourceName + " step " + std::to_string(i + 1);
     if (!s.is_object()) {
-      logError(where + ": a step is an object such as {\"frames\": 10}; found " + s.dump());
+      logError(where + ": a step is an object such as {\"frames\": 10}; found " + std::string(s.type_name()));
       return nullptr;
     }
     std::string kind;
@@ -180,7 +198,11 @@ std::unique_ptr<ScriptRunner> ScriptRunner::fromJson(std::string_view json, cons
     if (kind.empty()) {
       std::string known;
       for (auto& k : stepKinds()) known += (known.empty() ? "" : ", ") + k;
-      logError(where + ": no known kind of step in " + s.dump() + " (known: " + known + ")");
+      // The step's keys only: its values may be what a player types (a name, an identity number).
+      std::string keys;
+      for (auto& [key, value] : s.items()) keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
+      logError(where + ": no known kind of step among its keys " + (keys.empty() ? "(none)" : keys) +
+               " (known: " + known + ")");
       return nullptr;
     }
     if (auto& validate = registry()[kind].validator) {

@@ -51,6 +51,10 @@ using StepHandler = std::function<StepResult(StepContext&)>;
 /// Checks a step's parameters when the script is loaded: answers "" when they are fine, else what is wrong.
 using StepValidator = std::function<std::string(const nlohmann::json& step)>;
 
+/// True when `j` is a whole number (written without a fraction) from `least` to `most`: what a validator asks of a
+/// count, a time-out or an exit code, so a value is never cut to fit (4294967296 frames is not 0 frames).
+bool wholeNumberIn(const nlohmann::json& j, int64_t least, int64_t most);
+
 class ScriptRunner {
  public:
   /// Adds (or replaces) a step kind. The built-in kinds are frames, press, move, release, draw, screenshot, quit,

@@ -48,6 +48,22 @@ const std::string& dataDir() {
   return g_dir;
 }
 
+bool dataDirUsable(std::string* error) {
+  const std::string& dir = dataDir();
+  std::string why;
+  if (!folderExists(dir)) {
+    if (error) *error = "cannot create the data directory " + dir;
+    return false;
+  }
+  const std::string probe = dir + "/.inkway-write-check";
+  if (!writeFile(probe, "", &why)) {
+    if (error) *error = "the data directory " + dir + " cannot be written (" + why + ")";
+    return false;
+  }
+  deleteFile(probe);
+  return true;
+}
+
 std::optional<std::string> pathInside(const std::string& folder, const std::string& relative) {
   if (relative.empty() || relative.front() == '/') return std::nullopt;
   std::filesystem::path rel = std::filesystem::path(relative).lexically_normal();

@@ -19,6 +19,11 @@ void setDataDir(std::string dir);
 /// logged once and the path is still returned (writes into it then fail and say so).
 const std::string& dataDir();
 
+/// True when the data directory exists (it is created now if need be) and a file can be written in it; otherwise
+/// false with the reason in `error`. A run checks it before it starts, so an unusable --data-dir is refused at once
+/// instead of leaving a game that can neither save nor install its packs.
+bool dataDirUsable(std::string* error = nullptr);
+
 /// The default data directory for the current environment ($XDG_DATA_HOME/inkway or ~/.local/share/inkway).
 std::string defaultDataDir();
 

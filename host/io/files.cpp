@@ -90,7 +90,10 @@ std::optional<std::string> readFile(const std::string& path, std::string* error)
 bool writeFile(const std::string& path, std::string_view bytes, std::string* error) {
   const std::string temp =
       path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(g_tempCounter.fetch_add(1));
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A new file of our own: never a link or a file someone left under that name (the rename below replaces a link
+  // at `path` itself instead of writing through it).
+  ::unlink(temp.c_str());
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
     setError(error, errnoText("cannot create", temp));
     return false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <mutex>
 
 #include "host/core/log.h"
@@ -143,8 +144,17 @@ void HttpClient::start(const HttpRef& t) {
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (r.timeoutSeconds > 0)
+  if (r.timeoutSeconds > 0) {
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(r.timeoutSeconds * 1000.0)));
+  } else if (r.timeoutSeconds == 0) {
+    // The client's time-out: nothing received for that long, while connecting or after.
+    const double silence = r.method == "GET" ? m_timeouts.getSeconds : m_timeouts.postSeconds;
+    if (silence > 0) {
+      curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, static_cast<long>(silence * 1000.0)));
+      curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+      curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(std::ceil(silence))));
+    }
+  }
 
   if (r.method == "POST") {
     curl_easy_setopt(easy, CURLOPT_POST, 1L);

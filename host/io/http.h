@@ -73,8 +73,17 @@ struct HttpRequest {
   std::string url;
   std::string body;     // sent for POST (and custom verbs)
   HttpHeaders headers;  // extra request headers, in order
-  /// Seconds for the whole transfer before it ends with a network error; 0 waits as long as it takes.
+  /// Seconds for the whole transfer before it ends with a network error. 0: the client's time-out for the method
+  /// (HttpTimeouts: ends once nothing has arrived for that long). Below 0: waits as long as it takes.
   double timeoutSeconds = 0;
+};
+
+/// The client's time-outs for transfers whose request sets none: a GET or a POST that receives nothing for this
+/// long (connecting included: a server that accepts and never answers) ends with a network error. A slow transfer
+/// that keeps receiving goes on, so a large pack on a slow line is not cut. 0 or below: no time-out.
+struct HttpTimeouts {
+  double getSeconds = 15;
+  double postSeconds = 15;
 };
 
 /// Who a transfer belongs to. Empty: nobody (it runs to the end).
@@ -158,7 +167,8 @@ class HttpClient final : public System {
   HttpRef send(HttpRequest request, HttpOwner owner = {}, HttpCallback callback = {});
   /// GET of `url` (text or bytes: the body is the raw bytes either way).
   HttpRef get(const std::string& url, HttpOwner owner = {}, HttpCallback callback = {});
-  /// POST of `body` with `headers`, ending with a network error after `timeoutSeconds` (0: no time-out).
+  /// POST of `body` with `headers`, ending with a network error after `timeoutSeconds` (0: the client's POST
+  /// time-out, below 0: none).
   HttpRef post(const std::string& url, std::string body, HttpHeaders headers = {}, double timeoutSeconds = 0,
                HttpOwner owner = {}, HttpCallback callback = {});
 
@@ -170,6 +180,9 @@ class HttpClient final : public System {
   void waitForActivity(int timeoutMs);
   /// Transfers still running.
   size_t running() const { return m_transfers.size(); }
+  /// The time-outs of transfers started from now on that set none of their own.
+  void setTimeouts(HttpTimeouts timeouts) { m_timeouts = timeouts; }
+  const HttpTimeouts& timeouts() const { return m_timeouts; }
   /// Cancels every running transfer.
   void cancelAll();
 
@@ -185,6 +198,7 @@ class HttpClient final : public System {
   void* m_multi = nullptr;
   std::vector<HttpRef> m_transfers;  // running, in start order
   bool m_updating = false;
+  HttpTimeouts m_timeouts;
 };
 
 /// The game's HTTP client: the current engine's (asserts the application added one).

@@ -1,4 +1,5 @@
 #include "host/io/prefs.h"
+#include "host/core/json.h"
 
 #include <charconv>
 #include <cstdint>
@@ -39,7 +40,7 @@ void Prefs::load() {
   std::string error;
   std::optional<std::string> text = readFile(m_path, &error);
   nlohmann::json doc;
-  if (text) doc = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  if (text) doc = host::json::parse(*text);
   if (!text || !doc.is_object()) {
     const std::string aside = m_path + ".bad-" + std::to_string(fileTimeNow());
     renameFile(m_path, aside);

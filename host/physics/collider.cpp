@@ -47,7 +47,10 @@ void Collider::setTrigger(bool on) {
 
 RigidBody* Collider::attachedRigidBody() const { return m_impl->body ? m_impl->body->rigid : nullptr; }
 
-void Collider::shapeChanged() { m_impl->dirty = true; }
+void Collider::shapeChanged() {
+  m_impl->dirty = true;
+  if (m_impl->body) m_impl->body->solidsDirty = true;
+}
 
 void BoxCollider::setSize(const Vec3& size) {
   if (!std::isfinite(size.x) || !std::isfinite(size.y) || !std::isfinite(size.z)) return;

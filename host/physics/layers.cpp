@@ -1,4 +1,5 @@
 #include "host/physics/layers.h"
+#include "host/core/json.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -76,7 +77,7 @@ bool readFloat(const json& j, float& out) {
 ProjectSettings parseProjectSettings(std::string_view text, std::string_view source) {
   ProjectSettings project;
   PhysicsSettings& s = project.physics;
-  const json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  const json doc = host::json::parse(text);
   if (!doc.is_object()) {
     logError(std::string(source) + ": not a JSON object; using the default physics settings");
     return project;

@@ -64,6 +64,32 @@ void RigidBody::setDamping(float linear, float angular) {
   if (m_body && m_body->object) m_body->object->setDamping(m_linearDamping, m_angularDamping);
 }
 
+namespace {
+Vec3 clampedFactor(const Vec3& f) {
+  auto one = [](float v) { return std::clamp(std::isfinite(v) ? v : 1.0f, 0.0f, 1.0f); };
+  return {one(f.x), one(f.y), one(f.z)};
+}
+}  // namespace
+
+void RigidBody::setLinearFactor(const Vec3& f) {
+  m_linearFactor = clampedFactor(f);
+  if (m_body && m_body->object) {
+    btRigidBody& o = *m_body->object;
+    o.setLinearFactor(toBt(m_linearFactor));
+    // What is locked now stops now: no motion left over along a locked axis.
+    if (m_body->inWorld && m_body->dynamic()) o.setLinearVelocity(o.getLinearVelocity() * toBt(m_linearFactor));
+  }
+}
+
+void RigidBody::setAngularFactor(const Vec3& f) {
+  m_angularFactor = clampedFactor(f);
+  if (m_body && m_body->object) {
+    btRigidBody& o = *m_body->object;
+    o.setAngularFactor(toBt(m_angularFactor));
+    if (m_body->inWorld && m_body->dynamic()) o.setAngularVelocity(o.getAngularVelocity() * toBt(m_angularFactor));
+  }
+}
+
 Vec3 RigidBody::velocity() const {
   return m_body && m_body->inWorld && m_body->dynamic() ? toHost(m_body->object->getLinearVelocity()) : Vec3(0);
 }
@@ -74,14 +100,14 @@ Vec3 RigidBody::angularVelocity() const {
 
 void RigidBody::setVelocity(const Vec3& v) {
   if (btRigidBody* o = liveDynamic(m_body)) {
-    o->setLinearVelocity(toBt(v));
+    o->setLinearVelocity(toBt(v * m_linearFactor));  // nothing moves along a locked axis
     o->activate(true);
   }
 }
 
 void RigidBody::setAngularVelocity(const Vec3& w) {
   if (btRigidBody* o = liveDynamic(m_body)) {
-    o->setAngularVelocity(toBt(w));
+    o->setAngularVelocity(toBt(w * m_angularFactor));
     o->activate(true);
   }
 }

@@ -35,10 +35,17 @@ class RigidBody : public Component {
   float angularDamping() const { return m_angularDamping; }
   void setDamping(float linear, float angular);
 
-  /// m/s, world space (zero while kinematic).
+  /// Per world axis, how much of the motion the simulation lets through: 1 free, 0 locked. A body kept in the
+  /// plane z = const with rotation only about z: linear (1, 1, 0), angular (0, 0, 1). Default (1, 1, 1) both.
+  Vec3 linearFactor() const { return m_linearFactor; }
+  Vec3 angularFactor() const { return m_angularFactor; }
+  void setLinearFactor(const Vec3& f);
+  void setAngularFactor(const Vec3& f);
+
+  /// m/s, world space (zero while kinematic). Set through the linear factor: a locked axis takes nothing.
   Vec3 velocity() const;
   void setVelocity(const Vec3& v);
-  /// rad/s, world space (zero while kinematic).
+  /// rad/s, world space (zero while kinematic). Set through the angular factor.
   Vec3 angularVelocity() const;
   void setAngularVelocity(const Vec3& w);
 
@@ -68,6 +75,8 @@ class RigidBody : public Component {
   bool m_useGravity = true;
   float m_linearDamping = 0;
   float m_angularDamping = 0.05f;
+  Vec3 m_linearFactor{1};
+  Vec3 m_angularFactor{1};
 };
 
 }  // namespace host::physics

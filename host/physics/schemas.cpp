@@ -16,7 +16,9 @@ void registerSchemas(const Layers& layers) {
       .property("isKinematic", &RigidBody::setKinematic)
       .property("useGravity", &RigidBody::setUseGravity)
       .property<float>("linearDamping", [](RigidBody& b, float d) { b.setDamping(d, b.angularDamping()); })
-      .property<float>("angularDamping", [](RigidBody& b, float d) { b.setDamping(b.linearDamping(), d); });
+      .property<float>("angularDamping", [](RigidBody& b, float d) { b.setDamping(b.linearDamping(), d); })
+      .property("linearFactor", &RigidBody::setLinearFactor)
+      .property("angularFactor", &RigidBody::setAngularFactor);
   schemas()
       .add<BoxCollider>("BoxCollider")
       .property("size", &BoxCollider::setSize)

@@ -117,6 +117,14 @@ void Compound::buildTree() {
   m_dynamicAabbTree->optimizeTopDown();
 }
 
+void Compound::transformChildren(const btTransform& t) {
+  const bool tree = hasTree();
+  dropTree();
+  for (int i = 0; i < m_children.size(); ++i) m_children[i].m_transform = t * m_children[i].m_transform;
+  if (tree) buildTree();
+  recalculateLocalAabb();
+}
+
 void Compound::dropTree() {
   if (!m_dynamicAabbTree) return;
   m_dynamicAabbTree->~btDbvt();
@@ -501,7 +509,11 @@ void WorldImpl::addToWorld(Body& b) {
   o.setInterpolationLinearVelocity(kZero);
   o.setInterpolationAngularVelocity(kZero);
   o.clearForces();
-  if (b.rigid) o.setDamping(b.rigid->linearDamping(), b.rigid->angularDamping());
+  if (b.rigid) {
+    o.setDamping(b.rigid->linearDamping(), b.rigid->angularDamping());
+    o.setLinearFactor(toBt(b.rigid->linearFactor()));
+    o.setAngularFactor(toBt(b.rigid->angularFactor()));
+  }
   refreshFilter(b);
   world.addRigidBody(&o, b.group, b.mask);
   b.inWorld = true;
@@ -564,7 +576,7 @@ void WorldImpl::gravityChanged(Body& b) {
 }
 
 void WorldImpl::updateMass(Body& b) {
-  btCompoundShape& comp = *b.compound;
+  Compound& comp = *b.compound;
   const int n = comp.getNumChildShapes();
   b.massDirty = false;
   if (n == 0) return;
@@ -582,9 +594,7 @@ void WorldImpl::updateMass(Body& b) {
   comp.calculatePrincipalAxisTransform(masses.data(), principal, inertia);
   // Children move into the frame of the centre of mass and principal axes, the body the other way, so the body
   // turns about its real centre of mass.
-  const btTransform inv = principal.inverse();
-  for (int i = 0; i < n; ++i) comp.updateChildTransform(i, inv * comp.getChildTransform(i), false);
-  comp.recalculateLocalAabb();
+  b.compound->transformChildren(principal.inverse());
   b.centerOfMass = b.centerOfMass * principal;
   btRigidBody& o = *b.object;
   if (b.inWorld) {
@@ -621,7 +631,12 @@ void WorldImpl::syncBody(Body& b) {
   const uint64_t pv = chainVersion(n, nullptr);
   const bool poseChanged = pv != b.poseVersion;
 
-  if (b.rigid) {
+  // The solids are looked at only when something below the body's node changed (a block moved, a layer, a child
+  // came or went), a solid was resized or the node was scaled: a long stroke at rest costs nothing here.
+  const uint64_t subtree = n->subtreeVersion();
+  if (b.rigid && (subtree != b.subtreeVersion || b.solidsDirty || scaleChanged)) {
+    b.subtreeVersion = subtree;
+    b.solidsDirty = false;
     for (size_t i = 0; i < b.solids.size(); ++i) {
       ColliderImpl& c = *b.solids[i];
       Node* cn = c.self->node();
@@ -644,7 +659,7 @@ void WorldImpl::syncBody(Body& b) {
       aabbDirty = true;
       b.massDirty = true;
     }
-  } else if (!b.solids.empty() && b.solids[0]->layer != b.solids[0]->self->node()->layer()) {
+  } else if (!b.rigid && !b.solids.empty() && b.solids[0]->layer != b.solids[0]->self->node()->layer()) {
     b.solids[0]->layer = b.solids[0]->self->node()->layer();
     filterDirty = true;
   }

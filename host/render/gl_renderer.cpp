@@ -60,6 +60,15 @@ struct GpuMesh {
   uint64_t lastFrame = 0;
 };
 
+// The GPU copy of one merged batch, kept while the batch lives: appended vertices are uploaded alone.
+struct GpuMerged {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  uint64_t revision = ~0ull;
+  size_t vertices = 0, indices = 0;              // uploaded
+  size_t vertexCapacity = 0, indexCapacity = 0;  // allocated
+  uint64_t lastFrame = 0;
+};
+
 struct ParticleVertex {
   Vec3 center;
   Vec2 corner;
@@ -112,12 +121,11 @@ unsigned GlRenderer::compileProgram(ShaderProgram program, bool es) {
 
 struct GlRenderer::Impl {
   GLuint meshProgram = 0, particleProgram = 0, uiProgram = 0;
-  GLint uMeshViewProjection = -1, uColor = -1, uTexture = -1, uLit = -1, uFlat = -1, uLightDirection = -1,
-        uLightColor = -1, uAmbient = -1, uCameraPosition = -1;
+  GLint uMeshViewProjection = -1, uColor = -1, uTexture = -1, uTextured = -1, uLit = -1, uFlat = -1,
+        uLightDirection = -1, uLightColor = -1, uAmbient = -1, uCameraPosition = -1;
   GLint uParticleViewProjection = -1, uCameraRight = -1, uCameraUp = -1;
   GLint uScreen = -1, uUiTexture = -1;
   GLuint instanceVbo = 0;
-  GLuint mergedVao = 0, mergedVbo = 0, mergedIbo = 0;
   GLuint particleVao = 0, particleVbo = 0, particleIbo = 0;
   GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
   GLuint white = 0;
@@ -125,6 +133,7 @@ struct GlRenderer::Impl {
   TextureHandle nextTexture = 1;
   std::unordered_map<std::string, TextureHandle> textureFiles;  // material texture paths; 0 for files that failed
   std::unordered_map<const Mesh*, GpuMesh> meshes;
+  std::unordered_map<uint64_t, GpuMerged> mergedBatches;  // by batch id
   uint64_t frame = 0;
   detail::DrawList list;
   std::vector<ParticleVertex> particleVerts;
@@ -209,9 +218,56 @@ struct GlRenderer::Impl {
     attrib(2, 2, stride, offsetof(detail::Vertex, uv));
   }
 
+  // Brings the batch's GPU buffers up to date: all of it after a rebuild, only the appended tail otherwise.
+  GpuMerged& uploadMerged(const detail::Batch& b) {
+    GpuMerged& g = mergedBatches[b.id];
+    g.lastFrame = frame;
+    if (!g.vao) {
+      glGenVertexArrays(1, &g.vao);
+      glGenBuffers(1, &g.vbo);
+      glGenBuffers(1, &g.ibo);
+      glBindVertexArray(g.vao);
+      glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+      bindMeshAttributes();
+    }
+    glBindVertexArray(g.vao);
+    const bool appended = g.revision == b.revision && b.vertices.size() >= g.vertices && b.indices.size() >= g.indices;
+    if (appended && b.vertices.size() == g.vertices && b.indices.size() == g.indices) return g;
+    auto put = [](GLenum target, GLuint buffer, const void* data, size_t elem, size_t from, size_t count,
+                  size_t& capacity, bool keep) {
+      glBindBuffer(target, buffer);
+      if (!keep || count > capacity) {
+        capacity = std::max<size_t>(count + count / 2, 256);
+        glBufferData(target, GLsizeiptr(capacity * elem), nullptr, GL_DYNAMIC_DRAW);
+        from = 0;
+      }
+      if (count > from)
+        glBufferSubData(target, GLintptr(from * elem), GLsizeiptr((count - from) * elem),
+                        static_cast<const char*>(data) + from * elem);
+    };
+    put(GL_ARRAY_BUFFER, g.vbo, b.vertices.data(), sizeof(detail::Vertex), appended ? g.vertices : 0, b.vertices.size(),
+        g.vertexCapacity, appended);
+    put(GL_ELEMENT_ARRAY_BUFFER, g.ibo, b.indices.data(), sizeof(uint32_t), appended ? g.indices : 0, b.indices.size(),
+        g.indexCapacity, appended);
+    g.revision = b.revision;
+    g.vertices = b.vertices.size();
+    g.indices = b.indices.size();
+    return g;
+  }
+
   void forgetDeadMeshes() {
     // Every few seconds, free buffers of meshes that are gone or were not drawn for a while.
     if (frame % 300 != 0) return;
+    for (auto it = mergedBatches.begin(); it != mergedBatches.end();) {
+      if (frame - it->second.lastFrame > 600) {
+        glDeleteVertexArrays(1, &it->second.vao);
+        glDeleteBuffers(1, &it->second.vbo);
+        glDeleteBuffers(1, &it->second.ibo);
+        it = mergedBatches.erase(it);
+      } else {
+        ++it;
+      }
+    }
     for (auto it = meshes.begin(); it != meshes.end();) {
       if (it->second.mesh.expired() || frame - it->second.lastFrame > 600) {
         glDeleteVertexArrays(1, &it->second.vao);
@@ -228,26 +284,22 @@ struct GlRenderer::Impl {
     glUniform4f(uColor, m.color().r, m.color().g, m.color().b, m.color().a);
     glUniform1i(uLit, m.lit() ? 1 : 0);
     glUniform1i(uFlat, m.shader().flat ? 1 : 0);
+    const TextureHandle texture = materialTexture(m, self);
+    glUniform1i(uTextured, texture ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, textureId(materialTexture(m, self)));
+    glBindTexture(GL_TEXTURE_2D, textureId(texture));
   }
 
   void drawBatch(const detail::Batch& b, GlRenderer& self) {
     setMaterial(*b.material, self);
     if (b.merged) {
       if (b.indices.empty()) return;
-      glBindVertexArray(mergedVao);
-      glBindBuffer(GL_ARRAY_BUFFER, mergedVbo);
-      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.vertices.size() * sizeof(detail::Vertex)), b.vertices.data(),
-                   GL_STREAM_DRAW);
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mergedIbo);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(b.indices.size() * sizeof(uint32_t)), b.indices.data(),
-                   GL_STREAM_DRAW);
-      // Merged vertices are already in world space: the instance matrix attributes read as the identity.
+      GpuMerged& g = uploadMerged(b);
+      glBindVertexArray(g.vao);
+      // Merged vertices are in the batch's space: every vertex reads its transform as the instance matrix.
       for (GLuint i = 0; i < 4; ++i) {
         glDisableVertexAttribArray(3 + i);
-        Vec4 col(0);
-        col[int(i)] = 1;
+        const Vec4 col = b.transform[int(i)];
         glVertexAttrib4f(3 + i, col.x, col.y, col.z, col.w);
       }
       glDrawElements(GL_TRIANGLES, GLsizei(b.indices.size()), GL_UNSIGNED_INT, nullptr);
@@ -403,6 +455,7 @@ GlRenderer::GlRenderer(Window& window) : m_window(window), m_impl(std::make_uniq
   m.uColor = glGetUniformLocation(m.meshProgram, "uColor");
   m.uTexture = glGetUniformLocation(m.meshProgram, "uTexture");
   m.uLit = glGetUniformLocation(m.meshProgram, "uLit");
+  m.uTextured = glGetUniformLocation(m.meshProgram, "uTextured");
   m.uFlat = glGetUniformLocation(m.meshProgram, "uFlat");
   m.uLightDirection = glGetUniformLocation(m.meshProgram, "uLightDirection");
   m.uLightColor = glGetUniformLocation(m.meshProgram, "uLightColor");
@@ -415,12 +468,6 @@ GlRenderer::GlRenderer(Window& window) : m_window(window), m_impl(std::make_uniq
   m.uUiTexture = glGetUniformLocation(m.uiProgram, "uTexture");
 
   glGenBuffers(1, &m.instanceVbo);
-  glGenVertexArrays(1, &m.mergedVao);
-  glGenBuffers(1, &m.mergedVbo);
-  glGenBuffers(1, &m.mergedIbo);
-  glBindVertexArray(m.mergedVao);
-  glBindBuffer(GL_ARRAY_BUFFER, m.mergedVbo);
-  Impl::bindMeshAttributes();
 
   glGenVertexArrays(1, &m.particleVao);
   glGenBuffers(1, &m.particleVbo);
@@ -464,12 +511,17 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &g.vbo);
     glDeleteBuffers(1, &g.ibo);
   }
+  for (auto& [id, g] : m.mergedBatches) {
+    glDeleteVertexArrays(1, &g.vao);
+    glDeleteBuffers(1, &g.vbo);
+    glDeleteBuffers(1, &g.ibo);
+  }
   for (auto& [h, t] : m.textures) glDeleteTextures(1, &t.id);
   glDeleteTextures(1, &m.white);
-  const GLuint vaos[] = {m.mergedVao, m.particleVao, m.uiVao};
-  glDeleteVertexArrays(3, vaos);
-  const GLuint bufs[] = {m.instanceVbo, m.mergedVbo, m.mergedIbo, m.particleVbo, m.particleIbo, m.uiVbo, m.uiIbo};
-  glDeleteBuffers(7, bufs);
+  const GLuint vaos[] = {m.particleVao, m.uiVao};
+  glDeleteVertexArrays(2, vaos);
+  const GLuint bufs[] = {m.instanceVbo, m.particleVbo, m.particleIbo, m.uiVbo, m.uiIbo};
+  glDeleteBuffers(5, bufs);
   glDeleteProgram(m.meshProgram);
   glDeleteProgram(m.particleProgram);
   glDeleteProgram(m.uiProgram);

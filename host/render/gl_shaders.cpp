@@ -34,6 +34,7 @@ in vec3 vNormal;
 in vec2 vUv;
 uniform vec4 uColor;
 uniform sampler2D uTexture;
+uniform int uTextured;
 uniform int uLit;
 uniform int uFlat;
 uniform vec3 uLightDirection;
@@ -42,7 +43,8 @@ uniform vec3 uAmbient;
 uniform vec3 uCameraPosition;
 layout(location = 0) out vec4 fragColor;
 void main() {
-  vec4 base = uColor * texture(uTexture, vUv);
+  // An untextured material skips the sample (a white texel would change nothing): less work per pixel.
+  vec4 base = uTextured == 1 ? uColor * texture(uTexture, vUv) : uColor;
   if (uLit == 1) {
     // Flat: the face's own normal from the screen-space change of position. Either way, lit on the side seen.
     vec3 n = uFlat == 1 ? cross(dFdx(vWorld), dFdy(vWorld)) : vNormal;

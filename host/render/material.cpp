@@ -1,4 +1,5 @@
 #include "host/render/material.h"
+#include "host/core/json.h"
 
 #include <algorithm>
 #include <array>
@@ -59,7 +60,16 @@ const ShaderInfo* findShader(std::string_view name) {
 Material::Material(std::string name, const ShaderInfo* shader)
     : m_name(std::move(name)), m_shader(shader ? shader : findShader("Lit")) {}
 
-void Material::setShader(const ShaderInfo* shader) { m_shader = shader ? shader : findShader("Lit"); }
+namespace {
+uint64_t g_shaderRevision = 0;
+}
+
+void Material::setShader(const ShaderInfo* shader) {
+  m_shader = shader ? shader : findShader("Lit");
+  ++g_shaderRevision;
+}
+
+uint64_t Material::shaderRevision() { return g_shaderRevision; }
 
 MaterialLibrary::MaterialLibrary() { add(std::make_shared<Material>("Default")); }
 
@@ -69,7 +79,7 @@ MaterialLibrary& MaterialLibrary::global() {
 }
 
 int MaterialLibrary::loadJson(std::string_view json, const std::string& sourceName, const std::string& baseDir) {
-  nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+  nlohmann::json doc = host::json::parse(json);
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("materials") || !doc["materials"].is_array()) {
     logError("materials: " + sourceName + " is not a JSON object with a \"materials\" list; no materials loaded");
     return 0;

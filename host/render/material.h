@@ -49,6 +49,8 @@ class Material {
   const ShaderInfo& shader() const { return *m_shader; }
   /// Sets the shader; nullptr means "Lit".
   void setShader(const ShaderInfo* shader);
+  /// Bumped whenever any material's shader changes (the draw list sorts materials by it: opaque or transparent).
+  static uint64_t shaderRevision();
   const Color& color() const { return m_color; }
   void setColor(const Color& c) { m_color = c; }
   /// A PNG file the renderer loads on first use (a missing or bad file logs once and draws white).

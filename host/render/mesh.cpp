@@ -5,6 +5,54 @@
 #include "host/core/log.h"
 
 namespace host::render {
+namespace {
+std::vector<Mesh*>& changedMeshes() {
+  static std::vector<Mesh*> list;
+  return list;
+}
+}  // namespace
+
+Mesh::~Mesh() {
+  if (m_changedSlot >= 0) changedMeshes()[size_t(m_changedSlot)] = nullptr;
+}
+
+Mesh::Mesh(const Mesh& other)
+    : m_name(other.m_name),
+      m_vertices(other.m_vertices),
+      m_normals(other.m_normals),
+      m_uv(other.m_uv),
+      m_subMeshes(other.m_subMeshes),
+      m_bounds(other.m_bounds),
+      m_version(other.m_version) {}
+
+Mesh& Mesh::operator=(const Mesh& other) {
+  if (this == &other) return *this;
+  m_name = other.m_name;
+  m_vertices = other.m_vertices;
+  m_normals = other.m_normals;
+  m_uv = other.m_uv;
+  m_subMeshes = other.m_subMeshes;
+  m_bounds = other.m_bounds;
+  touch();
+  return *this;
+}
+
+void Mesh::touch() {
+  ++m_version;
+  if (m_users <= 0 || m_changedSlot >= 0) return;
+  m_changedSlot = int(changedMeshes().size());
+  changedMeshes().push_back(this);
+}
+
+void Mesh::takeChangedMeshes(std::vector<Mesh*>& out) {
+  out.clear();
+  for (Mesh* m : changedMeshes())
+    if (m) {
+      m->m_changedSlot = -1;
+      out.push_back(m);
+    }
+  changedMeshes().clear();
+}
 
 void Mesh::setVertices(std::vector<Vec3> vertices) {
   m_vertices = std::move(vertices);

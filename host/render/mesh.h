@@ -26,6 +26,10 @@ struct Bounds {
 class Mesh {
  public:
   explicit Mesh(std::string name = "Mesh") : m_name(std::move(name)) {}
+  ~Mesh();
+  /// A copy has the same geometry, and no draw-list bookkeeping of the original's.
+  Mesh(const Mesh& other);
+  Mesh& operator=(const Mesh& other);
 
   const std::string& name() const { return m_name; }
   void setName(std::string name) { m_name = std::move(name); }
@@ -59,8 +63,15 @@ class Mesh {
   /// Bumped by every change.
   uint64_t version() const { return m_version; }
 
+  /// The draw list counts the entries that show this mesh; a change to a mesh shown is reported once to
+  /// takeChangedMeshes() until that is called (a mesh destroyed meanwhile is left out).
+  void addUsers(int n) { m_users += n; }
+  static void takeChangedMeshes(std::vector<Mesh*>& out);
+
  private:
-  void touch() { ++m_version; }
+  void touch();
+  int m_users = 0;
+  int m_changedSlot = -1;
 
   std::string m_name;
   std::vector<Vec3> m_vertices;

@@ -2,13 +2,23 @@
 
 #include "host/core/log.h"
 #include "host/core/node.h"
+#include "host/render/draw_list.h"
 #include "host/render/primitives.h"
 
 namespace host::render {
 
+void MeshFilter::setMesh(MeshPtr mesh) {
+  if (mesh == m_mesh) return;
+  m_mesh = std::move(mesh);
+  detail::meshRenderersChanged(node());
+}
+
+void MeshFilter::onEnable() { detail::meshRenderersChanged(node()); }
+void MeshFilter::onDisable() { detail::meshRenderersChanged(node()); }
+
 void MeshFilter::setPrimitiveName(const std::string& name) {
   if (auto p = primitiveFromName(name)) {
-    m_mesh = primitiveMesh(*p);
+    setMesh(primitiveMesh(*p));
     return;
   }
   logError("MeshFilter on \"" + (node() ? node()->name() : std::string("?")) + "\": no primitive mesh named \"" + name +
@@ -19,6 +29,19 @@ EnabledList<MeshRenderer>& MeshRenderer::list() {
   static EnabledList<MeshRenderer> l;
   return l;
 }
+
+void MeshRenderer::onEnable() {
+  list().add(this);
+  detail::meshRendererEnabled(this);
+}
+
+void MeshRenderer::onDisable() {
+  list().remove(this);
+  detail::meshRendererDisabled(this);
+}
+
+void MergedMeshes::onEnable() { detail::mergeRootEnabled(node()); }
+void MergedMeshes::onDisable() { detail::mergeRootDisabled(node()); }
 
 void MeshRenderer::resolve() const {
   if (m_pendingNames.empty()) return;
@@ -32,6 +55,7 @@ MaterialPtr MeshRenderer::material() const { return materialFor(0); }
 void MeshRenderer::setMaterial(MaterialPtr material) {
   m_pendingNames.clear();
   m_materials = {std::move(material)};
+  detail::meshRenderersChanged(node());
 }
 
 std::vector<MaterialPtr> MeshRenderer::materials() const {
@@ -42,11 +66,13 @@ std::vector<MaterialPtr> MeshRenderer::materials() const {
 void MeshRenderer::setMaterials(std::vector<MaterialPtr> materials) {
   m_pendingNames.clear();
   m_materials = std::move(materials);
+  detail::meshRenderersChanged(node());
 }
 
 void MeshRenderer::setMaterialNames(std::vector<std::string> names) {
   m_materials.clear();
   m_pendingNames = std::move(names);
+  detail::meshRenderersChanged(node());
 }
 
 MaterialPtr MeshRenderer::materialFor(int subMesh) const {

@@ -24,9 +24,12 @@ class MeshFilter : public Component {
  public:
   /// The mesh shown (may be shared with other filters), or nullptr.
   const MeshPtr& mesh() const { return m_mesh; }
-  void setMesh(MeshPtr mesh) { m_mesh = std::move(mesh); }
+  void setMesh(MeshPtr mesh);
   /// Templates: "Cube", "Sphere", "Cylinder", "Capsule" or "Quad" (logs and keeps the mesh for other names).
   void setPrimitiveName(const std::string& name);
+
+  void onEnable() override;
+  void onDisable() override;
 
  private:
   MeshPtr m_mesh;
@@ -49,14 +52,24 @@ class MeshRenderer : public Component {
   /// Enabled renderers on active nodes, in enabling order.
   static const std::vector<MeshRenderer*>& enabled() { return list().items(); }
 
-  void onEnable() override { list().add(this); }
-  void onDisable() override { list().remove(this); }
+  void onEnable() override;
+  void onDisable() override;
 
  private:
   static EnabledList<MeshRenderer>& list();
   void resolve() const;
   mutable std::vector<MaterialPtr> m_materials;
   mutable std::vector<std::string> m_pendingNames;
+};
+
+/// Draws the opaque mesh renderers of this node and of every node below it merged, per layer and material, in this
+/// node's own space (draw_list.h): for a body of many small meshes that move together, such as the stroke. The
+/// merge is extended when a renderer is added below and built again when one is removed or moves relative to this
+/// node; moving this node moves the merged draw at no cost.
+class MergedMeshes : public Component {
+ public:
+  void onEnable() override;
+  void onDisable() override;
 };
 
 }  // namespace host::render

@@ -4,6 +4,7 @@
 // destroyed), so the list never holds a dead pointer.
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 namespace host::render {
@@ -12,13 +13,16 @@ template <class T>
 class EnabledList {
  public:
   void add(T* c) {
-    if (std::find(m_items.begin(), m_items.end(), c) == m_items.end()) m_items.push_back(c);
+    if (m_members.insert(c).second) m_items.push_back(c);
   }
-  void remove(T* c) { std::erase(m_items, c); }
+  void remove(T* c) {
+    if (m_members.erase(c)) std::erase(m_items, c);
+  }
   const std::vector<T*>& items() const { return m_items; }
 
  private:
   std::vector<T*> m_items;
+  std::unordered_set<const T*> m_members;
 };
 
 }  // namespace host::render

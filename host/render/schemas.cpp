@@ -28,6 +28,7 @@ void registerSchemas() {
       .add<MeshRenderer>("MeshRenderer")
       .property("material", &MeshRenderer::setMaterialName)
       .property("materials", &MeshRenderer::setMaterialNames);
+  schemas().add<MergedMeshes>("MergedMeshes");
   schemas()
       .add<Camera>("Camera")
       .property("fieldOfView", &Camera::setFieldOfView)

@@ -271,6 +271,11 @@ int Tweens::killAll(const Object* target, bool complete) {
   return n;
 }
 
+bool Tweens::moving(const Object* target) const {
+  return std::any_of(m_running.begin(), m_running.end(),
+                     [target](auto& s) { return !s->done && s->targetKey == target; });
+}
+
 size_t Tweens::runningCount() const {
   return static_cast<size_t>(std::count_if(m_running.begin(), m_running.end(), [](auto& s) { return !s->done; }));
 }
@@ -398,5 +403,7 @@ Sequence sequence() {
 }
 
 int killTweens(const Object* target, bool complete) { return tweens().killAll(target, complete); }
+
+bool isTweening(const Object* target) { return tweens().moving(target); }
 
 }  // namespace host::tween

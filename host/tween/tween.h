@@ -109,6 +109,8 @@ class Tweens final : public System {
   int killAll(const Object* target, bool complete = false);
   /// Running top-level tweens (sequences count once).
   size_t runningCount() const;
+  /// True while a tween of `target` runs.
+  bool moving(const Object* target) const;
 
   TweenHandle add(std::shared_ptr<detail::TweenState> state);
   void killOthers(const detail::TweenState& keep);
@@ -141,5 +143,7 @@ Sequence sequence();
 
 /// Kills the running tweens of `target` (a node, a rect ...); returns how many.
 int killTweens(const Object* target, bool complete = false);
+/// True while a tween of `target` (a node, a rect ...) runs: a page popping in is not yet where it will be clicked.
+bool isTweening(const Object* target);
 
 }  // namespace host::tween

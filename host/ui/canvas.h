@@ -11,6 +11,7 @@
 
 #include "host/core/component.h"
 #include "host/core/reference_screen.h"
+#include "host/ui/kinds.h"
 #include "host/ui/rect.h"
 
 namespace host::ui {
@@ -24,6 +25,8 @@ void setScreenSize(Vec2 pixels);
 
 class Canvas : public Component {
  public:
+  static constexpr uint32_t kKindTag = kKindCanvas;
+  Canvas() { addKindTags(kKindTag); }
   struct Scaling {
     float scale = 1;  // screen pixels per UI unit
     Vec2 size{0};     // canvas size in UI units

@@ -31,7 +31,7 @@ void Selectable::refreshTint() {
 
 void Selectable::onCreated() {
   rectOf(*node());
-  if (!m_target) m_target = node()->getComponent<Graphic>();
+  if (!m_target) m_target = node()->getTagged<Graphic>();
   refreshTint();
 }
 
@@ -158,7 +158,7 @@ void InputField::lateUpdate() {
   if (!visible) return;
   Text* t = textComponent.get();
   const TextLayout& l = t->layout();
-  const Rect* r = t->node()->getComponent<Rect>();
+  const Rect* r = t->node()->getTagged<Rect>();
   // After the last character; at the aligned start when empty.
   float x = 0;
   if (!l.glyphs.empty()) {
@@ -166,7 +166,7 @@ void InputField::lateUpdate() {
     for (const PlacedGlyph& g : l.glyphs) right = std::max(right, g.box.x + g.box.w);
     float s = 1;
     for (Node* n = t->node(); n; n = n->parent())
-      if (const Canvas* c = n->getComponent<Canvas>()) s = c->scale();
+      if (const Canvas* c = n->getTagged<Canvas>()) s = c->scale();
     x = right / s + 2;
   } else if (r) {
     const int col = static_cast<int>(t->alignment()) % 3;

@@ -9,6 +9,7 @@
 
 #include "host/core/component.h"
 #include "host/render/ui_batch.h"
+#include "host/ui/kinds.h"
 #include "host/ui/rect.h"
 
 namespace host::ui {
@@ -33,6 +34,8 @@ struct DrawContext {
 
 class Graphic : public Component {
  public:
+  static constexpr uint32_t kKindTag = kKindGraphic;
+  Graphic() { addKindTags(kKindTag); }
   Color color() const { return m_color; }
   void setColor(Color c) { m_color = c; }
   /// Takes the pointer (and blocks it from what lies under this graphic).

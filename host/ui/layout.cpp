@@ -14,7 +14,7 @@ std::vector<Rect*> placedChildren(Node* n) {
   std::vector<Rect*> out;
   for (auto& c : n->children())
     if (c->activeSelf())
-      if (Rect* r = c->getComponent<Rect>()) out.push_back(r);
+      if (Rect* r = c->getTagged<Rect>()) out.push_back(r);
   return out;
 }
 
@@ -31,7 +31,7 @@ void placeTopLeft(Rect& child, float x, float y, Vec2 size) {
 }  // namespace
 
 void LinearLayout::layoutNow() {
-  Rect* self = node()->getComponent<Rect>();
+  Rect* self = node()->getTagged<Rect>();
   if (!self) return;
   const auto children = placedChildren(node());
   std::vector<Vec2> sizes;
@@ -68,7 +68,7 @@ void LinearLayout::layoutNow() {
 }
 
 void GridLayout::layoutNow() {
-  Rect* self = node()->getComponent<Rect>();
+  Rect* self = node()->getTagged<Rect>();
   if (!self) return;
   const auto children = placedChildren(node());
   Vec2 size = self->size();

@@ -6,6 +6,7 @@
 // sizes in a linear layout and take cellSize in a grid.
 
 #include "host/core/component.h"
+#include "host/ui/kinds.h"
 #include "host/ui/rect.h"
 #include "host/ui/text_layout.h"
 
@@ -17,6 +18,8 @@ struct Padding {
 
 class LayoutGroup : public Component {
  public:
+  static constexpr uint32_t kKindTag = kKindLayoutGroup;
+  LayoutGroup() { addKindTags(kKindTag); }
   Padding padding;
   float spacing = 0;
   TextAnchor childAlignment = TextAnchor::UpperLeft;

@@ -41,13 +41,13 @@ void Rect::place(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot) {
 
 Rect* Rect::parentRect() const {
   Node* p = node() ? node()->parent() : nullptr;
-  return p ? p->getComponent<Rect>() : nullptr;
+  return p ? p->getTagged<Rect>() : nullptr;
 }
 
 namespace {
 const Canvas* rootCanvasOf(const Rect& r) {
   if (r.parentRect() || !r.node()) return nullptr;
-  return r.node()->getComponent<Canvas>();
+  return r.node()->getTagged<Canvas>();
 }
 }  // namespace
 
@@ -106,7 +106,7 @@ Box Rect::screenBox() const {
 }
 
 Rect& rectOf(Node& node) {
-  if (Rect* r = node.getComponent<Rect>()) return *r;
+  if (Rect* r = node.getTagged<Rect>()) return *r;
   return *node.addComponent<Rect>();
 }
 

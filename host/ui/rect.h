@@ -12,6 +12,7 @@
 
 #include "host/core/component.h"
 #include "host/core/math.h"
+#include "host/ui/kinds.h"
 
 namespace host {
 class Node;
@@ -41,6 +42,8 @@ struct Frame {
 
 class Rect : public Component {
  public:
+  static constexpr uint32_t kKindTag = kKindRect;
+  Rect() { addKindTags(kKindTag); }
   Vec2 anchorMin() const { return m_anchorMin; }
   Vec2 anchorMax() const { return m_anchorMax; }
   Vec2 pivot() const { return m_pivot; }

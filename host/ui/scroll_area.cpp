@@ -38,12 +38,12 @@ float springTowards(float current, float target, float& velocity, float smoothTi
 
 void ScrollArea::onCreated() {
   rectOf(*node());
-  if (!node()->getComponent<Clip>()) node()->addComponent<Clip>();
+  if (!node()->getTagged<Clip>()) node()->addComponent<Clip>();
 }
 
 Rect* ScrollArea::view() {
   if (Rect* v = viewport.get()) return v;
-  return node()->getComponent<Rect>();
+  return node()->getTagged<Rect>();
 }
 
 Vec2 ScrollArea::localPointer(Vec2 screen) {

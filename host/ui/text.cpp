@@ -64,9 +64,9 @@ const TextLayout& Text::layout() {
   if (scale <= 0) {
     scale = 1;
     for (Node* n = node(); n; n = n->parent())
-      if (const Canvas* c = n->getComponent<Canvas>()) scale = c->scale();
+      if (const Canvas* c = n->getTagged<Canvas>()) scale = c->scale();
   }
-  const Rect* r = node()->getComponent<Rect>();
+  const Rect* r = node()->getTagged<Rect>();
   return layoutFor(r ? r->size() : Vec2(0), scale);
 }
 

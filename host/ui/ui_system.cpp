@@ -38,14 +38,14 @@ template <class Fn>
 void walkNode(Node* n, const WalkState& w, Fn& fn) {
   fn(n, w);
   WalkState inner = w;
-  if (n->getComponent<Clip>()) {
+  if (n->getTagged<Clip>()) {
     const Box b = boxOf(w.frame, w.size);
     inner.clip = w.clip ? w.clip->intersect(b) : b;
   }
   for (size_t i = 0; i < n->childCount(); ++i) {
     Node* child = n->child(i);
     if (!child->activeSelf() || child->destroyRequested()) continue;
-    Rect* r = child->getComponent<Rect>();
+    Rect* r = child->getTagged<Rect>();
     if (!r) continue;
     WalkState cw = inner;
     const Box inParent = r->boxInParent(w.size);
@@ -62,7 +62,7 @@ void walkCanvases(Fn fn) {
   for (Canvas* c : canvases) {
     Node* n = c->node();
     if (!n || !n->activeInHierarchy() || !c->activeAndEnabled()) continue;
-    const Rect* r = n->getComponent<Rect>();
+    const Rect* r = n->getTagged<Rect>();
     if (!r || r->parentRect()) continue;  // a canvas inside another UI tree is drawn by that tree
     WalkState w;
     w.frame = r->frame();
@@ -98,7 +98,8 @@ void UiSystem::setSelected(Node* node) { m_selected = node; }
 void UiSystem::applyLayouts() {
   walkCanvases([](Node* n, const WalkState&) {
     for (auto& comp : n->components())
-      if (auto* g = dynamic_cast<LayoutGroup*>(comp.get()); g && comp->activeAndEnabled()) g->layoutNow();
+      if ((comp->kindTags() & kKindLayoutGroup) && comp->activeAndEnabled())
+        static_cast<LayoutGroup*>(comp.get())->layoutNow();
   });
 }
 
@@ -106,8 +107,9 @@ void UiSystem::collectTargets() {
   m_targets.clear();
   walkCanvases([this](Node* n, const WalkState& w) {
     for (auto& comp : n->components())
-      if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && g->raycastTarget() && comp->activeAndEnabled())
-        m_targets.push_back({g, boxOf(w.frame, w.size), w.clip});
+      if (comp->kindTags() & kKindGraphic)
+        if (auto* g = static_cast<Graphic*>(comp.get()); g->raycastTarget() && comp->activeAndEnabled())
+          m_targets.push_back({g, boxOf(w.frame, w.size), w.clip});
   });
 }
 
@@ -234,8 +236,8 @@ void UiSystem::paint(render::UiBatch& batch) {
   applyLayouts();
   walkCanvases([&](Node* n, const WalkState& w) {
     for (auto& comp : n->components()) {
-      auto* g = dynamic_cast<Graphic*>(comp.get());
-      if (!g || !comp->activeAndEnabled()) continue;
+      if (!(comp->kindTags() & kKindGraphic) || !comp->activeAndEnabled()) continue;
+      auto* g = static_cast<Graphic*>(comp.get());
       DrawContext ctx;
       ctx.batch = &batch;
       ctx.system = this;

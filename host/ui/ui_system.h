@@ -51,7 +51,11 @@ class UiTextures {
 };
 
 /// A component whose node clips everything under it to its rectangle (scroll viewports).
-class Clip : public Component {};
+class Clip : public Component {
+ public:
+  static constexpr uint32_t kKindTag = kKindClip;
+  Clip() { addKindTags(kKindTag); }
+};
 
 /// One graphic the pointer can hit, as found by the last walk of the canvases.
 struct RaycastTarget {

@@ -46,7 +46,9 @@ TEST(CommandLine, UsageErrorsExitTwoWithOneLine) {
         Case{"--autoplay --physics-demo", "excludes"}, Case{"--check-levels --boot-scene /dev/null", "excludes"},
         Case{"--script /nonexistent/steps.json", "--script"},
         Case{"--boot-scene /nonexistent/boot.scene.json", "--boot-scene"}, Case{"--ads Houseads", "--ads"},
-        Case{"--plat android", "--plat"}, Case{"--no-such-option", "--no-such-option"}}) {
+        Case{"--plat android", "--plat"},
+        Case{"--no-such-option", "--no-such-option"}, Case{"--data-dir /dev/null/inkway", "--data-dir"},
+        Case{"--data-dir /proc/inkway", "--data-dir"}}) {
     SCOPED_TRACE(c.args);
     const Outcome o = runInkway(words(std::string(c.args) + " --headless --frames 1"));
     EXPECT_EQ(o.code, 2);

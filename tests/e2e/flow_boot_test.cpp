@@ -90,6 +90,63 @@ TEST_F(FlowBoot, FailedTableDownloadAsksOkRetriesAndTheBootReachesTheMenu) {
             R"("infinitestrengthstarttime":0,"infinitevideotime":0}})");
 }
 
+// The examples of docs/script.md, as written there. In the boot's retry script the click comes right after
+// wait_page: it reaches the box (the step leaves the page ready for input), so OK retries and the boot goes on.
+TEST_F(FlowBoot, TheDocumentedRetryScriptsWorkAsWritten) {
+  const std::string doc = readAll(fs::path(env("INKWAY_SOURCE_DIR")) / "docs" / "script.md");
+  for (const std::string intro : {"Example, the message box of a failed download, answered with OK:\n\n```json\n",
+                                  "retried with OK (`tests/e2e/flow_boot_test.cpp`):\n\n```json\n"}) {
+    SCOPED_TRACE(intro);
+    const size_t at = doc.find(intro);
+    ASSERT_NE(at, std::string::npos) << "the example moved in docs/script.md";
+    const size_t from = at + intro.size();
+    const std::string example = doc.substr(from, doc.find("```", from) - from);
+    tableRequests = 0;
+    fs::remove(dir / "data" / "playerData.json");
+    ASSERT_EQ(run(example), 0) << example << log;
+    EXPECT_EQ(tableRequests, 2);
+  }
+}
+
+// A damaged menu-scene pack, or a damaged or missing pack catalogue (the manifest pack): instead of a blank screen
+// the message box says the content did not load and offers a retry or quitting; quitting there exits 1, and so does
+// a run that ends while the box is still up.
+TEST_F(FlowBoot, ABadMenuOrManifestPackShowsTheMessageBoxAndTheRunFails) {
+  const fs::path packs = dir / "data" / "Fire" / "Android" / "1.0.1";
+  struct Case {
+    const char* name;
+    fs::path pack;
+    bool remove;  // else damaged
+  };
+  const Case cases[] = {{"damaged menu pack", packs / "scenes" / "gamescene.ab", false},
+                        {"damaged manifest pack", packs / "1.0.1", false},
+                        {"missing manifest pack", packs / "1.0.1", true}};
+  const char* quitOnTheBox = R"([
+    {"wait_page": "PageWanted", "timeout": 100000},
+    {"expect_text": {"node": "PageWanted/m_tips", "equals": "游戏内容加载失败,请重试!"}},
+    {"click": "PageWanted/m_cancel"},
+    {"frames": 600}
+  ])";
+  const char* waitOnly = R"([{"wait_page": "PageWanted", "timeout": 100000}, {"frames": 60}, {"quit": 0}])";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(fs::exists(c.pack));
+    const std::string before = readAll(c.pack);
+    if (c.remove)
+      fs::remove(c.pack);
+    else
+      std::ofstream(c.pack, std::ios::binary | std::ios::trunc) << "INKP damaged";
+    tableRequests = 1;  // the table answers at once
+    EXPECT_EQ(run(quitOnTheBox), 1) << log;
+    EXPECT_NE(log.find("菜单场景加载失败:GameScene"), std::string::npos) << log;
+    EXPECT_EQ(log.find("进入菜单场景"), std::string::npos) << log;
+
+    EXPECT_EQ(run(waitOnly), 1) << log;
+    EXPECT_NE(log.find("the boot stuck"), std::string::npos) << log;
+    std::ofstream(c.pack, std::ios::binary | std::ios::trunc) << before;
+  }
+}
+
 TEST_F(FlowBoot, CancelOnTheFailedTableQuitsWithStatusZero) {
   // If Cancel did not quit, the last step would fail the run with status 1.
   const char* script = R"([

@@ -1,6 +1,6 @@
 #pragma once
-// Real HTTP servers on 127.0.0.1 for tests and benchmarks: cpp-httplib on a free port, and a raw socket server that
-// resets its connections in the middle of a body.
+// Real HTTP servers on 127.0.0.1 for tests and benchmarks: cpp-httplib on a free port, a raw socket server that
+// resets its connections in the middle of a body, and one that never answers.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -81,21 +81,27 @@ class LocalHttpServer {
   std::thread m_thread;
 };
 
+/// A TCP socket listening on 127.0.0.1 at a port the kernel picks (written to `port`).
+inline int listenOnLoopback(int& port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  ::listen(fd, 16);
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  port = ntohs(addr.sin_port);
+  return fd;
+}
+
 /// Answers every connection with a 200 header announcing `announced` bytes, sends `sent` of them and then resets
 /// the connection (RST, through SO_LINGER 0).
 class ResettingServer {
  public:
   ResettingServer(size_t announced, size_t sent) : m_announced(announced), m_sent(sent) {
-    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(m_fd, 16);
-    socklen_t len = sizeof addr;
-    ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    m_port = ntohs(addr.sin_port);
+    m_fd = listenOnLoopback(m_port);
     m_thread = std::thread([this] { serve(); });
   }
   ~ResettingServer() {
@@ -133,6 +139,21 @@ class ResettingServer {
   int m_port = 0;
   std::atomic<bool> m_stop{false};
   std::thread m_thread;
+};
+
+/// Object storage that never answers: it listens on 127.0.0.1 and never accepts, so a connection is made (the
+/// kernel completes it) and the request is sent, but no byte ever comes back.
+class SilentServer {
+ public:
+  SilentServer() { m_fd = listenOnLoopback(m_port); }
+  ~SilentServer() { ::close(m_fd); }
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+
+ private:
+  int m_fd = -1;
+  int m_port = 0;
 };
 
 }  // namespace inkway_test

@@ -107,41 +107,100 @@ TEST(PackBuilder, ManifestListsFullDependenciesNearestFirst) {
   EXPECT_NE(readText(packFolder(root) + "/p/top.ab.manifest").find("- p/mid.ab\n- p/base.ab\n"), std::string::npos);
 }
 
-// Every regular file under `dir`, relative to it.
-std::vector<std::string> filesUnder(const std::string& dir) {
-  std::vector<std::string> files;
-  for (auto& e : fs::recursive_directory_iterator(dir))
-    if (e.is_regular_file()) files.push_back(fs::relative(e.path(), dir).generic_string());
-  return files;
-}
-
-// A write that fails part-way (here a folder stands where a pack goes) stops the build there: the builder says how
-// many files it wrote and how many of this build's files it did not, from which one on, and leaves no temporary
-// file behind.
-TEST(PackBuilder, AWriteThatFailsPartWaySaysWhatWasAndWasNotWritten) {
-  const std::map<std::string, std::string> content{{"build/GameConfig.json", kTestGameConfig},
-                                                   {"P/A.template.json", R"({"name": "A"})"},
-                                                   {"P/B.template.json", R"({"name": "B"})"},
-                                                   {"P/C.template.json", R"({"name": "C"})"}};
-  TempDir whole;
-  ASSERT_EQ(buildContent(whole, content), 0);
-  const size_t all = filesUnder(whole / "out").size();
-
+// A write that fails (here a folder stands where a changed pack goes) leaves the previous build whole: every
+// changed file is written beside its place first and replaces the old one only once all are written. The builder
+// says nothing was written and leaves no temporary file behind.
+TEST(PackBuilder, AFailedWriteLeavesThePreviousBuildWhole) {
+  std::map<std::string, std::string> content{{"build/GameConfig.json", kTestGameConfig},
+                                             {"P/A.template.json", R"({"name": "A"})"},
+                                             {"P/B.template.json", R"({"name": "B"})"},
+                                             {"P/C.template.json", R"({"name": "C"})"}};
   TempDir root;
+  ASSERT_EQ(buildContent(root, content), 0);
+  const auto before = treeOf(root / "out");
+
+  for (const char* name : {"A", "B", "C"})
+    content[std::string("P/") + name + ".template.json"] = std::string(R"({"name": "New)") + name + "\"}";
+  fs::remove(packFolder(root) + "/p/b.ab");
   fs::create_directories(packFolder(root) + "/p/b.ab/in-the-way");
   std::string log;
   EXPECT_EQ(buildContent(root, content, &log), 1);
-  const std::vector<std::string> written = filesUnder(root / "out");
-  ASSERT_FALSE(written.empty());
-  EXPECT_NE(log.find("stopped part-way: " + std::to_string(written.size()) + " files written, " +
-                     std::to_string(all - written.size()) + " not written (from " +
-                     "cdn/gmvrt_kiln/testkey/Fire/Android/1.0.1/p/b.ab on)"),
-            std::string::npos)
-      << log;
-  EXPECT_EQ(log.find("nothing written"), std::string::npos) << log;
-  EXPECT_TRUE(fs::exists(packFolder(root) + "/p/a.ab"));   // before the failed write
-  EXPECT_FALSE(fs::exists(packFolder(root) + "/p/c.ab"));  // after it
-  for (const std::string& f : written) EXPECT_FALSE(f.ends_with(".tmp-pack")) << f;
+  EXPECT_NE(log.find("p/b.ab: something that is not a file is in the way"), std::string::npos) << log;
+  EXPECT_NE(log.find("nothing written; " + (root / "out") + " keeps its previous build"), std::string::npos) << log;
+  auto after = treeOf(root / "out");
+  auto expected = before;
+  expected.erase("cdn/gmvrt_kiln/testkey/Fire/Android/1.0.1/p/b.ab");
+  EXPECT_EQ(after, expected);  // a.ab and c.ab, before and after the failed one, keep their old bytes
+}
+
+// The builder writes only into real folders: an OUT_DIR (or a folder in it) that is a link to somewhere else is
+// refused before anything there is written or removed.
+TEST(PackBuilder, RefusesToWriteThroughALinkedOutputFolder) {
+  TempDir root;
+  writeText(root / "elsewhere/keep.ab", "a user's file");
+  writeText(root / "elsewhere2/resources/old.ab", "another");
+  writeText(root / "content/build/GameConfig.json", kTestGameConfig);
+  writeText(root / "content/P/A.template.json", R"({"name": "A"})");
+  fs::create_directory_symlink(root / "elsewhere", root / "out");
+  std::string log;
+  EXPECT_EQ(runPackBuilder({root / "content", root / "out"}, &log), 1);
+  EXPECT_NE(log.find("a link; the builder writes only into real folders"), std::string::npos) << log;
+  EXPECT_EQ(treeOf(root / "elsewhere"), (std::map<std::string, std::string>{{"keep.ab", "a user's file"}}));
+
+  fs::create_directories(root / "out2");
+  fs::create_directory_symlink(root / "elsewhere2/resources", root / "out2/resources");
+  EXPECT_EQ(runPackBuilder({root / "content", root / "out2"}, &log), 1);
+  EXPECT_NE(log.find("out2/resources: a link"), std::string::npos) << log;
+  EXPECT_EQ(readText(root / "elsewhere2/resources/old.ab"), "another");
+}
+
+// Hostile content trees: a link loop, a file name that is not UTF-8, a bad game key. Each is an error with its
+// reason; the builder neither aborts nor loops.
+TEST(PackBuilder, HostileContentTreesAreRefusedWithAReason) {
+  {
+    TempDir root;
+    writeText(root / "content/build/GameConfig.json", kTestGameConfig);
+    writeText(root / "content/P/A.template.json", R"({"name": "A"})");
+    fs::create_directory_symlink(root / "content/P", root / "content/P/again");
+    std::string log;
+    EXPECT_EQ(runPackBuilder({root / "content", root / "out"}, &log), 1) << log;
+    EXPECT_NE(log.find("a loop"), std::string::npos) << log;
+  }
+  {
+    TempDir root;
+    writeText(root / "content/build/GameConfig.json", kTestGameConfig);
+    writeText(root / "content/P/Bad\xff\xfe.template.json", R"({"name": "A"})");
+    std::string log;
+    EXPECT_EQ(runPackBuilder({root / "content", root / "out"}, &log), 1) << log;
+    EXPECT_NE(log.find("is not a usable asset path"), std::string::npos) << log;
+  }
+  for (const char* key : {"../../x", "a/b/cde", "..",
+                          "abc\x01"
+                          "def"}) {
+    TempDir root;
+    writeText(root / "content/P/A.template.json", R"({"name": "A"})");
+    std::string log;
+    EXPECT_EQ(runPackBuilder({root / "content", root / "out", "--plat", "Android", "--game-key", key}, &log), 1) << key;
+    EXPECT_FALSE(fs::exists(root / "out")) << key;
+  }
+}
+
+// A chain of includes deeper than the game decodes is refused by the builder (it walks the chain with its own
+// stack, so a very long chain cannot run it out either).
+TEST(PackBuilder, RefusesIncludeChainsDeeperThanTheGameLoads) {
+  std::map<std::string, std::string> content{{"build/GameConfig.json", kTestGameConfig}};
+  const size_t n = host::content::kMaxIncludeDepth + 1;
+  for (size_t i = 0; i < n; ++i)
+    content["C/T" + std::to_string(i) + ".template.json"] =
+        i + 1 < n ? R"({"children": [{"template": "C/T)" + std::to_string(i + 1) + "\"}]}" : std::string("{}");
+  TempDir root;
+  std::string log;
+  EXPECT_EQ(buildContent(root, content, &log), 1);
+  EXPECT_NE(log.find("includes templates " + std::to_string(n) + " deep"), std::string::npos) << log;
+
+  content.erase("C/T0.template.json");  // one less: just deep enough
+  TempDir ok;
+  EXPECT_EQ(buildContent(ok, content, &log), 0) << log;
 }
 
 struct Broken {

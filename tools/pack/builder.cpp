@@ -14,6 +14,7 @@
 #include "host/content/manifest.h"
 #include "host/content/naming.h"
 #include "host/content/pack.h"
+#include "host/core/json.h"
 #include "host/io/files.h"
 
 namespace inkway::pack {
@@ -57,6 +58,9 @@ const Compiler* compilerFor(const std::string& name) {
   return nullptr;
 }
 
+// Deeper folders than any content has; a bound for trees made of links.
+constexpr int kMaxFolderDepth = 32;
+
 // Output files of one build: path relative to OUT_DIR -> bytes.
 using Tree = std::map<std::string, std::string>;
 
@@ -72,17 +76,41 @@ void collect(const std::string& dir, const std::string& prefix, std::vector<std:
   for (auto it = fs::recursive_directory_iterator(dir, fs::directory_options::follow_directory_symlink, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     const fs::path& p = it->path();
-    std::string rel = fs::relative(p, dir, ec).generic_string();
+    std::error_code entryEc;
+    std::string rel = fs::relative(p, dir, entryEc).generic_string();
+    if (entryEc) rel = p.lexically_relative(dir).generic_string();
     std::string leaf = p.filename().string();
+    const bool isDir = it->is_directory(entryEc);
     if (leaf.starts_with(".")) {
-      if (it->is_directory()) it.disable_recursion_pending();
+      if (isDir) it.disable_recursion_pending();
       continue;
     }
-    if (ignored(rel, patterns) || (it->is_directory() && ignored(rel + "/", patterns))) {
-      if (it->is_directory()) it.disable_recursion_pending();
+    if (ignored(rel, patterns) || (isDir && ignored(rel + "/", patterns))) {
+      if (isDir) it.disable_recursion_pending();
       continue;
     }
-    if (!it->is_regular_file()) continue;
+    if (isDir && it->is_symlink(entryEc)) {
+      // A linked folder is followed once; a link back to a folder it is already inside would be followed for ever.
+      fs::path target = fs::canonical(p, entryEc);
+      fs::path parent = fs::canonical(p.parent_path(), entryEc);
+      if (entryEc) {
+        report.errors.push_back(p.string() + ": a link that cannot be followed (" + entryEc.message() + ")");
+        it.disable_recursion_pending();
+        continue;
+      }
+      auto [end, _] = std::mismatch(target.begin(), target.end(), parent.begin(), parent.end());
+      if (end == target.end()) {
+        report.errors.push_back(p.string() + ": a link to a folder it is inside (" + target.string() + "), a loop");
+        it.disable_recursion_pending();
+        continue;
+      }
+    }
+    if (isDir && it.depth() >= kMaxFolderDepth) {
+      report.errors.push_back(p.string() + ": folders nested more than " + std::to_string(kMaxFolderDepth) + " deep");
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (!it->is_regular_file(entryEc)) continue;
     if (leaf.ends_with(".md")) continue;
     out.emplace_back(prefix.empty() ? rel : prefix + "/" + rel, p.string());
   }
@@ -125,28 +153,44 @@ std::map<std::string, std::vector<std::string>> dependencyLists(const std::map<s
       if (std::find(d.begin(), d.end(), dep) == d.end()) d.push_back(dep);
     }
   }
-  // Cycles: depth-first colouring.
-  std::map<std::string, int> colour;
-  std::function<bool(const std::string&, std::vector<std::string>&)> visit = [&](const std::string& n,
-                                                                                 std::vector<std::string>& chain) {
-    colour[n] = 1;
-    chain.push_back(n);
-    for (auto& d : direct[n]) {
-      if (colour[d] == 1) {
-        std::string loop;
-        for (auto& c : chain) loop += c + " -> ";
-        report.errors.push_back("templates include each other in a loop: " + loop + d);
-        return false;
+  // Cycles and over-long chains: a depth-first walk with its own stack (a chain of includes may be long), which
+  // works out how many templates deep each one's includes go. The game decodes at most kMaxIncludeDepth templates
+  // one inside another.
+  std::map<std::string, int> colour;  // 0 not seen, 1 on the current chain, 2 done
+  std::map<std::string, size_t> height;
+  for (auto& [start, ignoredDeps] : direct) {
+    if (colour[start] != 0) continue;
+    std::vector<std::pair<std::string, size_t>> chain{{start, 0}};  // node, next dependency to visit
+    colour[start] = 1;
+    while (!chain.empty()) {
+      auto& [n, next] = chain.back();
+      const std::vector<std::string>& deps = direct[n];
+      if (next < deps.size()) {
+        const std::string d = deps[next++];
+        if (colour[d] == 1) {
+          std::string loop;
+          for (auto& c : chain) loop += c.first + " -> ";
+          report.errors.push_back("templates include each other in a loop: " + loop + d);
+          return {};
+        }
+        if (colour[d] == 0) {
+          colour[d] = 1;
+          chain.emplace_back(d, 0);
+        }
+        continue;
       }
-      if (colour[d] == 0 && !visit(d, chain)) return false;
+      size_t h = 1;
+      for (auto& d : deps) h = std::max(h, height[d] + 1);
+      height[n] = h;
+      colour[n] = 2;
+      if (h > host::content::kMaxIncludeDepth) {
+        report.errors.push_back(byPack.at(n).file + ": includes templates " + std::to_string(h) +
+                                " deep (through its includes and theirs); the game loads at most " +
+                                std::to_string(host::content::kMaxIncludeDepth));
+        return {};
+      }
+      chain.pop_back();
     }
-    chain.pop_back();
-    colour[n] = 2;
-    return true;
-  };
-  for (auto& [n, d] : direct) {
-    std::vector<std::string> chain;
-    if (colour[n] == 0 && !visit(n, chain)) return {};
   }
   std::map<std::string, std::vector<std::string>> full;
   for (auto& [n, d] : direct) {
@@ -167,29 +211,49 @@ std::map<std::string, std::vector<std::string>> dependencyLists(const std::map<s
   return full;
 }
 
-bool writeIfChanged(const fs::path& path, const std::string& bytes, BuildReport& report) {
-  if (auto old = host::io::readFile(path.string()); old && *old == bytes) return true;
+// A link between OUT_DIR's root (itself included) and `rel`: the builder writes and removes only inside real folders,
+// never through a link into a folder somewhere else. Returns the first link found, or "".
+std::string linkOnTheWay(const fs::path& root, const std::string& rel) {
   std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  fs::path tmp = path;
-  tmp += ".tmp-pack";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      report.errors.push_back(path.string() + ": cannot be written");
-      fs::remove(tmp, ec);
-      return false;
-    }
+  fs::path at = root;
+  if (fs::is_symlink(fs::symlink_status(at, ec))) return at.string();
+  const fs::path r(rel);
+  for (auto it = r.begin(); it != r.end(); ++it) {
+    at /= *it;
+    fs::file_status st = fs::symlink_status(at, ec);
+    if (ec || !fs::exists(st)) return "";
+    if (fs::is_symlink(st)) return at.string();
   }
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    report.errors.push_back(path.string() + ": " + ec.message());
-    fs::remove(tmp, ec);
+  return "";
+}
+
+// One output file whose bytes change, written beside its place first.
+struct Staged {
+  std::string rel;
+  fs::path path, tmp;
+};
+
+// Writes `bytes` to the temporary file beside `path` (nothing follows a link there: it is replaced).
+bool stage(const fs::path& path, const fs::path& tmp, const std::string& bytes, BuildReport& report) {
+  std::error_code ec;
+  fs::file_status st = fs::symlink_status(path, ec);
+  if (fs::exists(st) && !fs::is_regular_file(st) && !fs::is_symlink(st)) {
+    report.errors.push_back(path.string() + ": something that is not a file is in the way");
     return false;
   }
-  ++report.written;
+  fs::create_directories(path.parent_path(), ec);
+  if (ec) {
+    report.errors.push_back(path.parent_path().string() + ": " + ec.message());
+    return false;
+  }
+  fs::remove(tmp, ec);
+  std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    report.errors.push_back(path.string() + ": cannot be written");
+    return false;
+  }
   return true;
 }
 
@@ -224,7 +288,7 @@ bool build(const BuildOptions& o, BuildReport& report) {
   // Settings from build/GameConfig.json, then the options.
   std::string plat = o.plat, version = o.version, gameKey = o.gameKey;
   if (auto text = host::io::readFile(o.contentDir + "/build/GameConfig.json")) {
-    Json cfg = Json::parse(*text, nullptr, false, true);
+    Json cfg = host::json::parse(*text, nullptr, /*allowComments=*/true);
     if (cfg.is_object()) {
       if (plat.empty() && cfg.contains("plat")) plat = platName(cfg["plat"]);
       if (version.empty() && cfg.contains("version") && cfg["version"].is_string()) version = cfg["version"];
@@ -236,7 +300,10 @@ bool build(const BuildOptions& o, BuildReport& report) {
   if (plat.empty()) plat = "Win";
   if (version.empty()) version = "1.0.1";
   if (plat != "Win" && platformFolder(plat).empty()) report.errors.push_back("unknown platform \"" + plat + "\"");
-  if (gameKey.size() != 7) report.errors.push_back("the game key must have 7 characters, not \"" + gameKey + "\"");
+  if (gameKey.size() != 7)
+    report.errors.push_back("the game key must have 7 characters, not \"" + gameKey + "\"");
+  else if (!host::content::validAssetPath(gameKey) || gameKey.find('/') != std::string::npos)
+    report.errors.push_back("the game key \"" + gameKey + "\" cannot name a folder");
   if (!host::content::validAssetPath(version) || version.find('/') != std::string::npos)
     report.errors.push_back("\"" + version + "\" cannot name a folder");
 
@@ -378,14 +445,42 @@ bool build(const BuildOptions& o, BuildReport& report) {
   report.tables = static_cast<int>(tables.size());
 
   const fs::path root(o.outDir);
-  int left = static_cast<int>(out.size());
-  for (auto& [rel, bytes] : out) {
-    if (!writeIfChanged(root / rel, bytes, report)) {
-      report.unwritten = left;
-      report.firstUnwritten = rel;
+  for (const std::string& rel : {std::string("resources"), packDir, tableDir}) {
+    if (std::string link = linkOnTheWay(root, rel); !link.empty()) {
+      report.errors.push_back(link + ": a link; the builder writes only into real folders, not through links");
       return false;
     }
-    --left;
+  }
+  // Every changed file is written beside its place first; only when all of them are written do they replace the
+  // old ones, so a failed write (a full disk, something in the way) leaves the previous build whole.
+  std::vector<Staged> staged;
+  auto unstage = [&] {
+    std::error_code ec;
+    for (auto& f : staged) fs::remove(f.tmp, ec);
+  };
+  for (auto& [rel, bytes] : out) {
+    fs::path path = root / rel;
+    if (auto old = host::io::readFile(path.string()); old && *old == bytes) continue;
+    fs::path tmp = path;
+    tmp += ".tmp-pack";
+    staged.push_back({rel, path, tmp});
+    if (!stage(path, tmp, bytes, report)) {
+      unstage();
+      return false;
+    }
+  }
+  for (size_t i = 0; i < staged.size(); ++i) {
+    std::error_code ec;
+    fs::rename(staged[i].tmp, staged[i].path, ec);
+    if (ec) {
+      report.errors.push_back(staged[i].path.string() + ": " + ec.message());
+      report.unwritten = static_cast<int>(staged.size() - i);
+      report.firstUnwritten = staged[i].rel;
+      staged.erase(staged.begin(), staged.begin() + static_cast<std::ptrdiff_t>(i));
+      unstage();
+      return false;
+    }
+    ++report.written;
   }
   prune(root, root / "resources", out, true, report);
   if (!packDir.empty()) {

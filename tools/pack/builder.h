@@ -47,8 +47,9 @@ struct BuildReport {
   int tables = 0;
   int written = 0;  // files whose bytes changed
   int removed = 0;
-  /// When a write failed part-way: the files of this build left unwritten (the failed one and every one after it)
-  /// and the first of them, relative to OUT_DIR. `written` files before it hold this build's bytes.
+  /// When replacing the old files failed part-way (after every new file was written beside its place): the files
+  /// of this build left unreplaced and the first of them, relative to OUT_DIR. `written` files before it hold this
+  /// build's bytes.
   int unwritten = 0;
   std::string firstUnwritten;
   std::vector<std::string> errors;
@@ -74,9 +75,11 @@ struct Compiler {
 const std::vector<Compiler>& compilers();
 
 /// Builds everything; returns false when any error was found. Errors in the content are all found before anything
-/// is written, so OUT_DIR stays as it was. A write that fails (a full disk, something in the way) stops the build
-/// there: the files before it are written (report.written), the rest are not (report.unwritten, from
-/// report.firstUnwritten on), nothing is pruned, and no temporary file is left behind.
+/// is written, so OUT_DIR stays as it was. Changed files are written beside their places first and replace the old
+/// ones only once all are written: a write that fails (a full disk, something in the way) leaves OUT_DIR as it was
+/// (report.written 0) and no temporary file behind. Only a replacement failing part-way (renames in one folder
+/// rarely fail) leaves a mix: report.written replaced, report.unwritten not, from report.firstUnwritten on. OUT_DIR,
+/// or a folder in it that the build writes, being a link is an error: the builder never writes through links.
 bool build(const BuildOptions& options, BuildReport& report);
 
 /// The object-storage folder name of a platform ("iOS", "Android", "douyin"; "" for Win or an unknown name).

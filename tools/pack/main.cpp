@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   for (auto& e : report.errors) std::cerr << "inkway-pack: error: " << e << "\n";
   if (!ok) {
     if (report.written == 0)
-      std::cerr << "inkway-pack: nothing written\n";
+      std::cerr << "inkway-pack: nothing written; " << o.outDir << " keeps its previous build\n";
     else
       std::cerr << "inkway-pack: stopped part-way: " << report.written << " files written, " << report.unwritten
                 << " not written (from " << report.firstUnwritten << " on); " << o.outDir

@@ -56,6 +56,9 @@ struct Compound final : btCompoundShape {
   bool hasTree() const { return m_dynamicAabbTree != nullptr; }
   void buildTree();
   void dropTree();
+  /// Moves every child by `t` (child = t * child) and recalculates the bounds. A compound with a tree gets it built
+  /// again, balanced, instead of moving its leaves one by one (which re-inserts each and unbalances the tree).
+  void transformChildren(const btTransform& t);
 };
 
 struct Body {
@@ -70,6 +73,8 @@ struct Body {
   bool inWorld = false;
   bool massDirty = true;
   uint64_t poseVersion = ~0ull;
+  uint64_t subtreeVersion = ~0ull;  // the node's subtreeVersion when the solids were last checked
+  bool solidsDirty = true;          // a solid's size or centre changed since
   Vec3 nodeScale{1};
   int group = 0, mask = 0;
 

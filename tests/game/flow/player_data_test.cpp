@@ -90,8 +90,8 @@ TEST_F(PlayerDataTest, SavedRecordReadsBackWholeIncludingTheStaminaTimes) {
   p.musicMute = true;
   p.skinIds = {3, 1, 2};
   p.strengthdata.nowstrength = 2;
-  p.strengthdata.lastrecovetime = 134425472689615356;              // a file time of 2026
-  p.strengthdata.infinitestrengthstarttime = 9223372036854775807;  // the largest 64-bit value
+  p.strengthdata.lastrecovetime = 132223104000000000;             // 2020-01-01: far beyond 32 bits
+  p.strengthdata.infinitestrengthstarttime = 132223104012345678;  // (times ahead of the clock are repaired)
   p.strengthdata.infinitevideotime = 2;
   ASSERT_TRUE(mgr().Save());
   const std::string written = onDisk();
@@ -101,8 +101,8 @@ TEST_F(PlayerDataTest, SavedRecordReadsBackWholeIncludingTheStaminaTimes) {
   mgr().Init();
   EXPECT_FALSE(log.contains("新玩家!"));
   EXPECT_EQ(SerializationHelper::ToJson(*mgr().playerData), written);
-  EXPECT_EQ(mgr().playerData->strengthdata.lastrecovetime, 134425472689615356);
-  EXPECT_EQ(mgr().playerData->strengthdata.infinitestrengthstarttime, 9223372036854775807);
+  EXPECT_EQ(mgr().playerData->strengthdata.lastrecovetime, 132223104000000000);
+  EXPECT_EQ(mgr().playerData->strengthdata.infinitestrengthstarttime, 132223104012345678);
   EXPECT_EQ(mgr().playerData->_token, "tok\"en\\玩家");
 }
 
@@ -130,6 +130,11 @@ TEST_F(PlayerDataTest, DamagedSaveFilesHaveASafeOutcome) {
        "wrong kind keep their new-player values: curLvId, strengthdata.lastrecovetime"},
       {"members missing", R"({"allLevel":12,"strengthdata":{"lastrecovetime":77}})", false, 12, 1, 5, "lacks members"},
       {"whole", good, false, 9, 4, 3, ""},
+      // Values no play can make are brought within what the game can step from (MaxLeave is 60 here).
+      {"progress beyond the levels", R"({"curLvId":-5,"allLevel":2147483647,"strengthdata":{"nowstrength":3}})", false,
+       60, 1, 3, "progress out of range was repaired: curLvId -5 -> 1, allLevel 2147483647 -> 60"},
+      {"stamina below any count", R"({"allLevel":2,"strengthdata":{"nowstrength":-2147483648}})", false, 2, 1, 0,
+       "stamina values out of range were repaired: nowstrength"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
+
+#include <nlohmann/json.hpp>
 
 #include "game/core/DelegateMgr.h"
 #include "game/flow/PlayerDataMgr.h"
@@ -14,6 +17,7 @@
 #include "host/io/data_dir.h"
 #include "host/io/files.h"
 #include "tests/support/game_services.h"
+#include "tests/support/quiet_log.h"
 
 namespace {
 
@@ -161,6 +165,82 @@ TEST_F(StaminaTest, ThirdVideoStartsADayOfUnlimitedStamina) {
   EXPECT_TRUE(stamina->isinfinite());
   clock->setFileTime(host::fileTimeNow() + 1);
   EXPECT_FALSE(stamina->isinfinite());
+}
+
+// Saves with stamina values no play can make (a damaged file, a device clock once set ahead or far back): every
+// start reads them without overflowing the arithmetic, and the refill and unlimited periods go on sensibly.
+struct HostileSave {
+  const char* what;
+  int32_t nowstrength;
+  int64_t lastrecovetime;             // 0 (none), relative to kNow when |value| < 1e15, else absolute
+  int64_t infinitestrengthstarttime;  // the same
+  int expectStrengthAfter600s;
+  bool expectInfinite;
+};
+
+void PrintTo(const HostileSave& c, std::ostream* os) { *os << c.what; }
+
+class StaminaHostileSave : public StaminaTest, public ::testing::WithParamInterface<HostileSave> {};
+
+TEST_P(StaminaHostileSave, IsRepairedAtLoadAndTicksWithoutOverflow) {
+  const HostileSave& c = GetParam();
+  auto moment = [](int64_t v) { return v != 0 && v > -1000000000000000LL && v < 1000000000000000LL ? kNow + v : v; };
+  const std::string save =
+      R"({"_token":"","_uuid":"","playerId":1000001,"curLvId":1,"allLevel":1,"gold":0,"power":5,"musicMute":false,)"
+      R"("soundMute":false,"skinIds":[],"strengthdata":{"nowstrength":)" +
+      std::to_string(c.nowstrength) + R"(,"lastrecovetime":)" + std::to_string(moment(c.lastrecovetime)) +
+      R"(,"infinitestrengthstarttime":)" + std::to_string(moment(c.infinitestrengthstarttime)) +
+      R"(,"infinitevideotime":-7}})";
+  ASSERT_TRUE(host::io::writeFile(dir.string() + "/playerData.json", save));
+  clock->setFileTime(kNow);
+  PlayerDataMgr::Instance()->Init();
+  EXPECT_GE(record().lastrecovetime, 0);
+  EXPECT_LE(record().lastrecovetime, kNow);
+  EXPECT_EQ(record().infinitevideotime, 0);
+  EXPECT_EQ(stamina->isinfinite(), c.expectInfinite);
+  stamina->counttili();
+  clock->setFileTime(kNow + 600 * kSecond);
+  stamina->counttili();
+  EXPECT_EQ(record().nowstrength, c.expectStrengthAfter600s);
+  EXPECT_FALSE(stamina->nextrecovetime.empty());
+  EXPECT_NE(stamina->nextrecovetime[0], '-') << stamina->nextrecovetime;
+  stamina->changestrength(std::numeric_limits<int>::max(), false);  // buying cannot wrap round either
+  EXPECT_GT(record().nowstrength, 0);
+}
+
+constexpr int64_t kSeventyYears = 70LL * 365 * 24 * 3600 * kSecond;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StaminaHostileSave,
+    ::testing::Values(
+        // the lowest 32-bit stamina with a refill due: taken as 0, then two points in 600 s
+        HostileSave{"lowest stamina", std::numeric_limits<int32_t>::min(), -1000 * kSecond, 0, 5, false},
+        // a last refill before 1601: not set, so counted from the first tick
+        HostileSave{"refill time far in the past", 1, -9100000000000000000LL, 0, 3, false},
+        // a last refill 70 years ahead (a clock set ahead once): counted from now, not in 70 years
+        HostileSave{"refill time 70 years ahead", 1, kSeventyYears + kNow, 0, 3, false},
+        // an unlimited period that started before 1601: none
+        HostileSave{"unlimited start far in the past", 4, 0, -9100000000000000000LL, 5, false},
+        // an unlimited period starting 70 years ahead: a period from now, not 70 years of free plays
+        HostileSave{"unlimited start 70 years ahead", 4, 0, kSeventyYears + kNow, 5, true}));
+
+// The constants table alone could overflow the arithmetic (a new player's -1 points against a cap of 2^31-1 with
+// a refill a second): such values are refused and the build's own are kept.
+TEST_F(StaminaTest, ConstantsOutsideAnySenseAreRefusedForTheBuildsOwn) {
+  inkway_test::QuietLog log;
+  ConstantDataMgr k;
+  k.InitJson(nlohmann::json::parse(R"([{"Id":"palyEnergyCs","value":"-1"},{"Id":"palyEnergyMax","value":"2147483647"},
+      {"Id":"tlRecover","value":"-5"},{"Id":"realName","value":"0"},{"Id":"infiniteEnergyVideo","value":"0"},
+      {"Id":"endAdv","value":"1"},{"Id":"insertAdvCd","value":"-3"},{"Id":"MaxLeave","value":"0"}])"));
+  EXPECT_EQ(k.palyEnergyCs, 5);  // the build's own table
+  EXPECT_EQ(k.palyEnergyMax, 5);
+  EXPECT_EQ(k.tlRecover, 300);
+  EXPECT_EQ(k.MaxLeave, 5);
+  EXPECT_GE(k.infiniteEnergyVideo, 1);
+  EXPECT_GE(k.insertAdvCd, 0.0f);
+  for (const char* id : {"palyEnergyCs-->val:-1", "palyEnergyMax-->val:2147483647", "tlRecover-->val:-5",
+                         "infiniteEnergyVideo-->val:0", "insertAdvCd-->val:-3", "MaxLeave-->val:0"})
+    EXPECT_TRUE(log.contains(std::string("常量表数据不合法:") + id)) << id;
 }
 
 }  // namespace

@@ -2,12 +2,16 @@
 // wins and losses and their result pages, the stall rule.
 #include "game/flow/PlayerDataMgr.h"
 #include "game/level/CarTriggers.h"
+#include "game/level/GuidePath.h"
 #include "game/level/LevelCommon.h"
+#include "game/resources/ABMgr.h"
 #include "game/resources/ConstantDataMgr.h"
 #include "game/ui/PageGame.h"
 #include "host/physics/collider.h"
 #include "host/ui/text.h"
 #include "level_fixture.h"
+#include "tests/support/pack_fixture.h"
+#include "tests/support/quiet_log.h"
 
 namespace {
 
@@ -185,6 +189,55 @@ TEST_F(PlayerCar, PlacingACarWhoseBodyIsGoneDoesNothing) {
   drawing().InitDraw();
   frames(40);
   EXPECT_EQ(car().vertical, 0);
+}
+
+// A guide path with points far outside any level (±1e30) lays a bounded number of dashes and resampled points,
+// with an error, instead of laying dots for ever.
+TEST_F(LevelController, AGuidePathAcrossTheWorldIsCutInsteadOfLayingDotsForEver) {
+  startLevel(1);
+  inkway_test::QuietLog log;
+  host::Node* n = host::engine().createNode("FarGuide");
+  auto* guide = n->addComponent<GuidePath>();
+  guide->points = {{-1e30f, 0, 0}, {1e30f, 0, 0}, {1e30f, 1e30f, 0}};
+  guide->onCreated();
+  EXPECT_LE(n->childCount(), GuidePath::kMostDashes);
+  EXPECT_TRUE(log.contains("guide path on FarGuide"));
+  EXPECT_LE(guide->resampled(0.3f).size(), GuidePath::kMostPoints + 1);
+  guide->dash = 0;
+  guide->gap = 0;
+  guide->onCreated();  // nothing to step by: no dashes, no endless loop
+  EXPECT_TRUE(log.contains("dash and gap must be above 0"));
+}
+
+// Installing the built packs never writes through a link: a link where a pack or a folder goes is replaced by the
+// real thing, and the user's file and folder it pointed at are left as they were.
+TEST(InstallBuiltPacks, ALinkInThePackFolderIsReplacedNotWrittenThrough) {
+  namespace fs = std::filesystem;
+  inkway_test::TempDir root;
+  ApplicationOptions options;
+  options.frontend.headless = true;
+  options.dataDir = root / "data";
+  fs::create_directories(options.dataDir);
+  auto app = Application::create(options);
+  ASSERT_NE(app, nullptr);
+  levelplay::CreateGameNodes();  // the flow controller holds the build settings the pack folder comes from
+  ABMgr::Instance()->LoadAssetPath();
+  ASSERT_FALSE(ABMgr::Instance()->abRootPath.empty());
+  const std::string dest = ABMgr::Instance()->abRootPath;
+  inkway_test::writeText(root / "user/notes.txt", "mine");
+  inkway_test::writeText(root / "userdir/keep", "also mine");
+  fs::create_directories(dest + "levels");
+  fs::create_symlink(root / "user/notes.txt", dest + "levels/level1.ab");
+  fs::create_directory_symlink(root / "userdir", dest + "scenes");
+
+  ASSERT_TRUE(levelplay::InstallBuiltPacks());
+  EXPECT_EQ(inkway_test::readText(root / "user/notes.txt"), "mine");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dest + "levels/level1.ab")));
+  EXPECT_FALSE(fs::is_symlink(dest + "scenes"));
+  EXPECT_TRUE(fs::is_directory(dest + "scenes"));
+  size_t userFiles = 0;
+  for (auto& e : fs::directory_iterator(root / "userdir")) userFiles += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(userFiles, 1u);
 }
 
 }  // namespace

@@ -4,8 +4,13 @@
 #include <cmath>
 
 #include "game/level/GamingManager.h"
+#include "game/level/LevelCommon.h"
+#include "game/ui/PageGame.h"
+#include "host/core/log.h"
 #include "host/physics/rigid_body.h"
 #include "host/render/mesh_renderer.h"
+#include "host/ui/controls.h"
+#include "host/ui/rect.h"
 #include "level_fixture.h"
 
 namespace {
@@ -112,6 +117,24 @@ TEST_F(DrawLineTest, PressingWhereNothingIsDrawableLaysNothingAndKeepsDrawingArm
   EXPECT_EQ(car().vertical, 0);
 }
 
+TEST_F(DrawLineTest, ADragThatStartsOnAHudButtonNamesItOnceAndLaysNothing) {
+  host::LogCapture log;
+  PageGame* page = level::inGamePage();
+  ASSERT_TRUE(page && page->m_pause);
+  host::Node* button = page->m_pause->node();
+  host::Vec2 at = host::ui::rectOf(*button).screenBox().center();
+  input().pressPointer(at);
+  for (int i = 0; i < 12; ++i) {
+    at += host::Vec2(-3, -3);
+    input().movePointer(at);
+    frames(1);
+  }
+  input().releasePointer();
+  nextFixedStep();
+  EXPECT_EQ(log.count(button->name()), 1) << "said once per press, not once a frame";
+  EXPECT_TRUE(drawing().LineList.empty());
+}
+
 TEST_F(DrawLineTest, StrokeAcrossTheGapIsOneBodyAndNothingIsLaidAfterTheRelease) {
   // From above the left platform over the gap to above the right one, dipping between the ground tops.
   std::vector<host::Vec2> path;
@@ -143,29 +166,24 @@ namespace {
 
 class DrawAcrossAWall : public LevelFixture {};
 
-TEST_F(DrawAcrossAWall, BlocksOnBothSidesAreJoinedOverTheWallWhereNothingIsLaid) {
-  startLevel(2);  // a wall from x 0.35 to 0.85, 1.5 high: not drawable
+TEST_F(DrawAcrossAWall, StrokeEndsAtTheWallAndNothingIsJoinedThroughIt) {
+  startLevel(2);  // a wall from x 0.35 to 1.15, 1 high: not drawable
   std::vector<host::Vec2> path;
-  for (float x = -0.8f; x <= 2.0f; x += 0.3f) path.push_back({x, 1.0f});
+  for (float x = -0.8f; x <= 2.0f; x += 0.3f) path.push_back({x, 0.7f});
   drawWorld(path, false);
-  float lastBefore = -100, firstAfter = 100;
+  ASSERT_FALSE(blocks().empty());
   for (host::Node* b : blocks()) {
-    const float x = b->position().x;
-    EXPECT_FALSE(x > 0.35f && x < 0.85f) << "a block over the wall at x " << x;
-    if (x <= 0.35f) lastBefore = std::max(lastBefore, x);
-    if (x >= 0.85f) firstAfter = std::min(firstAfter, x);
+    // Each block covers the segment back to the one before it: none may reach into the wall or beyond it.
+    EXPECT_LT(b->position().x, 0.35f) << "a block at or past the wall at x " << b->position().x;
   }
-  ASSERT_LT(lastBefore, 0.35f);
-  ASSERT_GT(firstAfter, 0.85f);
-  // The first block past the wall spans back to the last one before it.
-  host::Node* bridging = nullptr;
-  for (host::Node* b : blocks())
-    if (b->position().x == firstAfter) bridging = b;
-  ASSERT_TRUE(bridging);
-  EXPECT_NEAR(bridging->localScale().x, glm::distance(Vec3(firstAfter, 1, 6.5f), Vec3(lastBefore, 1, 6.5f)), 0.02f);
+  EXPECT_TRUE(drawing().strokeEnded());
   EXPECT_EQ(drawing().LineList.back()->childCount(), 2 * blocks().size() - 1);
+  // Over the car too: a stroke from in front of the car back across its body stops short of it.
+  EXPECT_TRUE(drawing().segmentBlocked({-2.0f, 0.62f, DrawLine::kPlaneZ}, {-6.0f, 0.62f, DrawLine::kPlaneZ}));
+  EXPECT_FALSE(drawing().segmentBlocked({-2.0f, 3.0f, DrawLine::kPlaneZ}, {2.0f, 3.0f, DrawLine::kPlaneZ}));
   input().releasePointer();
-  frames(1);
+  nextFixedStep();
+  EXPECT_FALSE(drawing().iscanDraw) << "the stroke laid before the wall is released";
 }
 
 }  // namespace

@@ -73,7 +73,8 @@ class LevelFixture : public ::testing::Test {
     const host::Vec3 s = host::render::Camera::main()->worldToScreenPoint({x, y, DrawLine::kPlaneZ});
     return {s.x, s.y};
   }
-  /// Presses at the first world point, moves through the others one a frame, releases the frame after.
+  /// Presses at the first world point, moves through the others one a frame, releases the frame after. Blocks and
+  /// the release take effect at the next fixed step: the frames run until one has passed.
   void drawWorld(const std::vector<host::Vec2>& points, bool release = true) {
     input().pressPointer(screenAt(points[0].x, points[0].y));
     frames(1);
@@ -81,10 +82,14 @@ class LevelFixture : public ::testing::Test {
       input().movePointer(screenAt(points[i].x, points[i].y));
       frames(1);
     }
-    if (release) {
-      input().releasePointer();
-      frames(1);
-    }
+    if (release) input().releasePointer();
+    nextFixedStep();
+  }
+  /// Runs the frame that samples the pointer, then frames until a fixed step has run after it.
+  void nextFixedStep() {
+    frames(1);
+    const double fixed = engine().time().fixedTime;
+    while (engine().time().fixedTime == fixed) engine().runFrame();
   }
   /// The blocks of the stroke being drawn (joining nodes left out).
   std::vector<host::Node*> blocks() {

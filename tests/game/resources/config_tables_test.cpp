@@ -17,6 +17,7 @@
 #include "host/content/library.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
+#include "host/io/http.h"
 #include "tests/support/game_services.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/quiet_log.h"
@@ -158,6 +159,21 @@ TEST_F(ConfigTables, NetworkErrorAsksAndCancelQuitsTheGame) {
   EXPECT_FALSE(loaded);
 }
 
+// Object storage that never answers: the GET times out (the client's setting) and the boot shows the retry box
+// instead of waiting for ever with nothing on screen.
+TEST_F(ConfigTables, AServerThatNeverAnswersGivesTheRetryBox) {
+  inkway_test::SilentServer silent;
+  host::io::http().setTimeouts({.getSeconds = 1, .postSeconds = 1});
+  game->gameConfig.configTable = silent.url("/gmvrt_kiln/{0}_{1}_{2}/");
+  game->UseGameConfig();
+  ConfigMgr::Instance()->Init();
+  ConfigMgr::Instance()->LoadConfig([] {});
+  runUntil([&] { return box->opened > 0; });
+  ASSERT_EQ(box->opened, 1);
+  EXPECT_EQ(box->message, "网络问题,请检查网络!");
+  EXPECT_TRUE(log.contains("/url:" + silent.url("/gmvrt_kiln/tstgame_android_2.0.0/constant.json")));
+}
+
 TEST_F(ConfigTables, WinBuildReadsTheTableBuiltIntoTheGame) {
   game->gameConfig.plat = Plat::Win;
   game->UseGameConfig();
@@ -191,6 +207,17 @@ TEST(ConstantTable, MissingOrBadConstantKeepsTheBuildsValueAndSaysWhich) {
   EXPECT_TRUE(log.contains("palyEnergyMax-->val:lots"));
   EXPECT_TRUE(log.contains("MaxLeave"));
   EXPECT_EQ(log.count("常量表数据不合法:"), 2);
+}
+
+// A table whose value nests 100,000 deep is a table in the wrong format (logged), not a crash; the constants keep
+// the build's values.
+TEST(ConstantTable, AValueNestedFarTooDeepIsABadTableNotACrash) {
+  inkway_test::QuietLog log;
+  ConfigTableData table("constant", [](const nlohmann::json& doc) { ConstantDataMgr().InitJson(doc); });
+  ConfigMgr::Instance()->SerConfig(
+      table, R"([{"Id":"palyEnergyCs","value":)" + std::string(100000, '[') + std::string(100000, ']') + "}]");
+  EXPECT_TRUE(log.contains("配置表格式错误:constant"));
+  EXPECT_TRUE(table.data.is_array());
 }
 
 TEST(ConstantTable, DuplicateRowKeepsTheFirstAndIsLogged) {

@@ -217,6 +217,7 @@ TEST_F(TelemetryClient, AFailedLoginLeavesTheSavedTokenAsItWas) {
       {"a 200 that is not JSON", 200, "<html>gateway</html>", 0},
       {"a 200 with a JSON array", 200, R"(["token"])", 0},
       {"a 200 without a token", 200, R"({"userId":1})", 0},
+      {"a 200 nested far too deep", 200, R"({"token":)" + std::string(100000, '[') + std::string(100000, ']') + "}", 0},
       {"no answer within the time-out", 200, R"({"token":"late"})", 2.5},
   };
   HTTP::timeOut = 1;

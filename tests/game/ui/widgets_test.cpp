@@ -7,6 +7,7 @@
 #include <string>
 
 #include "built_pages.h"
+#include "game/platform/PlatHelper.h"
 #include "game/resources/ResourceHost.h"
 #include "game/ui/Widgets.h"
 #include "host/core/clock.h"
@@ -29,7 +30,7 @@ class Widgets : public ::testing::Test, public BuiltPages {
  protected:
   ~Widgets() override {
     ResourceHost::config.plat = m_plat;
-    TopOffect::hasNotch = nullptr;
+    PlatHelper::ins()->isLiuHai = false;
   }
   // A node under the page manager's canvas with a rectangle placed at `pivot`.
   host::Node* uiNode(Vec2 pivot = Vec2(0.5f)) {
@@ -132,7 +133,7 @@ TEST_F(Widgets, NotchShiftMovesDownOrRightOnlyOnANotchedScreen) {
     Vec2 moved;
   } cases[] = {{false, false, Vec2(0)}, {true, false, Vec2(0, -60)}, {true, true, Vec2(60, 0)}};
   for (const Case& c : cases) {
-    TopOffect::hasNotch = [&] { return c.notch; };
+    PlatHelper::ins()->isLiuHai = c.notch;
     host::Node* n = uiNode(Vec2(0.3f));
     const Vec2 before = host::ui::rectOf(*n).anchoredPosition();
     n->addComponent<TopOffect>()->isHor = c.hor;

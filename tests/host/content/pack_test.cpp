@@ -1,10 +1,14 @@
 // Pack files: reading them whole or not at all, on the main thread or off it, and scene loads from scene packs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "host/content/library.h"
+#include "host/content/naming.h"
 #include "host/content/pack.h"
 #include "host/content/scene_loader.h"
 #include "host/content/template.h"
@@ -201,4 +205,119 @@ TEST(PackFile, Crc32IsZlibsAndContinuesAcrossPieces) {
   EXPECT_EQ(crc32Of("123456789"), 0xCBF43926u);
   EXPECT_EQ(crc32Of("6789", crc32Of("12345")), 0xCBF43926u);
   EXPECT_EQ(crc32Of(""), 0u);
+}
+
+// ---- hostile packs: each is refused with its reason; none crashes, hangs or runs the stack out ----------------
+
+namespace hostile {
+
+std::string joined(const host::LogCapture& log) {
+  std::string out;
+  for (auto& e : log.entries()) out += e.message + "\n";
+  return out;
+}
+
+std::shared_ptr<Pack> templatePack(const std::string& assetPath, const std::string& payload) {
+  std::string error;
+  auto pack = decodePack(encodePack(AssetKind::Template, assetNameFor(assetPath), assetPath, payload), "", &error);
+  EXPECT_TRUE(pack) << error;
+  return pack;
+}
+
+std::shared_ptr<Pack> templatePackFromSource(const std::string& assetPath, const std::string& source) {
+  CompiledTemplate c;
+  std::string error;
+  EXPECT_TRUE(compileTemplateSource(source, AssetKind::Template, c, error)) << error;
+  return templatePack(assetPath, c.payload);
+}
+
+}  // namespace hostile
+
+// A folder where a pack file should be is a failed read with a reason, on the worker thread as on the main one.
+TEST(PackFile, AFolderGivenAsAPackIsAFailedReadOnTheWorkerThreadToo) {
+  Engine engine;
+  engine.add<PackReads>();
+  TempDir dir;
+  std::filesystem::create_directories(dir / "ui/pagegame.ab");
+  std::string error;
+  EXPECT_FALSE(readPack(dir / "ui/pagegame.ab", &error));
+  EXPECT_FALSE(error.empty());
+  auto read = readPackAsync(dir / "ui/pagegame.ab");
+  ASSERT_TRUE(runUntil(engine, [&] { return read->op->done(); }));
+  EXPECT_FALSE(read->pack);
+  EXPECT_NE(read->error.find("folder"), std::string::npos) << read->error;
+}
+
+// A template payload with a valid checksum nested 100,000 deep (and the same as source text) is refused as damaged,
+// with the nesting named, instead of overflowing the stack.
+TEST(PackFile, ATemplateNestedFarTooDeepIsRefused) {
+  inkway_test::QuietLog log;
+  const size_t depth = 100000;
+  std::string cbor(depth, '\x81');  // an array of one element, 100,000 times
+  cbor += '\xf6';                   // null
+  auto pack = hostile::templatePack("P/Deep", cbor);
+  ASSERT_TRUE(pack);
+  EXPECT_EQ(pack->asset(), nullptr);
+  EXPECT_TRUE(log.contains("nested deeper than")) << hostile::joined(log);
+
+  std::string source;
+  for (size_t i = 0; i < depth; ++i) source += R"({"name":"n","children":[)";
+  for (size_t i = 0; i < depth; ++i) source += "]}";
+  CompiledTemplate c;
+  std::string error;
+  EXPECT_FALSE(compileTemplateSource(source, AssetKind::Template, c, error));
+  EXPECT_NE(error.find("nested deeper than"), std::string::npos) << error;
+}
+
+// A template that includes itself, or two that include each other, load nothing (logged) instead of waiting for ever
+// on their own lock; so does a chain of includes deeper than kMaxIncludeDepth. A chain just within it loads.
+TEST(PackFile, TemplatesIncludingThemselvesOrTooDeepLoadNothingAndDoNotHang) {
+  inkway_test::QuietLog log;
+  packLibrary().clear();
+  auto self = hostile::templatePackFromSource("P/Self", R"({"children": [{"template": "P/Self"}]})");
+  auto a = hostile::templatePackFromSource("P/A", R"({"children": [{"template": "P/B"}]})");
+  auto b = hostile::templatePackFromSource("P/B", R"({"children": [{"template": "P/A"}]})");
+  packLibrary().add("p/self.ab", self);
+  packLibrary().add("p/a.ab", a);
+  packLibrary().add("p/b.ab", b);
+  EXPECT_EQ(self->asset(), nullptr);
+  EXPECT_EQ(a->asset(), nullptr);
+  EXPECT_TRUE(log.contains("\"P/Self\" includes itself")) << hostile::joined(log);
+  EXPECT_TRUE(log.contains("\"P/A\" includes itself")) << hostile::joined(log);
+
+  auto chain = [](size_t n) {
+    std::vector<std::shared_ptr<Pack>> packs;
+    for (size_t i = 0; i < n; ++i) {
+      const std::string path = "C" + std::to_string(n) + "/T" + std::to_string(i);
+      const std::string next = "C" + std::to_string(n) + "/T" + std::to_string(i + 1);
+      packs.push_back(hostile::templatePackFromSource(
+          path, i + 1 < n ? R"({"children": [{"template": ")" + next + "\"}]}" : std::string("{}")));
+      packLibrary().add(packNameFor(path), packs.back());
+    }
+    return packs;
+  };
+  auto tooDeep = chain(kMaxIncludeDepth + 1);
+  EXPECT_EQ(tooDeep.front()->asset(), nullptr);
+  EXPECT_TRUE(log.contains("is included through more than")) << hostile::joined(log);
+  auto deepEnough = chain(kMaxIncludeDepth);
+  EXPECT_NE(deepEnough.front()->asset(), nullptr);
+  packLibrary().clear();
+}
+
+// NaN or infinite positions, rotations and scales (CBOR carries them; a number too large for a float is infinite
+// too) are refused at load with the template and the node named.
+TEST(PackFile, NonFiniteTransformsAreRefusedNamingTemplateAndNode) {
+  inkway_test::QuietLog log;
+  for (const char* key : {"position", "rotation", "scale"}) {
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e39}) {
+      nlohmann::json doc = {{"children", {{{"name", "Body"}, {key, {0.0, bad, 0.0}}}}}};
+      std::vector<std::uint8_t> cbor = nlohmann::json::to_cbor(doc);
+      auto pack = hostile::templatePack("P/Odd", std::string(cbor.begin(), cbor.end()));
+      ASSERT_TRUE(pack);
+      EXPECT_EQ(pack->asset(), nullptr) << key << " " << bad;
+      EXPECT_TRUE(log.contains(std::string("template \"P/Odd\": node \"Body\": \"") + key +
+                               "\" must be an array of 3 finite numbers"))
+          << hostile::joined(log);
+    }
+  }
 }

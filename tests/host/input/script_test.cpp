@@ -133,6 +133,13 @@ TEST(Script, BrokenScriptsAreRefusedSayingWhereAndWhat) {
       {R"([{"draw": [[1, 2], "x"]}])", "not a point"},
       {R"([{"key": "F13"}])", "\"key\" needs a key name"},
       {R"([{"screenshot": ""}])", "needs a file name"},
+      // Numbers are never cut to fit: 2^32 frames is not 0 frames, exit code 256 is not 0.
+      {R"([{"frames": 4294967296}])", "\"frames\" needs a whole number"},
+      {R"([{"frames": 18446744073709551615}])", "\"frames\" needs a whole number"},
+      {R"([{"frames": 2.5}])", "\"frames\" needs a whole number"},
+      {R"([{"quit": 256}])", "\"quit\" needs true or an exit code 0..255"},
+      {R"([{"quit": -1}])", "\"quit\" needs true or an exit code 0..255"},
+      {R"([{"press": [1e39, 2]}])", "\"press\" needs a point"},
   };
   inkway_test::QuietLog quiet;
   for (const Case& c : cases) {
@@ -141,6 +148,30 @@ TEST(Script, BrokenScriptsAreRefusedSayingWhereAndWhat) {
     EXPECT_TRUE(log.contains(c.logged)) << c.json
                                         << " logged: " << (log.entries().empty() ? "" : log.entries()[0].message);
   }
+}
+
+// What a step would have typed never reaches the log through a script that is refused.
+TEST(Script, ARefusedScriptNamesTheKeysOfABadStepButNotItsValues) {
+  inkway_test::QuietLog quiet;
+  for (const char* json : {R"([{"txet": "11010519491231002X"}])", R"([{"frames": 1}, "11010519491231002X"])"}) {
+    LogCapture log;
+    EXPECT_EQ(ScriptRunner::fromJson(json, "bad.json"), nullptr) << json;
+    ASSERT_FALSE(log.entries().empty());
+    EXPECT_EQ(log.count("11010519491231002X"), 0) << log.entries()[0].message;
+  }
+  LogCapture log;
+  ScriptRunner::fromJson(R"([{"txet": "secret"}])", "bad.json");
+  EXPECT_TRUE(log.contains(R"(step 1: no known kind of step among its keys "txet")"));
+}
+
+// A script nested 100,000 deep is refused like any malformed script, without running the reader out of stack.
+TEST(Script, AScriptNestedFarTooDeepIsRefused) {
+  inkway_test::QuietLog log;
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  EXPECT_EQ(ScriptRunner::fromJson(deep, "deep.json"), nullptr);
+  EXPECT_TRUE(log.contains("not a JSON list of steps"));
+  const std::string deepStep = R"([{"log": )" + std::string(100000, '[') + std::string(100000, ']') + "}]";
+  EXPECT_EQ(ScriptRunner::fromJson(deepStep, "deep.json"), nullptr);
 }
 
 TEST(Pointer, AQuickClickWithinOneFrameIsSeenDownThenUpOnTwoFrames) {

@@ -188,6 +188,20 @@ TEST_F(HttpTest, ResetsTimeoutsAndRefusalsAreNetworkErrors) {
   EXPECT_NE(cases[1].req->result().error.find("imed out"), std::string::npos) << cases[1].req->result().error;
 }
 
+// Object storage that accepts and never answers: a GET or a POST that sets no time-out of its own ends with a
+// network error after the client's time-out, instead of waiting for ever.
+TEST_F(HttpTest, AServerThatNeverAnswersTimesOutByTheClientsSetting) {
+  inkway_test::SilentServer silent;
+  client.setTimeouts({.getSeconds = 1, .postSeconds = 1});
+  HttpRef get = client.get(silent.url("/version.txt"));
+  HttpRef post = client.post(silent.url("/log"), "{}", {{"Content-Type", "application/json"}});
+  ASSERT_TRUE(runFramesUntil(engine, client, [&] { return client.running() == 0; }));
+  for (const HttpRef& r : {get, post}) {
+    EXPECT_TRUE(r->result().isNetworkError()) << r->request().method << ": " << r->result().describe();
+    EXPECT_FALSE(r->result().error.empty());
+  }
+}
+
 TEST_F(HttpTest, FileUrlsAreAnsweredLikeGets) {
   const std::string dir = testing::TempDir() + "/inkway_http_file_" + std::to_string(::getpid());
   std::filesystem::create_directories(dir);

@@ -58,6 +58,43 @@ TEST_F(RaycastTest, ARayHitsTheBlockOfAStrokeItMeetsEvenInTheFrameTheBlockWasLai
   EXPECT_NEAR(hit.distance, 5.5f, 5e-3f);  // the front face of a 2 m deep block at z = 6.5
 }
 
+TEST_F(RaycastTest, ABlockOfAStrokeAtRestThatCodeMovesResizesOrPutsOnAnotherLayerIsHitAsItNowIs) {
+  struct Case {
+    const char* what;
+    void (*change)(Node* block, int otherLayer);
+    float distance;       // to the block's front face along +z, after the change
+    bool hitOnLineLayer;  // still hit by a ray that sees only the stroke's layer
+  };
+  const Case cases[] = {
+      {"moved 1 m back", [](Node* b, int) { b->setLocalPosition(b->localPosition() + Vec3(0, 0, 1)); }, 6.5f, true},
+      {"collider made a quarter as deep",
+       [](Node* b, int) { b->getComponent<BoxCollider>()->setSize(Vec3(1, 1, 0.25f)); }, 6.25f, true},
+      {"put on another layer", [](Node* b, int other) { b->setLayer(other); }, 5.5f, false},
+  };
+  float y = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    y += 3;
+    Node* stroke =
+        buildStroke(strokeLine(Vec3(0, y, 6.5f), Vec3(2, y, 6.5f), 0.5f), 3, Vec3(0.5f, 0.1f, 2), layer("Line"));
+    run(3);  // at rest: nothing below the stroke changes from frame to frame
+    Node* block = stroke->child(2);
+    const Ray ray{Vec3(block->position().x - 0.1f, y, 0), Vec3(0, 0, 1)};
+    RaycastHit before;
+    ASSERT_TRUE(world.raycast(ray, 100, world.layers().mask({"Line"}), before));
+    ASSERT_EQ(before.node.get(), block);
+    k.change(block, layer("Default"));
+    run(1);
+    RaycastHit hit;
+    ASSERT_TRUE(world.raycast(ray, 100, kAllLayers, hit));
+    EXPECT_EQ(hit.node.get(), block);
+    EXPECT_NEAR(hit.distance, k.distance, 0.02f);  // thin boxes keep a small margin
+    RaycastHit onLine;
+    const bool seen = world.raycast(ray, 100, world.layers().mask({"Line"}), onLine) && onLine.node.get() == block;
+    EXPECT_EQ(seen, k.hitOnLineLayer);
+  }
+}
+
 TEST_F(RaycastTest, TriggersAreHitUnlessTheCastLeavesThemOut) {
   Node* flag = buildStaticBox("Flag", Vec3(0, 0, 3), Vec3(1, 1, 1), Vec3(0), layer("WinFlage"));
   flag->getComponent<BoxCollider>()->setTrigger(true);

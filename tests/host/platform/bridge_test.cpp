@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <mutex>
 #include <thread>
 
@@ -65,13 +66,14 @@ TEST(DeviceIdentifier, WithoutAUsableMachineIdARandomOneIsKeptInTheDataFolder) {
 class RecordingActivity final : public Activity {
  public:
   std::optional<ActivityAnswer> invoke(const std::string& method, const std::vector<std::string>& args) override {
+    if (method == "slow") release.wait();  // held until the test lets it go
     std::lock_guard lock(mutex);
-    if (method == "slow") std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (method != "slow" && method != "record") return std::nullopt;
     calls.push_back(args.empty() ? method : args[0]);
     threads.push_back(std::this_thread::get_id());
     return ActivityAnswer{};
   }
+  std::latch release{1};
   std::mutex mutex;
   std::vector<std::string> calls;
   std::vector<std::thread::id> threads;
@@ -84,10 +86,11 @@ TEST(ActivityBridge, PostedCallsRunInOrderOnOneUiThreadAndReturnAtOnce) {
   bridge.runOnUiThread("slow", {"first"});
   for (int i = 0; i < 5; ++i) bridge.runOnUiThread("record", {std::to_string(i)});
   {
-    // The slow first call is still running: posting did not wait for it.
+    // The slow first call is still held on the UI thread: posting did not wait for it.
     std::lock_guard lock(activity.mutex);
-    EXPECT_LT(activity.calls.size(), 6u);
+    EXPECT_TRUE(activity.calls.empty());
   }
+  activity.release.count_down();
   bridge.waitForUiThread();
   std::lock_guard lock(activity.mutex);
   EXPECT_EQ(activity.calls, (std::vector<std::string>{"first", "0", "1", "2", "3", "4"}));

@@ -83,6 +83,90 @@ TEST_F(NullScene, TransparentMeshesAreDrawnFarToNearAfterTheOpaqueOnes) {
   EXPECT_FLOAT_EQ(list.transparent()[1]->instances[1][3].z, 3);
 }
 
+// The kept draw list against the one a fresh look at the scene gives: every change that matters reaches it.
+TEST_F(NullScene, TheKeptDrawListFollowsMovesMaterialsMeshesAndLayers) {
+  auto a = std::make_shared<Material>("a"), b = std::make_shared<Material>("b");
+  Node* holder = engine.createNode("Holder");
+  Node* one = cube(a, {0, 0, 5});
+  Node* two = cube(a, {1, 0, 5});
+  two->setParent(holder, true);
+  engine.runFrame();
+  render::detail::DrawList list;
+  auto instancesOf = [&](const MaterialPtr& m) {
+    list.build(*camera);
+    for (auto* batch : list.opaque())
+      if (batch->material == m && !batch->merged) return batch->instances;
+    return std::vector<Mat4>{};
+  };
+  ASSERT_EQ(instancesOf(a).size(), 2u);
+  holder->setPosition({0, 3, 0});  // a parent moves: its child's matrix follows
+  EXPECT_FLOAT_EQ(instancesOf(a)[1][3].y, 3);
+  one->getComponent<MeshRenderer>()->setMaterial(b);  // two lone cubes now: each is merged with its material
+  list.build(*camera);
+  ASSERT_EQ(list.opaque().size(), 2u);
+  EXPECT_TRUE(list.opaque()[0]->merged && list.opaque()[1]->merged);
+  EXPECT_EQ(list.triangles(), 24);
+  auto quad = std::make_shared<Mesh>("quad");
+  quad->setVertices({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+  quad->setTriangles({0, 1, 2});
+  one->getComponent<MeshFilter>()->setMesh(quad);
+  list.build(*camera);
+  EXPECT_EQ(list.triangles(), 13);
+  quad->setVertices({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});  // the mesh shown is edited
+  quad->setTriangles({0, 1, 2, 2, 3, 0});
+  list.build(*camera);
+  EXPECT_EQ(list.triangles(), 14);
+  two->setLayer(5);
+  camera->setCullingMask(~(1u << 5));
+  list.build(*camera);
+  EXPECT_EQ(list.meshRenderers(), 1);
+  EXPECT_EQ(list.triangles(), 2);
+  engine.destroyImmediate(one);
+  list.build(*camera);
+  EXPECT_EQ(list.meshRenderers(), 0);
+  EXPECT_TRUE(list.opaque().empty());
+}
+
+TEST_F(NullScene, MergedMeshesDrawAStrokeAsOneMeshThatGrowsAndMovesWithoutBeingRebuilt) {
+  auto ink = std::make_shared<Material>("ink");
+  Node* stroke = engine.createNode("Stroke");
+  stroke->addComponent<MergedMeshes>();
+  auto block = [&](float x) {
+    Node* n = cube(ink, {x, 0, 5});
+    n->setParent(stroke, true);
+    return n;
+  };
+  for (int i = 0; i < 20; ++i) block(0.3f * float(i));
+  render::detail::DrawList list;
+  list.build(*camera);
+  ASSERT_EQ(list.opaque().size(), 1u);
+  const render::detail::Batch& merged = *list.opaque()[0];
+  EXPECT_TRUE(merged.merged);
+  EXPECT_EQ(merged.triangles(), 20 * 12);
+  const uint64_t built = merged.revision;
+  const Vec3 first = merged.vertices[0].position;
+  block(6);                         // laid: appended
+  stroke->setPosition({0, -2, 0});  // the stroke falls: only its matrix changes
+  list.build(*camera);
+  ASSERT_EQ(list.opaque().size(), 1u);
+  EXPECT_EQ(list.opaque()[0]->revision, built);
+  EXPECT_EQ(list.opaque()[0]->triangles(), 21 * 12);
+  EXPECT_EQ(list.opaque()[0]->vertices[0].position, first);
+  EXPECT_FLOAT_EQ(list.opaque()[0]->transform[3].y, -2);
+  stroke->child(3)->setLocalPosition({0, 1, 0});  // a block moves within the stroke: built again
+  list.build(*camera);
+  EXPECT_GT(list.opaque()[0]->revision, built);
+  engine.runFrame();
+  EXPECT_EQ(renderer.stats().sceneDrawCalls, 1);
+  EXPECT_EQ(renderer.stats().meshRenderers, 21);
+  stroke->getComponent<MergedMeshes>()->destroy();  // without it the blocks are instanced again
+  engine.runFrame();
+  EXPECT_EQ(renderer.stats().sceneDrawCalls, 1);
+  list.build(*camera);
+  ASSERT_EQ(list.opaque().size(), 1u);
+  EXPECT_EQ(list.opaque()[0]->instances.size(), 21u);
+}
+
 TEST_F(NullScene, UiQuadsAreRecordedInOrderWithOneDrawPerTextureRun) {
   const TextureHandle atlas = renderer.createTexture(64, 64, PixelFormat::A8, nullptr);
   const TextureHandle icon = renderer.createTexture(8, 8, PixelFormat::RGBA8, nullptr);

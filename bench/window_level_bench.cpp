@@ -1,0 +1,127 @@
+// A full level in a window: level 1 at 750x1334, its guide path drawn as a player would (one point a frame), the
+// car driven to the flag, every frame through the GL renderer with vsync off. Prints the wall-clock frame times from
+// the first frame of the stroke to the result: median, 99th percentile and the share of frames over 16.7 ms (goal:
+// a median of 60 fps or better and no frame over 16.7 ms).
+//
+// Mesa's software rasteriser (llvmpipe) is held to two threads (LP_NUM_THREADS=2, set here unless the environment
+// sets it), the fill rate a two-core phone or CI machine has. Needs a display: run it under `xvfb-run -a`. Runs
+// `--rounds N` levels (default 3) and reports all their frames together; `--screen WxH` plays at another size (a
+// small one shows what the frame costs without the fill rate).
+#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/app/Application.h"
+#include "game/app/LevelPlay.h"
+#include "game/level/DrawLine.h"
+#include "game/level/GamingManager.h"
+#include "host/content/library.h"
+#include "host/core/engine.h"
+#include "host/core/log.h"
+#include "host/render/renderer.h"
+
+namespace {
+
+struct Round {
+  std::vector<double> frames;  // seconds, from the stroke's first frame to the result
+  bool won = false;
+  bool drew = false;  // the GL renderer drew (a window opened)
+};
+
+Round playOnce(const std::string& screen) {
+  Round round;
+  const std::string dir =
+      (std::filesystem::temp_directory_path() / ("inkway-window-bench-" + std::to_string(getpid()))).string();
+  {
+    ApplicationOptions options;
+    options.frontend.headless = false;
+    options.frontend.screen = screen;
+    options.frontend.vsync = false;
+    options.dataDir = dir;
+    std::unique_ptr<Application> app = Application::create(options);
+    if (!app) return round;
+    host::Engine& engine = app->engine();
+    round.drew = engine.find<host::render::Renderer>() && engine.get<host::render::Renderer>().draws();
+    bool asked = false;
+    GamingManager::resultObserver = [&](bool won) {
+      if (asked) return;
+      asked = true;
+      round.won = won;
+    };
+    levelplay::CreateGameNodes();
+    if (levelplay::InstallBuiltPacks()) {
+      levelplay::StartLevelPlay(1);
+      auto armed = [] {
+        GamingManager* gm = GamingManager::ins.get();
+        return gm && !gm->isend && gm->_DrawLine;
+      };
+      for (int i = 0; i < 3000 && !armed() && !engine.quitRequested(); ++i) engine.runFrame();
+      if (armed()) {
+        auto* stroke = engine.createNode("BenchStroke")->addComponent<levelplay::PointerStroke>();
+        stroke->points = levelplay::GuideScreenPath();
+        const auto start = std::chrono::steady_clock::now();
+        while (!asked && !engine.quitRequested() &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+          const auto t0 = std::chrono::steady_clock::now();
+          engine.runFrame();
+          round.frames.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+      }
+    }
+    GamingManager::resultObserver = nullptr;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return round;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = 3;
+  std::string screen = "750x1334";
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--screen") == 0) screen = argv[i + 1];  // another size, to tell fill rate from CPU
+  }
+  if (!std::getenv("LP_NUM_THREADS")) setenv("LP_NUM_THREADS", "2", 1);
+  if (!std::getenv("INKWAY_RUNTIME_DIR")) setenv("INKWAY_RUNTIME_DIR", INKWAY_BENCH_RUNTIME_DIR, 1);
+  host::content::setRuntimeDir(std::getenv("INKWAY_RUNTIME_DIR"));
+  host::setLogToStderr(false);
+  if (!std::getenv("DISPLAY")) {
+    std::fprintf(stderr, "no display: run this benchmark under xvfb-run -a\n");
+    return 1;
+  }
+  std::vector<double> all;
+  int won = 0;
+  for (int r = 0; r < rounds; ++r) {
+    const Round round = playOnce(screen);
+    if (!round.drew) {
+      std::fprintf(stderr, "no window could be opened\n");
+      return 1;
+    }
+    won += round.won ? 1 : 0;
+    all.insert(all.end(), round.frames.begin(), round.frames.end());
+  }
+  if (all.empty()) {
+    std::fprintf(stderr, "level 1 could not be played: build the inkway_content target\n");
+    return 1;
+  }
+  std::sort(all.begin(), all.end());
+  const double median = all[all.size() / 2];
+  const double p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+  const size_t over = size_t(all.end() - std::upper_bound(all.begin(), all.end(), 1.0 / 60.0));
+  std::printf(
+      "level 1 in a %s window, LP_NUM_THREADS=%s: %zu frames over %d rounds (%d won): median %.2f ms (%.0f "
+      "fps), p99 %.2f ms, worst %.2f ms, %.1f %% of frames over 16.7 ms (goal: >= 60 fps, none over 16.7 ms)\n",
+      screen.c_str(), std::getenv("LP_NUM_THREADS"), all.size(), rounds, won, median * 1e3, 1.0 / median, p99 * 1e3,
+      all.back() * 1e3, 100.0 * double(over) / double(all.size()));
+  return 0;
+}
