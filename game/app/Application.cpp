@@ -45,6 +45,7 @@ std::unique_ptr<Application> Application::create(const ApplicationOptions& optio
   if (!options.cdn.empty()) GameConfig::SetEndpoint(options.cdn);
   HTTP::Reset();
   HTTP::serverOverride = options.logServer;
+  GameConfig::platOverride = options.plat.empty() ? std::nullopt : ParsePlat(options.plat);
   host::io::setDataDir(options.dataDir);
   if (std::string why; !host::io::dataDirUsable(&why)) {
     host::logError(why + "; choose another with --data-dir");

@@ -33,6 +33,8 @@ struct ApplicationOptions {
   /// --ads: the ad network the pages' videos and interstitials go to ("HouseAds", "GroMore" or "None"); empty: the
   /// choice of the ad settings asset, which as built grants every video at once.
   std::string adNetwork;
+  /// --plat: the build platform the game plays as ("Win", "IOS", "Android" or "douyin"); empty: the build's.
+  std::string plat;
   /// --web-view: how the legal documents show ("auto", "window", "browser", "record"; empty: auto).
   std::string webView;
   /// --legal-host: the server of both legal documents (empty: the build settings, by default the legal/ tree beside

@@ -17,6 +17,7 @@
 #include "game/app/LevelPlay.h"
 #include "game/app/Modes.h"
 #include "game/level/AttemptRecord.h"
+#include "game/resources/Plat.h"
 #include "host/core/log.h"
 #include "host/io/data_dir.h"
 #include "host/render/screen.h"
@@ -50,6 +51,13 @@ const CLI::Validator kAdNetwork(
       return AdNetworkFromName(text) ? "" : "no ad network \"" + text + "\": HouseAds, GroMore or None";
     },
     "NETWORK");
+
+// A build platform by name.
+const CLI::Validator kPlat(
+    [](std::string& text) -> std::string {
+      return ParsePlat(text) ? "" : "no platform \"" + text + "\": Win, IOS, Android or douyin";
+    },
+    "NAME");
 
 // "N" for a count of frames: 0 or more.
 const CLI::Validator kNotNegative(
@@ -96,6 +104,11 @@ int main(int argc, char** argv) {
                  "None (default: the build's ad settings, every video granted at once)")
       ->option_text("NETWORK")
       ->check(kAdNetwork);
+  cli.add_option("--plat", options.plat,
+                 "Show the pages as the build for platform NAME shows them: Win, IOS, Android or douyin (default: the "
+                 "build's, Android); content loads as the build's")
+      ->option_text("NAME")
+      ->check(kPlat);
   cli.add_option("--web-view", options.webView,
                  "How the legal documents show: window (a web view over the game, by inkway-webview), browser (the "
                  "system browser), record (nothing shown: logged and fetched once) or auto (default: record headless, "

@@ -30,6 +30,8 @@ void GameMgr::onCreated() {
   if (Instance() != this) return;  // a duplicate changes nothing
   gameConfig = GameConfig::LoadBuilt();
   UseGameConfig();
+  // Only what the pages show follows --plat: the loaders above keep the build's platform and its packs.
+  if (GameConfig::platOverride) gameConfig.plat = *GameConfig::platOverride;
   host::setLogEnabled(gameConfig.enableDebug);
 }
 

@@ -55,6 +55,10 @@ class GameConfig {
   /// The file:// URL of a local path (bytes other than letters, digits and "/-_.~" percent-encoded).
   static std::string FileUrl(const std::string& path);
 
+  /// `inkway --plat NAME`: the platform the game's pages and widgets show as (GameMgr's gameConfig.plat), whatever
+  /// the record says; content still loads as the record's platform, so the same packs play. Nothing: the record's.
+  static inline std::optional<Plat> platOverride;
+
   /// Points configTable and bundleTable at `baseUrl` (their standard patterns).
   void UseEndpoint(const std::string& baseUrl);
 };

@@ -1,7 +1,6 @@
 #include "game/ui/PagePause.h"
 
 #include "game/ads/AdMgr.h"
-#include "game/audio/SoundMgr.h"
 #include "game/audio/VibrationController.h"
 #include "game/core/DelegateMgr.h"
 #include "game/flow/PlayerDataMgr.h"
@@ -9,19 +8,13 @@
 #include "game/ui/MainGuiMgr.h"
 #include "game/ui/PageButtons.h"
 #include "game/ui/PlayLoop.h"
+#include "game/ui/SwitchFaces.h"
 
 namespace {
-void show(const host::Weak<host::ui::Button>& face, bool on) {
-  if (host::ui::Button* b = face.get()) b->node()->setActive(on);
-}
+// The pause page's music face switches the sound effects with the music.
 void music(bool mute) {
-  if (SoundMgr* s = SoundMgr::Instance()) {
-    s->SetMusicMute(mute);
-    s->SetSoundMute(mute);
-  }
-}
-void effects(bool mute) {
-  if (SoundMgr* s = SoundMgr::Instance()) s->SetSoundMute(mute);
+  SwitchFaces::MuteMusic(mute);
+  SwitchFaces::MuteEffects(mute);
 }
 }  // namespace
 
@@ -31,10 +24,10 @@ void PagePause::PageInit() {
   OnClick(m_restart, this, [this] { Restart(); });
   OnClick(m_music, this, [] { music(true); });
   OnClick(m_dismusic, this, [] { music(false); });
-  OnClick(m_sound, this, [] { effects(true); });
-  OnClick(m_dissound, this, [] { effects(false); });
-  OnClick(m_mute, this, [] { VibrationController::vibrate(false); });
-  OnClick(m_dismute, this, [] { VibrationController::vibrate(true); });
+  OnClick(m_sound, this, [] { SwitchFaces::MuteEffects(true); });
+  OnClick(m_dissound, this, [] { SwitchFaces::MuteEffects(false); });
+  OnClick(m_mute, this, [] { SwitchFaces::Vibrate(false); });
+  OnClick(m_dismute, this, [] { SwitchFaces::Vibrate(true); });
 }
 
 void PagePause::PageOpen(const PageParams& params) {
@@ -59,18 +52,13 @@ void PagePause::onDestroyed() { RemoveListenner(); }
 void PagePause::RefershSwitch() {
   const PlayerDataMgr* player = PlayerDataMgr::Instance();
   const bool musicMuted = player->IsMusiceMute();
-  show(m_music, !musicMuted);
-  show(m_dismusic, musicMuted);
+  SwitchFaces::Show(m_music, m_dismusic, !musicMuted);
   // The effect faces follow the saved switch too, so the page never shows a face that contradicts it.
   const bool soundMuted = player->IsSoundMute();
-  show(m_sound, !soundMuted);
-  show(m_dissound, soundMuted);
+  SwitchFaces::Show(m_sound, m_dissound, !soundMuted);
 }
 
-void PagePause::VibChange(bool on) {
-  show(m_mute, on);
-  show(m_dismute, !on);
-}
+void PagePause::VibChange(bool on) { SwitchFaces::Show(m_mute, m_dismute, on); }
 
 void PagePause::Continue() {
   if (MainGuiMgr* gui = MainGuiMgr::Ins()) gui->CloseUI(UIType::PagePause);

@@ -11,9 +11,11 @@
 #include "game/ui/PageReady.h"
 #include "game/ui/PageRealnameios.h"
 #include "game/ui/PageSelectLevel.h"
+#include "game/ui/PageSetting.h"
 #include "game/ui/PageStrength.h"
 #include "game/ui/PageTestList.h"
 #include "game/ui/PageTips.h"
+#include "game/ui/PageTools.h"
 #include "game/ui/PageTop.h"
 #include "game/ui/PageWanted.h"
 #include "game/ui/PageWebView.h"
@@ -22,7 +24,9 @@
 #include "game/ui/ScrollView.h"
 #include "game/ui/TipView.h"
 #include "game/ui/UIGrid.h"
+#include "game/ui/Widgets.h"
 #include "host/content/schema.h"
+#include "host/tween/easing.h"
 #include "host/ui/controls.h"
 #include "host/ui/graphic.h"
 #include "host/ui/layout.h"
@@ -191,5 +195,66 @@ void RegisterPageSchemas() {
       .field("m_win", &PageSelectLevel::m_win)
       .field("m_scroll", &PageSelectLevel::m_scroll)
       .field("m_page_point", &PageSelectLevel::m_page_point);
+  schemas()
+      .add<PageSetting>("PageSetting")
+      .inherit("PageBase")
+      .field("m_mask", &PageSetting::m_mask)
+      .field("m_close", &PageSetting::m_close)
+      .field("m_bg", &PageSetting::m_bg)
+      .field("m_music", &PageSetting::m_music)
+      .field("m_sound", &PageSetting::m_sound)
+      .field("m_mute", &PageSetting::m_mute)
+      .field("m_musicOpen", &PageSetting::m_musicOpen)
+      .field("m_musicClose", &PageSetting::m_musicClose)
+      .field("m_soundOpen", &PageSetting::m_soundOpen)
+      .field("m_soundClose", &PageSetting::m_soundClose)
+      .field("m_muteOpen", &PageSetting::m_muteOpen)
+      .field("m_muteClose", &PageSetting::m_muteClose)
+      .field("m_yinsi", &PageSetting::m_yinsi)
+      .field("m_yh", &PageSetting::m_yh);
+  schemas()
+      .add<PageTools>("PageTools")
+      .inherit("PageBase")
+      .field("m_rewardAd", &PageTools::m_rewardAd)
+      .field("m_fullAD", &PageTools::m_fullAD)
+      .field("m_banner", &PageTools::m_banner)
+      .field("m_banner_close", &PageTools::m_banner_close)
+      .field("m_insertad", &PageTools::m_insertad)
+      .field("m_shanAd", &PageTools::m_shanAd)
+      .field("m_close", &PageTools::m_close)
+      .field("m_list_test", &PageTools::m_list_test)
+      .field("m_audioTest", &PageTools::m_audioTest)
+      .field("m_network", &PageTools::m_network)
+      .field("m_networkName", &PageTools::m_networkName);
+  // Widgets. Easing curves go by name ("OutQuint").
+  {
+    using host::tween::Ease;
+    std::vector<std::pair<std::string, Ease>> names;
+    for (int e = int(Ease::Linear); e <= int(Ease::InOutBounce); ++e)
+      names.emplace_back(std::string(host::tween::easeName(Ease(e))), Ease(e));
+    host::content::registerEnum(names);
+  }
+  schemas()
+      .add<TweenBase>("TweenBase")
+      .field("duration", &TweenBase::duration)
+      .field("isUpdate", &TweenBase::isUpdate)
+      .field("ease", &TweenBase::ease)
+      .field("autoPlay", &TweenBase::autoPlay)
+      .field("isSetPoint", &TweenBase::isSetPoint);
+  schemas().add<ButtonScale>("ButtonScale").inherit("TweenBase").field("toScale", &ButtonScale::toScale);
+  schemas()
+      .add<TweenScale>("TweenScale")
+      .inherit("TweenBase")
+      .field("initScale", &TweenScale::initScale)
+      .field("toScale", &TweenScale::toScale);
+  schemas().add<ButtonAudio>("ButtonAudio").field("clip", &ButtonAudio::clip);
+  schemas().add<TopOffect>("TopOffect").field("offect", &TopOffect::offect).field("isHor", &TopOffect::isHor);
+  schemas()
+      .add<HideByPlat>("HideByPlat")
+      .field("editer", &HideByPlat::editer)
+      .field("ios", &HideByPlat::ios)
+      .field("android", &HideByPlat::android)
+      .field("douYin", &HideByPlat::douYin);
+  schemas().add<FPSDisplay>("FPSDisplay");
   schemas().add<PageAction>("PageAction").field("page", &PageAction::page).field("action", &PageAction::action);
 }

@@ -337,6 +337,13 @@ void registerEnum(std::initializer_list<std::pair<const char*, E>> values) {
   for (auto& [name, v] : values) t.values.emplace_back(name, static_cast<int64_t>(v));
   detail::storeEnum(std::type_index(typeid(E)), std::move(t));
 }
+/// The same from a table built at run time (names kept by the type itself, such as easing curves).
+template <class E>
+void registerEnum(const std::vector<std::pair<std::string, E>>& values) {
+  detail::EnumTable t;
+  for (auto& [name, v] : values) t.values.emplace_back(name, static_cast<int64_t>(v));
+  detail::storeEnum(std::type_index(typeid(E)), std::move(t));
+}
 
 // ---- fields and component types ---------------------------------------------------------------------------------
 

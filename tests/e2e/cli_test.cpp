@@ -46,6 +46,7 @@ TEST(CommandLine, UsageErrorsExitTwoWithOneLine) {
         Case{"--autoplay --physics-demo", "excludes"}, Case{"--check-levels --boot-scene /dev/null", "excludes"},
         Case{"--script /nonexistent/steps.json", "--script"},
         Case{"--boot-scene /nonexistent/boot.scene.json", "--boot-scene"}, Case{"--ads Houseads", "--ads"},
+        Case{"--plat android", "--plat"},
         Case{"--no-such-option", "--no-such-option"}, Case{"--data-dir /dev/null/inkway", "--data-dir"},
         Case{"--data-dir /proc/inkway", "--data-dir"}}) {
     SCOPED_TRACE(c.args);
@@ -65,7 +66,7 @@ TEST(CommandLine, VersionAndHelpAnswerZero) {
   EXPECT_EQ(help.code, 0);
   for (const char* placeholder :
        {"--screen WxH", "--cdn URL", "--frames N", "--data-dir DIR", "--script FILE", "--play-sound NAME",
-        "--ads NETWORK", "Exit codes: 0 success; 1 a failure at run time"})
+        "--ads NETWORK", "--plat NAME", "Exit codes: 0 success; 1 a failure at run time"})
     EXPECT_NE(help.output.find(placeholder), std::string::npos) << placeholder;
 }
 

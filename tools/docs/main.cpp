@@ -23,26 +23,12 @@
 #include <string>
 #include <thread>
 
+#include "tools/common/dev_server.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
-
-std::atomic<bool> g_stopping{false};
-void onSignal(int) { g_stopping = true; }
-
-std::string utcNow() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  const int ms =
-      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
-  return buf;
-}
 
 // The legal/ folder of the runtime files: beside this program in a build tree, ../share/inkway/legal installed.
 std::string defaultRoot() {
@@ -97,7 +83,7 @@ int main(int argc, char** argv) {
   server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response&) {
     const size_t q = req.target.find('?');
     Json line = Json::object();
-    line["time"] = utcNow();
+    line["time"] = devserver::utcNow();
     line["method"] = req.method;
     line["path"] = req.path;
     line["query"] = q == std::string::npos ? "" : req.target.substr(q + 1);
@@ -110,7 +96,7 @@ int main(int argc, char** argv) {
   });
   server.set_logger([&](const httplib::Request& req, const httplib::Response& res) {
     std::lock_guard lock(mutex);
-    std::printf("%s %s %s -> %d\n", utcNow().c_str(), req.method.c_str(), req.target.c_str(), res.status);
+    std::printf("%s %s %s -> %d\n", devserver::utcNow().c_str(), req.method.c_str(), req.target.c_str(), res.status);
     std::fflush(stdout);
   });
   int bound = port;
@@ -122,23 +108,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "inkway-docs: cannot listen on 127.0.0.1:%d\n", port);
     return 1;
   }
-  struct sigaction sa {};
-  sa.sa_handler = onSignal;
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  devserver::stopOnSignals();
   std::printf("inkway-docs serving %s on http://127.0.0.1:%d\n", root.c_str(), bound);
   std::fflush(stdout);
-  if (!portFile.empty()) {
-    const std::string tmp = portFile + ".tmp";
-    std::ofstream(tmp) << bound << '\n';
-    std::rename(tmp.c_str(), portFile.c_str());
-  }
-  std::thread watcher([&server] {
-    while (!g_stopping) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    server.stop();
-  });
-  const bool listened = server.listen_after_bind();
-  g_stopping = true;
-  watcher.join();
-  return listened ? 0 : 1;
+  devserver::writePortFile(portFile, bound);
+  return devserver::serve(server) ? 0 : 1;
 }

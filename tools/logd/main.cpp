@@ -22,15 +22,11 @@
 #include <string>
 #include <thread>
 
+#include "tools/common/dev_server.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// Set by SIGINT or SIGTERM (the handler does nothing else): a watcher thread stops the server, and late answers
-// stop waiting, so the server ends at once.
-std::atomic<bool> g_stopping{false};
-
-void onSignal(int) { g_stopping = true; }
 
 std::string randomHex(size_t bytes) {
   std::string raw(bytes, '\0');
@@ -42,20 +38,6 @@ std::string randomHex(size_t bytes) {
     out.push_back(digits[c & 15]);
   }
   return out;
-}
-
-// UTC with milliseconds: 2026-01-31T12:00:00.123Z.
-std::string utcNow() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  const int ms =
-      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
-  return buf;
 }
 
 std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
@@ -90,12 +72,12 @@ class LogServer {
 
   // The request is recorded as it arrives (a late answer may never be read), its readable line once answered.
   void handle(const httplib::Request& req, httplib::Response& res) {
-    const std::string at = utcNow();
+    const std::string at = devserver::utcNow();
     record(req, at);
     if (m_options.fault == "late") {
       // Past the game's 5 s time-out; stop() cuts the wait short.
       const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(m_options.lateSeconds);
-      while (!g_stopping && std::chrono::steady_clock::now() < until)
+      while (!devserver::g_stopping && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     answer(req, res);
@@ -239,23 +221,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "inkway-logd: cannot listen on 127.0.0.1:%d\n", o.port);
     return 1;
   }
-  struct sigaction sa {};
-  sa.sa_handler = onSignal;
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  devserver::stopOnSignals();
   std::printf("inkway-logd listening on http://127.0.0.1:%d (fault: %s)\n", port, o.fault.c_str());
   std::fflush(stdout);
-  if (!o.portFile.empty()) {
-    const std::string tmp = o.portFile + ".tmp";
-    std::ofstream(tmp) << port << '\n';
-    std::rename(tmp.c_str(), o.portFile.c_str());
-  }
-  std::thread watcher([&server] {
-    while (!g_stopping) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    server.stop();
-  });
-  const bool listened = server.listen_after_bind();
-  g_stopping = true;
-  watcher.join();
-  return listened ? 0 : 1;
+  devserver::writePortFile(o.portFile, port);
+  return devserver::serve(server) ? 0 : 1;
 }

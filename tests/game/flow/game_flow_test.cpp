@@ -17,10 +17,12 @@
 #include "game/resources/ConstantDataMgr.h"
 #include "game/resources/SceneMgr.h"
 #include "game/ui/MainGuiMgr.h"
+#include "game/ui/PageSchemas.h"
 #include "host/content/library.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
 #include "host/io/data_dir.h"
+#include "host/ui/schemas.h"
 #include "tests/support/game_services.h"
 #include "tests/support/quiet_log.h"
 
@@ -43,6 +45,13 @@ class RecordingPage : public PageBase {
 class GameFlow : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The menu scene carries UI widgets (the frame counter): their types, as the game registers them.
+    static const bool registered = [] {
+      host::ui::registerSchemas();
+      RegisterPageSchemas();
+      return true;
+    }();
+    (void)registered;
     dir = fs::temp_directory_path() /
           ("inkway-flow-" + std::to_string(::getpid()) + "-" +
            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));  // one per run
