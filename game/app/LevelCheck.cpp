@@ -111,19 +111,28 @@ std::vector<host::Vec2> RandomStroke(std::mt19937& rng) {
   return pts;
 }
 
-BatteryResult PlayBattery(int level, int strokes, unsigned seed, const std::string& dataDir,
-                          const ApplicationOptions& base) {
-  BatteryResult out;
+namespace {
+
+// A headless application of its own on an emptied data directory, running until it is told to stop.
+std::unique_ptr<Application> CreateFreshHeadless(const ApplicationOptions& base, const std::string& dataDir) {
   std::error_code ec;
   fs::remove_all(dataDir, ec);
   fs::create_directories(dataDir, ec);
-  host::LogCapture log;
   ApplicationOptions options = base;
   options.frontend = {};
   options.frontend.headless = true;
   options.frames = -1;
   options.dataDir = dataDir;
-  std::unique_ptr<Application> app = Application::create(options);
+  return Application::create(options);
+}
+
+}  // namespace
+
+BatteryResult PlayBattery(int level, int strokes, unsigned seed, const std::string& dataDir,
+                          const ApplicationOptions& base) {
+  BatteryResult out;
+  host::LogCapture log;
+  std::unique_ptr<Application> app = CreateFreshHeadless(base, dataDir);
   if (!app) {
     out.built = false;
     return out;
@@ -231,17 +240,9 @@ BatteryResult PlayBattery(int level, int strokes, unsigned seed, const std::stri
 TrialResult PlayTrial(int level, const TrialStroke& stroke, const std::string& dataDir, double limitSeconds,
                       const ApplicationOptions& base) {
   TrialResult result;
-  std::error_code ec;
-  fs::remove_all(dataDir, ec);
-  fs::create_directories(dataDir, ec);
   host::LogCapture log;
   {
-    ApplicationOptions options = base;
-    options.frontend = {};
-    options.frontend.headless = true;
-    options.frames = -1;
-    options.dataDir = dataDir;
-    std::unique_ptr<Application> app = Application::create(options);
+    std::unique_ptr<Application> app = CreateFreshHeadless(base, dataDir);
     if (!app) return result;
     host::Engine& engine = app->engine();
 

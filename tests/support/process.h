@@ -32,10 +32,10 @@ struct ProgramOutput {
   bool sameFile = false;
 };
 
-/// Runs `argv` (argv[0] is looked up on PATH when it has no slash) and waits for it. Answers its exit status, or -1
-/// when it could not be started or did not exit normally (killed by a signal).
-inline int runProgram(const std::vector<std::string>& argv, const ProgramOutput& output = {}) {
-  if (argv.empty()) return -1;
+/// Starts `argv` (argv[0] looked up on PATH when it has no slash) with its output sent as `output` says; answers its
+/// process id, or 0 when it could not be started.
+inline pid_t spawnProgram(const std::vector<std::string>& argv, const ProgramOutput& output = {}) {
+  if (argv.empty()) return 0;
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -53,7 +53,15 @@ inline int runProgram(const std::vector<std::string>& argv, const ProgramOutput&
   pid_t pid = 0;
   const int started = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return -1;
+  return started == 0 ? pid : 0;
+}
+
+/// Runs `argv` (argv[0] is looked up on PATH when it has no slash) and waits for it. Answers its exit status, or -1
+/// when it could not be started or did not exit normally (killed by a signal).
+inline int runProgram(const std::vector<std::string>& argv, const ProgramOutput& output = {}) {
+  if (argv.empty()) return -1;
+  const pid_t pid = spawnProgram(argv, output);
+  if (pid == 0) return -1;
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0)
     if (errno != EINTR) return -1;
@@ -66,22 +74,8 @@ inline int runProgram(const std::vector<std::string>& argv, const ProgramOutput&
 ///   inkway_test::BackgroundProgram logd({exe, "--port", "0", "--port-file", file}, {outFile});
 class BackgroundProgram {
  public:
-  BackgroundProgram(const std::vector<std::string>& argv, const ProgramOutput& output = {}) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string out = output.out.empty() ? "/dev/null" : output.out;
-    const std::string err = output.err.empty() ? "/dev/null" : output.err;
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (output.sameFile)
-      posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    else
-      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (posix_spawnp(&m_pid, args[0], &actions, nullptr, args.data(), environ) != 0) m_pid = 0;
-    posix_spawn_file_actions_destroy(&actions);
-  }
+  BackgroundProgram(const std::vector<std::string>& argv, const ProgramOutput& output = {})
+      : m_pid(spawnProgram(argv, output)) {}
   ~BackgroundProgram() { stop(); }
   BackgroundProgram(const BackgroundProgram&) = delete;
   BackgroundProgram& operator=(const BackgroundProgram&) = delete;
