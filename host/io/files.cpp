@@ -1,6 +1,7 @@
 #include "host/io/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,14 +42,31 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Removes temporary files of earlier writes of `path` left by a crash ("<name>.tmp-*"), except `keep`.
+// Whether the temporary file named "<name>.tmp-<pid>-<n>" may still be written: it belongs to this process (another
+// thread's write in flight) or to one that is still running (two games started on one data directory).
+bool writerMayBeAlive(const std::string& afterPrefix) {
+  const size_t dash = afterPrefix.find('-');
+  if (dash == 0 || dash == std::string::npos) return false;
+  long pid = 0;
+  for (size_t i = 0; i < dash; ++i) {
+    if (afterPrefix[i] < '0' || afterPrefix[i] > '9' || pid > 100000000) return false;
+    pid = pid * 10 + (afterPrefix[i] - '0');
+  }
+  if (pid <= 0) return false;
+  if (pid == ::getpid()) return true;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// Removes temporary files of earlier writes of `path` that a crashed writer left behind ("<name>.tmp-*"), never
+// `keep` and never one another writer still has in hand: removing it would make that writer's rename fail.
 void removeStaleTemporaries(const std::string& path, const std::string& keep) {
   std::filesystem::path target(path);
   const std::string prefix = target.filename().string() + ".tmp-";
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(parentOf(path), ec)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind(prefix, 0) == 0 && entry.path().string() != keep) std::filesystem::remove(entry.path(), ec);
+    if (name.rfind(prefix, 0) == 0 && entry.path().string() != keep && !writerMayBeAlive(name.substr(prefix.size())))
+      std::filesystem::remove(entry.path(), ec);
   }
 }
 

@@ -4,7 +4,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "host/io/data_dir.h"
 
@@ -46,10 +49,36 @@ TEST_F(FilesTest, WriteReplacesTheWholeFileAndLeavesNoTemporaries) {
 
 TEST_F(FilesTest, WriteRemovesTemporariesThatACrashLeftBehind) {
   const std::string path = dir + "/prefs.json";
-  ASSERT_TRUE(writeFile(dir + "/prefs.json.tmp-999-3", "half"));  // what a killed writer leaves
+  // What a killed writer leaves (no process has that number), and what a running one has in hand (pid 1 is always
+  // there): only the first is removed.
+  ASSERT_TRUE(writeFile(dir + "/prefs.json.tmp-99999999-3", "half"));
+  ASSERT_TRUE(writeFile(dir + "/prefs.json.tmp-1-0", "in flight"));
   ASSERT_TRUE(writeFile(dir + "/other.json", "kept"));
   ASSERT_TRUE(writeFile(path, "{}"));
-  EXPECT_EQ(names(), (std::vector<std::string>{"other.json", "prefs.json"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"other.json", "prefs.json", "prefs.json.tmp-1-0"}));
+}
+
+TEST_F(FilesTest, WritersOfOneFileAtOnceAllSucceed) {
+  // Two games started on one data directory both write its files; one writer's clean-up must not take the other's
+  // temporary file away before its rename.
+  const std::string path = dir + "/.inkway-write-check";
+  std::atomic<int> failed{0};
+  std::string firstError;
+  std::mutex m;
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 4; ++t)
+    writers.emplace_back([&] {
+      for (int i = 0; i < 200; ++i) {
+        std::string error;
+        if (!writeFile(path, "", &error) && failed++ == 0) {
+          std::lock_guard<std::mutex> lock(m);
+          firstError = error;
+        }
+      }
+    });
+  for (std::thread& w : writers) w.join();
+  EXPECT_EQ(failed.load(), 0) << firstError;
+  EXPECT_EQ(names(), std::vector<std::string>{".inkway-write-check"});
 }
 
 TEST_F(FilesTest, FailedWriteSaysWhyAndKeepsNothing) {
