@@ -77,7 +77,7 @@ std::vector<TrialStroke> LazyStrokes() {
   std::vector<TrialStroke> s;
   auto add = [&s](const char* name, std::vector<host::Vec2> pts) { s.push_back({name, std::move(pts)}); };
   add("a tap in the sky", {{0.0f, 4.0f}});
-  add("a tap in front of the cars", {{-2.0f, 0.4f}});
+  add("a tap in front of the cars", {{-1.6f, 0.4f}});
   add("a dash in the middle", polyline({{-0.5f, 0.4f}, {0.5f, 0.4f}}));
   add("a vertical bar in the middle", polyline({{0.0f, 3.0f}, {0.0f, 1.2f}}));
   add("a dash high in the sky", polyline({{-0.6f, 7.0f}, {0.6f, 7.0f}}));
@@ -171,64 +171,90 @@ BatteryResult PlayBattery(int level, int strokes, unsigned seed, const std::stri
         if (w.get() && w.get()->isGrounded()) return true;
     return false;
   };
-  std::mt19937 rng(seed);
-  // A stroke that lays nothing (drawn over the ground) leaves the level armed: the next stroke is drawn on it, as a
-  // player would draw again; a released stroke is an attempt, and the next one starts on the level built anew.
-  bool rebuild = true;
-  for (int i = 0; out.strokes < strokes && i < strokes * 4; ++i) {
+
+  // The course, read when the level is armed: where the car starts, the furthest flag (a two-car level's blue flag
+  // lies beyond the yellow), and the lowest a car may drive and still be on its way (no lower than a bridge level
+  // with the finish's ground: not in a trench or a pit).
+  float startX = 0, finishX = 0, lowest = 0;
+  // One attempt on the level, built anew unless the last stroke laid nothing (drawn over the ground: the level is
+  // still armed and the next stroke is drawn on it, as a player would draw again). `onFrame` sees the car until the
+  // outcome. False when no stroke was released or the level could not be armed.
+  bool rebuild = true, first = true;
+  auto attempt = [&](const std::function<std::vector<host::Vec2>()>& draw, const std::function<void()>& onFrame) {
     GamingManager* gm = GamingManager::ins.get();
-    if (rebuild && i == 0) {
-      StartLevelPlay(level);
-    } else if (rebuild) {
-      // What the result page's retry button does: its page and the level go, then the level is built again.
-      if (MainGuiMgr* gui = MainGuiMgr::Ins())
-        for (UIType type : {UIType::PagePause, UIType::PageGameOver, UIType::PageTips})
-          if (gui->PageIsOpen(type)) gui->CloseUI(type);
-      gm->destroyallLineandLeave();
-      if (DrawLine* d = gm->_DrawLine.get()) d->InitDraw();
-      engine.runFrame();
-      gm->LoadLevelPrefab(nullptr, level);
+    if (rebuild) {
+      if (first) {
+        StartLevelPlay(level);
+      } else {
+        // What the result page's retry button does: its page and the level go, then the level is built again.
+        if (MainGuiMgr* gui = MainGuiMgr::Ins())
+          for (UIType type : {UIType::PagePause, UIType::PageGameOver, UIType::PageTips})
+            if (gui->PageIsOpen(type)) gui->CloseUI(type);
+        gm->destroyallLineandLeave();
+        if (DrawLine* d = gm->_DrawLine.get()) d->InitDraw();
+        engine.runFrame();
+        gm->LoadLevelPrefab(nullptr, level);
+      }
+      first = rebuild = false;
+      runFor(15, armed);
+      gm = GamingManager::ins.get();
+      if (!armed()) {
+        out.built = false;
+        return false;
+      }
+      startX = carAt().x;
+      host::Node* built = gm->LeaveCreatePlace.get();
+      host::Node* flag = built ? built->findDeep("WinFlage") : nullptr;
+      host::Node* blueFlag = built ? built->findDeep("FlageBlue") : nullptr;
+      finishX = flag ? flag->position().x : startX + 8.6f;
+      if (blueFlag) finishX = std::max(finishX, blueFlag->position().x);
+      lowest = (flag ? flag->position().y : 0.0f) + 0.4f;
     }
-    rebuild = false;
-    runFor(15, armed);
-    gm = GamingManager::ins.get();
-    if (!armed()) {
-      out.built = false;
-      break;
-    }
-    const float startX = carAt().x;
-    // Half way: between the car's start and the furthest flag (a two-car level's blue flag lies beyond the yellow).
-    host::Node* built = gm->LeaveCreatePlace.get();
-    host::Node* flag = built ? built->findDeep("WinFlage") : nullptr;
-    host::Node* blueFlag = built ? built->findDeep("FlageBlue") : nullptr;
-    float end = flag ? flag->position().x : startX + 8.6f;
-    if (blueFlag) end = std::max(end, blueFlag->position().x);
-    const float halfway = 0.5f * (startX + end);
-    // Past half way on the course: driving there, not flying over the middle of a gap, and no lower than standing on
-    // a bridge level with the finish's ground (not in a trench or a pit).
-    const float lowest = (flag ? flag->position().y : 0.0f) + 0.4f;
     outcomes = 0;
     won = false;
     for (int tries = 0; tries < 8 && gm->attempt().releaseStep < 0 && outcomes == 0; ++tries) {
       bool up = false;
       host::Node* n = engine.createNode("BatteryStroke");
       auto* s = n->addComponent<PointerStroke>();
-      for (const host::Vec2& p : RandomStroke(rng)) s->points.push_back(toScreen(p));
+      for (const host::Vec2& p : draw()) s->points.push_back(toScreen(p));
       s->done = [&up] { up = true; };
       runFor(5, [&] { return up; });
       runFor(0.1, [] { return false; });  // the release waits for the next fixed step
     }
-    if (gm->attempt().releaseStep < 0 && outcomes == 0) continue;
+    if (gm->attempt().releaseStep < 0 && outcomes == 0) return false;
     rebuild = true;
-    ++out.strokes;
-    bool pastHalfway = false;
     runFor(kTrialBoundSeconds, [&] {
-      const host::Vec2 at = carAt();
-      pastHalfway = pastHalfway || (at.x > halfway && at.y > lowest && carOnSomething());
+      onFrame();
       return outcomes > 0;
     });
     runFor(1.6, [] { return false; });  // the result page opens 1 or 1.5 s after the outcome; the retry closes it
     if (outcomes == 0) ++out.noResult;
+    return true;
+  };
+
+  // First, how far the car gets on its own: a tap at the far right lays one block out of its way, and the furthest
+  // the car drives on something is where the level stops it. "Close" is past half way from there to the finish, so
+  // a wall or a gap beyond the middle of the screen does not count every stroke as close.
+  float reach = -1e9f;
+  for (int i = 0; i < 4 && out.built; ++i)
+    if (attempt([] { return std::vector<host::Vec2>{{5.2f, 3.0f}}; },
+                [&] {
+                  if (carOnSomething()) reach = std::max(reach, carAt().x);
+                }))
+      break;
+  out.reach = reach;
+  const float from = std::max(reach, startX);
+  std::mt19937 rng(seed);
+  for (int i = 0; out.built && out.strokes < strokes && i < strokes * 4; ++i) {
+    const float halfway = 0.5f * (from + finishX);
+    bool pastHalfway = false;
+    if (!attempt([&rng] { return RandomStroke(rng); },
+                 [&] {
+                   const host::Vec2 at = carAt();
+                   pastHalfway = pastHalfway || (at.x > halfway && at.y > lowest && carOnSomething());
+                 }))
+      continue;
+    ++out.strokes;
     if (won) ++out.won;
     if (won || pastHalfway) ++out.close;
   }
@@ -264,6 +290,9 @@ TrialResult PlayTrial(int level, const TrialStroke& stroke, const std::string& d
       while (!armed() && frames++ < kArmFrames && !engine.quitRequested()) engine.runFrame();
       result.built = armed();
       GamingManager* gm = GamingManager::ins.get();
+      for (const double until = engine.time().time + stroke.waitSeconds;
+           result.built && engine.time().time < until && !engine.quitRequested();)
+        engine.runFrame();
       if (result.built && gm) {
         bool pointerUp = false;
         if (stroke.replay) {
@@ -341,6 +370,31 @@ std::string judge(const TrialStroke& s, const TrialResult& r, bool mustWin) {
 }
 }  // namespace
 
+std::vector<std::string> CurveFaults(const std::vector<LevelDifficulty>& levels, double tolerance) {
+  std::vector<std::string> faults;
+  const LevelDifficulty* lowestWon = nullptr;
+  const LevelDifficulty* lowestClose = nullptr;
+  constexpr double kSlack = 1e-9;  // shares are counts over the same battery: equal means equal
+  char buf[240];
+  for (const LevelDifficulty& d : levels) {
+    if (lowestWon && d.wonPercent > lowestWon->wonPercent + tolerance + kSlack) {
+      std::snprintf(buf, sizeof buf, "Level%d wins %.1f %% of the random strokes, %.1f points above Level%d's %.1f %%",
+                    d.level, d.wonPercent, d.wonPercent - lowestWon->wonPercent, lowestWon->level,
+                    lowestWon->wonPercent);
+      faults.push_back(buf);
+    }
+    if (lowestClose && d.closePercent > lowestClose->closePercent + tolerance + kSlack) {
+      std::snprintf(buf, sizeof buf, "Level%d brings %.1f %% of them close, %.1f points above Level%d's %.1f %%",
+                    d.level, d.closePercent, d.closePercent - lowestClose->closePercent, lowestClose->level,
+                    lowestClose->closePercent);
+      faults.push_back(buf);
+    }
+    if (!lowestWon || d.wonPercent < lowestWon->wonPercent) lowestWon = &d;
+    if (!lowestClose || d.closePercent < lowestClose->closePercent) lowestClose = &d;
+  }
+  return faults;
+}
+
 int CheckLevels(int first, int last, const ApplicationOptions& base, int battery) {
   if (last < first) {
     std::printf("FAIL no levels to check: the built packs hold no Levels/Level%d (build the inkway_content target)\n",
@@ -350,6 +404,7 @@ int CheckLevels(int first, int last, const ApplicationOptions& base, int battery
   const std::string root = (fs::temp_directory_path() / ("inkway-levelcheck-" + std::to_string(::getpid()))).string();
   const std::string data = root + "/data";
   int failed = 0;
+  std::vector<LevelDifficulty> curve;
   for (int level = first; level <= last; ++level) {
     std::vector<std::string> faults;
     int trials = 0;
@@ -366,6 +421,10 @@ int CheckLevels(int first, int last, const ApplicationOptions& base, int battery
     TrialStroke guide{"guide path"};
     guide.guide = true;
     const TrialResult guided = run(guide, true);
+    TrialStroke later{"guide path drawn after 1.5 s"};
+    later.guide = true;
+    later.waitSeconds = 1.5;
+    run(later, true);
     const struct {
       const char* name;
       host::Vec2 shift;
@@ -409,10 +468,12 @@ int CheckLevels(int first, int last, const ApplicationOptions& base, int battery
       if (!b.built) faults.push_back("random strokes: the level was not built and armed every time");
       if (b.noResult) faults.push_back("random strokes: " + std::to_string(b.noResult) + " attempts without a result");
       char buf[200];
-      std::snprintf(buf, sizeof buf, "; random strokes: %d of %d won (%.1f %%), %d past half way (%.1f %%)", b.won,
-                    b.strokes, b.strokes ? 100.0 * b.won / b.strokes : 0.0, b.close,
-                    b.strokes ? 100.0 * b.close / b.strokes : 0.0);
+      std::snprintf(buf, sizeof buf,
+                    "; random strokes: %d of %d won (%.1f %%), %d past half way (%.1f %%; alone the car gets to x %.1f)",
+                    b.won, b.strokes, b.strokes ? 100.0 * b.won / b.strokes : 0.0, b.close,
+                    b.strokes ? 100.0 * b.close / b.strokes : 0.0, b.reach);
       figure = buf;
+      if (b.strokes > 0) curve.push_back({level, 100.0 * b.won / b.strokes, 100.0 * b.close / b.strokes});
     }
     std::string line = "Level" + std::to_string(level) + ": ";
     if (faults.empty()) {
@@ -430,8 +491,19 @@ int CheckLevels(int first, int last, const ApplicationOptions& base, int battery
   }
   std::error_code ec;
   fs::remove_all(root, ec);
+  bool curveFalls = true;
+  if (curve.size() > 1) {
+    const std::vector<std::string> faults = CurveFaults(curve);
+    curveFalls = faults.empty();
+    for (const std::string& f : faults) std::printf("FAIL difficulty curve: %s (tolerance %.1f)\n", f.c_str(), kCurveTolerance);
+    if (curveFalls)
+      std::printf("ok   difficulty curve: the share won falls from %.1f %% (Level%d) to %.1f %% (Level%d), no level more "
+                  "than %.1f points above the lowest before it\n",
+                  curve.front().wonPercent, curve.front().level, curve.back().wonPercent, curve.back().level,
+                  kCurveTolerance);
+  }
   std::printf("levels: %d ok, %d failing\n", last - first + 1 - failed, failed);
-  return failed ? 1 : 0;
+  return failed || !curveFalls ? 1 : 0;
 }
 
 }  // namespace levelplay

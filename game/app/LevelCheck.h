@@ -2,6 +2,8 @@
 // The level checker (`inkway --check-levels`): plays every level headless, each trial in a fresh engine with a fresh
 // save, and judges it by the attempt's outcome. A level passes when:
 //   - drawing its guide path wins;
+//   - drawing it after looking at the level for a while wins too (the cars have settled and the brakes are off:
+//     a level must not depend on how quickly the player draws);
 //   - the guide path shifted by 0.3 world units up, down, left and right still wins (levels are forgiving), and on
 //     the first levels (kForgivingLevels) shifted by 0.5 as well;
 //   - every stroke of a battery of lazy strokes loses (a tap in the sky, a dash in the middle, a vertical bar, a
@@ -30,6 +32,7 @@ struct TrialStroke {
   std::vector<host::Vec2> points;  // world units on the stroke plane, drawn one a frame
   bool guide = false;              // the level's guide path (its points, moved by `shift`)
   host::Vec2 shift{0};
+  double waitSeconds = 0;  // how long the player looks at the armed level before drawing
   const AttemptRecord* replay = nullptr;
 };
 
@@ -66,7 +69,8 @@ std::vector<host::Vec2> RandomStroke(std::mt19937& rng);
 struct BatteryResult {
   int strokes = 0;    // attempts played (each with a released stroke)
   int won = 0;        // attempts won
-  int close = 0;      // attempts whose car got past half way from its start to its flag (the won ones too)
+  int close = 0;      // attempts whose car got past half way from where it stops on its own to its flag (won too)
+  float reach = 0;    // the furthest x the car drives on something on its own (a stroke laid out of its way)
   int noResult = 0;   // attempts without an outcome within the bound (a fault)
   bool built = true;  // the level was built and armed every time
 };
@@ -79,9 +83,24 @@ constexpr unsigned kBatterySeed = 20261;
 BatteryResult PlayBattery(int level, int strokes, unsigned seed, const std::string& dataDir,
                           const ApplicationOptions& base = {});
 
+/// One level's difficulty: the shares (percent) of the battery's strokes that won and that came close.
+struct LevelDifficulty {
+  int level = 0;
+  double wonPercent = 0;
+  double closePercent = 0;
+};
+
+/// How many percentage points a level's share may lie above the lowest share of the levels before it while the
+/// curve still counts as falling: a rest level after a new idea may be a little easier than the one before it.
+constexpr double kCurveTolerance = 1.5;
+
+/// Where the difficulty curve does not fall: a text for each level whose won or close share lies more than
+/// `tolerance` points above the lowest share of the levels before it (in the order given). Empty when it falls.
+std::vector<std::string> CurveFaults(const std::vector<LevelDifficulty>& levels, double tolerance = kCurveTolerance);
+
 /// Checks levels first..last, each trial in an application built from `base`, and prints a line per level to
-/// standard output; with `battery` above 0, also each level's difficulty over that many random strokes. 0 when all
-/// pass, else 1.
+/// standard output; with `battery` above 0, also each level's difficulty over that many random strokes and, when
+/// more than one level is checked, whether the difficulty curve falls (CurveFaults). 0 when all pass, else 1.
 int CheckLevels(int first, int last, const ApplicationOptions& base = {}, int battery = 0);
 
 /// The number of levels the content has (Levels/Level1 ... in the built packs), counted from 1.

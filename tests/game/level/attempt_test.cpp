@@ -144,7 +144,7 @@ TEST_F(Attempts, AWinIsSavedWhenItIsRecordedAndTheCarStopsOnScreenAtTheFlag) {
 // After a loss the next attempt at that level shows the last stroke faintly and a cross where the car was lost, until
 // the player draws; a win, or another level, shows nothing.
 TEST_F(Attempts, ALossLeavesTheNextAttemptAHintUntilThePlayerDraws) {
-  startLevel(1);
+  startLevel(5);  // the first gap, spikes at the bottom of its pit
   auto hint = [this]() -> host::Node* { return gm().LeaveCreatePlace->find("LastAttempt"); };
   auto rebuild = [this](int level) {
     gm().destroyallLineandLeave();
@@ -160,7 +160,7 @@ TEST_F(Attempts, ALossLeavesTheNextAttemptAHintUntilThePlayerDraws) {
   trigger->onTriggerEnter(*gm().LeaveCreatePlace->child(0)->find("PitSpikes")->getComponent<host::physics::Collider>());
   ASSERT_EQ(gm().attempt().outcome, "lost");
   seconds(0.2);
-  rebuild(1);
+  rebuild(5);
   host::Node* shown = hint();
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->childCount(), 2u + 2u) << "two joins of the three blocks, two bars of the cross";
@@ -174,7 +174,7 @@ TEST_F(Attempts, ALossLeavesTheNextAttemptAHintUntilThePlayerDraws) {
   input().releasePointer();
   nextFixedStep();
 
-  rebuild(2);
+  rebuild(6);
   EXPECT_EQ(hint(), nullptr) << "another level shows nothing";
   gm().win(gm().LeaveCreatePlace->child(0)->find("WinFlage"), false);
   EXPECT_EQ(gm().failureHint().level, 0) << "a win forgets the last loss";
@@ -182,7 +182,7 @@ TEST_F(Attempts, ALossLeavesTheNextAttemptAHintUntilThePlayerDraws) {
 
 // A car that explodes takes its tyres with it, and no explosion or confetti outlives the level it belongs to.
 TEST_F(Attempts, AnExplodedCarLeavesNoTyresAndEndEffectsGoWithTheLevel) {
-  startLevel(1);
+  startLevel(5);  // the first gap
   drawWorld({{-1.0f, 3.0f}, {-0.7f, 3.0f}});
   seconds(0.1);
   auto tyresShown = [this] {

@@ -34,20 +34,20 @@ TEST_F(LevelController, GuidePathShowsOnlyWhenItsTipPreferenceIsLowerCaseTrue) {
 
 TEST_F(LevelController, LevelZeroBuildsTheHighestLevelReached) {
   startLevel(1);
-  PlayerDataMgr::Instance()->playerData->allLevel = 6;
+  PlayerDataMgr::Instance()->playerData->allLevel = 11;
   gm().destroyallLineandLeave();
   drawing().InitDraw();
   frames(1);
   gm().LoadLevelPrefab(nullptr, 0);
   for (int i = 0; i < 300 && !armed(); ++i) frames(1);
-  EXPECT_EQ(gm().LeaveCreatePlace->child(0)->name(), "Level6");
-  EXPECT_EQ(PlayerDataMgr::Instance()->GetCurLv(), 6);
+  EXPECT_EQ(gm().LeaveCreatePlace->child(0)->name(), "Level11");
+  EXPECT_EQ(PlayerDataMgr::Instance()->GetCurLv(), 11);
   EXPECT_TRUE(levelNode("Hostage"));
 }
 
 TEST_F(LevelController, TwoCarLevelWinsOnTheSecondArrivalOnly) {
   host::LogCapture log;
-  startLevel(7);  // the first two-car level
+  startLevel(9);  // the first two-car level
   EXPECT_EQ(gm().wintime, 2);
   gm().win(levelNode("FlageBlue"), true);
   seconds(1.5);
@@ -66,7 +66,7 @@ TEST_F(LevelController, TwoCarLevelWinsOnTheSecondArrivalOnly) {
 
 TEST_F(LevelController, HazardAfterTheFlagOnlyLogsTheDeath) {
   host::LogCapture log;
-  startLevel(1);
+  startLevel(5);  // the first gap, spikes at the bottom of its pit
   auto* trigger = car().node()->child(0)->find("Trigger")->getComponent<CarDieTrigger>();
   auto* flag = levelNode("WinFlage")->getComponent<host::physics::Collider>();
   auto* spikes = levelNode("PitSpikes")->getComponent<host::physics::Collider>();
@@ -81,7 +81,7 @@ TEST_F(LevelController, HazardAfterTheFlagOnlyLogsTheDeath) {
 
 TEST_F(LevelController, TwoLossesInOneAttemptGiveOneResultPage) {
   host::LogCapture log;
-  startLevel(6);  // the first hostage level
+  startLevel(11);  // the first hostage level
   seconds(0.6);   // past the car's brake release
   auto* hostage = levelNode("Hostage")->getComponent<HostageTrigger>();
   auto* stroke = car().node()->child(0)->getComponent<host::physics::Collider>();

@@ -167,14 +167,14 @@ namespace {
 class DrawAcrossAWall : public LevelFixture {};
 
 TEST_F(DrawAcrossAWall, StrokeEndsAtTheWallAndNothingIsJoinedThroughIt) {
-  startLevel(3);  // a wall from x 0.35 to 1.35, 1 high: not drawable
+  startLevel(2);  // a wall from x 2 to 3, 0.9 high: not drawable
   std::vector<host::Vec2> path;
-  for (float x = -0.8f; x <= 2.0f; x += 0.3f) path.push_back({x, 0.7f});
+  for (float x = 0.8f; x <= 3.5f; x += 0.3f) path.push_back({x, 0.6f});
   drawWorld(path, false);
   ASSERT_FALSE(blocks().empty());
   for (host::Node* b : blocks()) {
     // Each block covers the segment back to the one before it: none may reach into the wall or beyond it.
-    EXPECT_LT(b->position().x, 0.35f) << "a block at or past the wall at x " << b->position().x;
+    EXPECT_LT(b->position().x, 2.0f) << "a block at or past the wall at x " << b->position().x;
   }
   EXPECT_TRUE(drawing().strokeEnded());
   EXPECT_EQ(drawing().LineList.back()->childCount(), 2 * blocks().size() - 1);
