@@ -1,4 +1,4 @@
-// The attempt soak: 1,000 attempts (by default) with random strokes over the five levels, headless, seeded, in one
+// The attempt soak: 1,000 attempts (by default) with random strokes over all the levels, headless, seeded, in one
 // run of the game, as a player who keeps retrying would play them. Every attempt must end with exactly one result
 // (one outcome, one result page asked for) within its bound, and the memory must stay flat. Not part of ./test
 // (about 15 s in the bench build, minutes under the sanitizers); run it from the bench build:
@@ -27,6 +27,7 @@
 #include "game/app/LevelPlay.h"
 #include "game/level/DrawLine.h"
 #include "game/level/GamingManager.h"
+#include "game/ui/MainGuiMgr.h"
 #include "host/content/library.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
@@ -39,20 +40,6 @@ long residentKiB() {
   long pages = 0, resident = 0;
   statm >> pages >> resident;
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-// A random stroke a player might draw: 1 to 24 points from a random start in the view, each 0.3 on from the last in a
-// direction that wanders.
-std::vector<host::Vec2> randomStroke(std::mt19937& rng) {
-  std::uniform_real_distribution<float> x(-5.0f, 5.0f), y(-2.0f, 8.0f), turn(-0.7f, 0.7f), dir(0, 6.2831853f);
-  std::uniform_int_distribution<int> count(1, 24);
-  std::vector<host::Vec2> pts{{x(rng), y(rng)}};
-  float a = dir(rng);
-  for (int n = count(rng); static_cast<int>(pts.size()) < n;) {
-    a += turn(rng);
-    pts.push_back(pts.back() + 0.3f * host::Vec2(std::cos(a), std::sin(a)));
-  }
-  return pts;
 }
 
 }  // namespace
@@ -111,7 +98,10 @@ int main(int argc, char** argv) {
     if (i == 0) {
       levelplay::StartLevelPlay(level);
     } else {
-      // What the result page's retry and next buttons do: clean up, then build the level.
+      // What the result page's retry and next buttons do: the page closes, the level is cleaned up and built.
+      if (MainGuiMgr* gui = MainGuiMgr::Ins())
+        for (UIType type : {UIType::PagePause, UIType::PageGameOver, UIType::PageTips})
+          if (gui->PageIsOpen(type)) gui->CloseUI(type);
       gm->destroyallLineandLeave();
       if (DrawLine* d = gm->_DrawLine.get()) d->InitDraw();
       engine.runFrame();
@@ -129,7 +119,7 @@ int main(int argc, char** argv) {
       bool up = false;
       host::Node* n = engine.createNode("SoakStroke");
       auto* s = n->addComponent<levelplay::PointerStroke>();
-      for (const host::Vec2& p : randomStroke(rng)) {
+      for (const host::Vec2& p : levelplay::RandomStroke(rng)) {
         const host::Vec3 sp = host::render::Camera::main()->worldToScreenPoint({p.x, p.y, DrawLine::kPlaneZ});
         s->points.emplace_back(sp.x, sp.y);
       }

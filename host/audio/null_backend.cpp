@@ -1,6 +1,7 @@
 #include "host/audio/null_backend.h"
 
 #include "host/core/engine.h"
+#include "host/core/kept_record.h"
 
 namespace host::audio {
 
@@ -14,7 +15,7 @@ VoiceId NullAudioBackend::start(const ClipPtr& clip, const VoiceSettings& settin
   v.clip = clip;
   v.now = HeardSound{m_next,         clip->name(),   origin.source, settings.volume, settings.pitch, settings.loop,
                      settings.muted, origin.oneShot, now()};
-  m_played.push_back(v.now);
+  appendKeepingNewest(m_played, v.now, kPlayedKept);
   m_voices.emplace(m_next, std::move(v));
   return m_next++;
 }

@@ -39,8 +39,10 @@ class NullAudioBackend final : public AudioBackend {
   VoiceState state(VoiceId voice) const override;
   void advance() override;
 
-  /// Every voice started so far, in order, with the settings it started with.
+  /// The voices started so far, in order, with the settings they started with: at least the newest kPlayedKept (a
+  /// long run drops the oldest).
   const std::vector<HeardSound>& played() const { return m_played; }
+  static constexpr size_t kPlayedKept = 1000;
   /// Voices playing now (not paused, not finished), with their current settings; muted ones included.
   std::vector<HeardSound> sounding() const;
   /// What a listener would hear now: the sounding voices that are not muted and have some volume.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "host/core/kept_record.h"
 #include "host/core/log.h"
 
 namespace host::platform {
@@ -110,7 +111,7 @@ void Haptics::send(const RumblePulse& pulse) {
 
 void Haptics::play(Haptic pattern) {
   const bool rumble = useControllers() && controller() != nullptr;
-  m_played.push_back(HapticPlay{pattern, rumble, now()});
+  appendKeepingNewest(m_played, HapticPlay{pattern, rumble, now()}, kPlayedKept);
   if (!rumble) return;
   m_pulses = rumbleShape(pattern);
   m_nextPulse = 0;

@@ -73,7 +73,9 @@ class Haptics final : public System {
     m_useControllers = on;
   }
 
+  /// The patterns played so far, in order: at least the newest kPlayedKept (a long session drops the oldest).
   const std::vector<HapticPlay>& played() const { return m_played; }
+  static constexpr size_t kPlayedKept = 1000;
   void clearPlayed() { m_played.clear(); }
 
   /// Sends the pulses whose time has come.

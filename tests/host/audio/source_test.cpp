@@ -52,6 +52,20 @@ TEST_F(Sources, MusicLoopsUntilStoppedWhileOneShotsEndOnTheirOwn) {
   EXPECT_TRUE(heard.audible().empty());
 }
 
+TEST_F(Sources, ALongRunKeepsOnlyTheNewestVoicesHeard) {
+  // A soak or a long headless run starts thousands of sounds: the record of what was heard stays bounded.
+  AudioSource* s = source("Sound");
+  s->setClip(beep);
+  const size_t starts = 5 * NullAudioBackend::kPlayedKept + 3;
+  for (size_t i = 0; i < starts; ++i) s->play();
+  s->setVolume(0.5f);
+  s->play();
+  EXPECT_GE(heard.played().size(), NullAudioBackend::kPlayedKept);
+  EXPECT_LE(heard.played().size(), 2 * NullAudioBackend::kPlayedKept);
+  EXPECT_FLOAT_EQ(heard.played().back().volume, 0.5f) << "the newest is kept";
+  EXPECT_EQ(heard.sounding().size(), 1u);
+}
+
 TEST_F(Sources, PlayRestartsTheClipAndANonLoopingClipEnds) {
   AudioSource* s = source("Sound");
   s->setClip(beep);

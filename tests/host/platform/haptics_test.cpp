@@ -55,6 +55,20 @@ TEST(Haptics, HeadlessRunsRecordEveryPatternWithoutTouchingADevice) {
   EXPECT_EQ(h.initializeCount(), 0);
 }
 
+TEST(Haptics, ALongSessionKeepsOnlyTheNewestPatterns) {
+  // A vibration on every block laid and every result: hours of play must not grow the record for ever.
+  Engine engine;
+  Haptics& h = engine.add<Haptics>();
+  const size_t plays = 5 * Haptics::kPlayedKept + 7;
+  for (size_t i = 0; i < plays; ++i) h.play(i % 2 ? Haptic::Selection : Haptic::LightImpact);
+  h.play(Haptic::Failure);
+  EXPECT_GE(h.played().size(), Haptics::kPlayedKept);
+  EXPECT_LE(h.played().size(), 2 * Haptics::kPlayedKept);
+  EXPECT_EQ(h.played().back().pattern, Haptic::Failure) << "the newest is kept";
+  EXPECT_EQ(h.played()[h.played().size() - 2].pattern, plays % 2 ? Haptic::LightImpact : Haptic::Selection)
+      << "in order";
+}
+
 TEST(Haptics, AControllerRumblesEachPatternAsItsShapeOverTime) {
   VirtualPad pad;
   ASSERT_GE(pad.index, 0) << SDL_GetError();
