@@ -27,7 +27,6 @@
 #include "game/app/LevelPlay.h"
 #include "game/level/DrawLine.h"
 #include "game/level/GamingManager.h"
-#include "game/ui/MainGuiMgr.h"
 #include "host/content/library.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
@@ -95,18 +94,10 @@ int main(int argc, char** argv) {
   for (int i = 0; i < attempts; ++i) {
     const int level = i % levels + 1;
     GamingManager* gm = GamingManager::ins.get();
-    if (i == 0) {
+    if (i == 0)
       levelplay::StartLevelPlay(level);
-    } else {
-      // What the result page's retry and next buttons do: the page closes, the level is cleaned up and built.
-      if (MainGuiMgr* gui = MainGuiMgr::Ins())
-        for (UIType type : {UIType::PagePause, UIType::PageGameOver, UIType::PageTips})
-          if (gui->PageIsOpen(type)) gui->CloseUI(type);
-      gm->destroyallLineandLeave();
-      if (DrawLine* d = gm->_DrawLine.get()) d->InitDraw();
-      engine.runFrame();
-      gm->LoadLevelPrefab(nullptr, level);
-    }
+    else
+      levelplay::RebuildLevel(level);  // as the result page's retry and next buttons do
     runFor(15, armed);
     gm = GamingManager::ins.get();
     if (!armed()) {

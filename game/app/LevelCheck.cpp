@@ -183,18 +183,10 @@ BatteryResult PlayBattery(int level, int strokes, unsigned seed, const std::stri
   auto attempt = [&](const std::function<std::vector<host::Vec2>()>& draw, const std::function<void()>& onFrame) {
     GamingManager* gm = GamingManager::ins.get();
     if (rebuild) {
-      if (first) {
+      if (first)
         StartLevelPlay(level);
-      } else {
-        // What the result page's retry button does: its page and the level go, then the level is built again.
-        if (MainGuiMgr* gui = MainGuiMgr::Ins())
-          for (UIType type : {UIType::PagePause, UIType::PageGameOver, UIType::PageTips})
-            if (gui->PageIsOpen(type)) gui->CloseUI(type);
-        gm->destroyallLineandLeave();
-        if (DrawLine* d = gm->_DrawLine.get()) d->InitDraw();
-        engine.runFrame();
-        gm->LoadLevelPrefab(nullptr, level);
-      }
+      else
+        RebuildLevel(level);  // as the result page's retry button does
       first = rebuild = false;
       runFor(15, armed);
       gm = GamingManager::ins.get();

@@ -113,6 +113,18 @@ host::Node* CreateGameNodes() {
   return boot;
 }
 
+void RebuildLevel(int level) {
+  if (MainGuiMgr* gui = MainGuiMgr::Ins())
+    for (UIType type : {UIType::PagePause, UIType::PageGameOver, UIType::PageTips})
+      if (gui->PageIsOpen(type)) gui->CloseUI(type);
+  GamingManager* gm = GamingManager::ins.get();
+  if (!gm) return;
+  gm->destroyallLineandLeave();
+  if (DrawLine* d = gm->_DrawLine.get()) d->InitDraw();
+  host::engine().runFrame();
+  gm->LoadLevelPrefab(nullptr, level);
+}
+
 void StartLevelPlay(int level, std::function<void()> started) {
   ConfigMgr::Instance()->Init();
   ConfigMgr::Instance()->LoadConfig([level, started] {

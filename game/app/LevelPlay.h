@@ -41,6 +41,10 @@ host::Node* CreateGameNodes();
 /// level is in place.
 void StartLevelPlay(int level, std::function<void()> started = {});
 
+/// What the result page's retry (or next) button does, for harnesses that play attempt after attempt: the result,
+/// pause and tip pages close, the level and its stroke go, and `level` is built again (armed some frames later).
+void RebuildLevel(int level);
+
 /// The screen points (pixels, bottom-left origin) of the current level's guide path, `spacing` world units apart:
 /// what a finger would touch drawing it. Empty when no level with a guide path is built.
 std::vector<host::Vec2> GuideScreenPath(float spacing = 0.3f);

@@ -134,7 +134,8 @@ int main(int argc, char** argv) {
   auto* check =
       cli.add_flag("--check-levels", mode.checkLevels, "Play every level headless and check its guide path wins");
   cli.add_option("--random-strokes", mode.randomStrokes,
-                 "With --check-levels: play N seeded random strokes per level and print how many win (0: none)")
+                 "With --check-levels: play N seeded random strokes per level, print how many win and check that the "
+                 "share falls from level to level (0: none)")
       ->option_text("N")
       ->check(CLI::Range(0, 100000))
       ->needs(check);
