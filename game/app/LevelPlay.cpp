@@ -18,6 +18,7 @@
 #include "game/resources/ConfigMgr.h"
 #include "game/resources/ResourceHost.h"
 #include "game/ui/MainGuiMgr.h"
+#include "game/ui/PlayLoop.h"
 #include "host/content/library.h"
 #include "host/content/template.h"
 #include "host/core/engine.h"
@@ -117,12 +118,7 @@ void RebuildLevel(int level) {
   if (MainGuiMgr* gui = MainGuiMgr::Ins())
     for (UIType type : {UIType::PagePause, UIType::PageGameOver, UIType::PageTips})
       if (gui->PageIsOpen(type)) gui->CloseUI(type);
-  GamingManager* gm = GamingManager::ins.get();
-  if (!gm) return;
-  gm->destroyallLineandLeave();
-  if (DrawLine* d = gm->_DrawLine.get()) d->InitDraw();
-  host::engine().runFrame();
-  gm->LoadLevelPrefab(nullptr, level);
+  PlayLoop::Rebuild(level);
 }
 
 void StartLevelPlay(int level, std::function<void()> started) {
@@ -209,10 +205,7 @@ void RegisterLevelScriptSteps() {
           ctx.fail("no level is in place");
           return host::input::StepResult::Done;
         }
-        // What the result page's retry does: clean up, then build the player's current level again.
-        gm->destroyallLineandLeave();
-        if (DrawLine* d = gm->_DrawLine.get()) d->InitDraw();
-        gm->LoadLevelPrefab(nullptr, CurrentLevel());
+        PlayLoop::Rebuild(CurrentLevel());  // what the result page's retry does, without paying
         return host::input::StepResult::Done;
       },
       [](const nlohmann::json& step) -> std::string { return step["retry"] == true ? "" : "\"retry\" takes true"; });
@@ -255,12 +248,8 @@ Autoplay g_autoplay;
 void drawGuideWhenArmed(int frames);
 
 void nextLevel() {
-  GamingManager* gm = GamingManager::ins.get();
-  if (!gm) return;
   // What the result page's buttons do: clean up, then build the next level.
-  gm->destroyallLineandLeave();
-  if (DrawLine* d = gm->_DrawLine.get()) d->InitDraw();
-  gm->LoadLevelPrefab([] { drawGuideWhenArmed(0); }, g_autoplay.level);
+  PlayLoop::Rebuild(g_autoplay.level, [] { drawGuideWhenArmed(0); });
 }
 
 void drawGuideWhenArmed(int frames) {

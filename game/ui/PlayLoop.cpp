@@ -31,27 +31,25 @@ void closePage(UIType type) {
   if (MainGuiMgr* gui = MainGuiMgr::Find(); gui && gui->PageIsOpen(type)) gui->CloseUI(type);
 }
 
-// Builds the player's current level again; `built` runs once it is in place and the in-game page has opened.
-void rebuild(CallBack built) {
+}  // namespace
+
+void Rebuild(int level, CallBack built) {
   GamingManager* gm = GamingManager::ins.get();
   if (!gm) {
     host::logError("no level controller: the level cannot be rebuilt");
     return;
   }
-  gm->LoadLevelPrefab(std::move(built), PlayerDataMgr::Instance()->GetCurLv());
+  gm->destroyallLineandLeave();
+  if (DrawLine* d = gm->_DrawLine.get()) d->InitDraw();
+  gm->LoadLevelPrefab(std::move(built), level);
 }
-
-}  // namespace
 
 void Restart() {
   if (TyreMove* car = playerCar()) car->setbrakeTorque(CarBrake::Restart);
   if (!mayPlay()) return;
-  GamingManager* gm = GamingManager::ins.get();
-  if (!gm) return;
-  gm->destroyallLineandLeave();
-  if (DrawLine* d = gm->_DrawLine.get()) d->InitDraw();
+  if (!GamingManager::ins.get()) return;
   closePage(UIType::PagePause);
-  rebuild([] {
+  Rebuild(PlayerDataMgr::Instance()->GetCurLv(), [] {
     timecounter::Make(
         kBrakeReleaseSeconds, 1,
         [] {
@@ -66,7 +64,10 @@ bool Replay(const CallBack& cleanUp, CallBack built) {
   PlayerDataMgr::Instance()->Save();
   if (cleanUp) cleanUp();
   if (!mayPlay()) return false;
-  rebuild(std::move(built));
+  if (GamingManager* gm = GamingManager::ins.get())
+    gm->LoadLevelPrefab(std::move(built), PlayerDataMgr::Instance()->GetCurLv());  // the caller's clean-up went first
+  else
+    host::logError("no level controller: the level cannot be rebuilt");
   return true;
 }
 

@@ -29,6 +29,11 @@ void Restart();
 /// opened. Without stamina the stamina page opens over the result page and nothing loads. False then.
 bool Replay(const CallBack& cleanUp, CallBack built);
 
+/// The strokes and the level go, drawing resets and `level` is built again; `built` runs once it is in place. What
+/// the restart and the result page's buttons do after paying; harnesses that play attempt after attempt (autoplay,
+/// the level checker, the soak, the script's "retry") call it directly.
+void Rebuild(int level, CallBack built = nullptr);
+
 /// Loads the menu scene; once it is in, closes every open page and opens the home page.
 void GoHome();
 
