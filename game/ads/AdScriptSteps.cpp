@@ -1,5 +1,7 @@
 #include "game/ads/AdScriptSteps.h"
 
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -145,6 +147,12 @@ StepResult timeScale(StepContext& c) {
   return StepResult::Done;
 }
 
+// A field that, when given, must be true or false.
+std::string checkFlag(const Json& step, const char* field) {
+  return step.contains(field) && !step[field].is_boolean() ? "\"" + std::string(field) + "\" must be true or false"
+                                                           : "";
+}
+
 std::string checkKind(const Json& v, const char* what) {
   if (!v.is_string() || !kindFromName(v.get<std::string>())) return std::string(what) + " needs " + kKinds;
   return "";
@@ -161,15 +169,19 @@ void RegisterAdScriptSteps() {
   });
   ScriptRunner::registerStep("wait_ad", waitAd, [](const Json& s) {
     std::string e = checkKind(s["wait_ad"], "\"wait_ad\"");
-    if (e.empty() && s.contains("timeout") && !(s["timeout"].is_number_integer() && s["timeout"].get<int>() > 0))
+    if (e.empty() && s.contains("timeout") &&
+        !host::input::wholeNumberIn(s["timeout"], 1, std::numeric_limits<int>::max()))
       e = "\"timeout\" must be a whole number of frames above 0";
+    if (e.empty()) e = checkFlag(s, "open");
+    if (e.empty()) e = checkFlag(s, "countdown_over");
     return e;
   });
   ScriptRunner::registerStep("expect_ad", expectAd, [](const Json& s) {
     const Json& e = s["expect_ad"];
     if (!e.is_object() || !e.contains("name"))
       return std::string("\"expect_ad\" needs {\"name\": kind, \"open\": bool}");
-    return checkKind(e["name"], "\"expect_ad\"");
+    std::string why = checkKind(e["name"], "\"expect_ad\"");
+    return why.empty() ? checkFlag(e, "open") : why;
   });
   ScriptRunner::registerStep("ad_game_over", gameOver, [](const Json& s) {
     return s.contains("expect") && !s["expect"].is_boolean() ? "\"expect\" must be true or false" : "";
@@ -185,7 +197,8 @@ void RegisterAdScriptSteps() {
                : "\"ad_show\" needs \"Interstitial\", \"FullScreen\", \"Opening\", \"Banner\" or \"HideBanner\"";
   });
   ScriptRunner::registerStep("time_scale", timeScale, [](const Json& s) {
-    return s["time_scale"].is_number() && s["time_scale"].get<double>() >= 0
+    return s["time_scale"].is_number() && std::isfinite(s["time_scale"].get<double>()) &&
+                   s["time_scale"].get<double>() >= 0
                ? ""
                : "\"time_scale\" needs a number at or above 0";
   });

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "game/ads/AdMgr.h"
+#include "game/ads/AdScriptSteps.h"
 #include "host/core/engine.h"
+#include "host/input/script.h"
 #include "tests/support/game_services.h"
 
 namespace {
@@ -235,3 +237,23 @@ TEST_F(AdMgrTest, RecordingSharingAndReportAnswerAsUnsupportedWithoutProviders) 
 }
 
 }  // namespace
+
+TEST(AdScriptSteps, ScriptsWithBadValuesAreRefusedBeforeTheyRun) {
+  // A value of the wrong type must stop the script at load, not throw half way through the run.
+  RegisterAdScriptSteps();
+  const char* refused[] = {
+      R"([{"wait_ad": "Rewarded", "open": "yes"}])",
+      R"([{"wait_ad": "Rewarded", "countdown_over": 1}])",
+      R"([{"wait_ad": "Rewarded", "timeout": 4294967297}])",
+      R"([{"wait_ad": "Rewarded", "timeout": 0}])",
+      R"([{"expect_ad": {"name": "Rewarded", "open": "no"}}])",
+      R"([{"time_scale": -1}])",
+      R"([{"time_scale": 1e999}])",
+  };
+  for (const char* script : refused)
+    EXPECT_EQ(host::input::ScriptRunner::fromJson(script, "test"), nullptr) << script;
+  EXPECT_NE(host::input::ScriptRunner::fromJson(
+                R"([{"wait_ad": "Rewarded", "open": false, "timeout": 30}, {"expect_ad": {"name": "Rewarded"}}])",
+                "test"),
+            nullptr);
+}
