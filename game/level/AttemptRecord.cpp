@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "host/core/json.h"
 #include "host/core/log.h"
 #include "host/io/data_dir.h"
 #include "host/io/files.h"
@@ -31,7 +32,7 @@ std::string AttemptRecord::toJson() const {
 }
 
 bool AttemptRecord::fromJson(const std::string& text, AttemptRecord& out, std::string& error) {
-  const json j = json::parse(text, nullptr, false);
+  const json j = host::json::parse(text);
   if (j.is_discarded() || !j.is_object()) {
     error = "not a JSON object";
     return false;

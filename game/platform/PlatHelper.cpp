@@ -5,6 +5,7 @@
 
 #include "game/resources/GameConfig.h"
 #include "host/content/library.h"
+#include "host/core/json.h"
 #include "host/core/log.h"
 
 std::string PlatHelper::softname = "Inkway";
@@ -61,9 +62,11 @@ void PlatHelper::OnUserClick() {
 bool PlatHelper::LoadSettings() {
   const std::optional<std::string> text = host::content::resources().text("build/PlatHelper");
   if (!text) return true;
-  const nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+  std::string why;
+  const nlohmann::json j = host::json::parse(*text, &why);
   if (!j.is_object()) {
-    host::logError("PlatHelper: build/PlatHelper is not a JSON object; the built-in names stay");
+    host::logError("PlatHelper: build/PlatHelper is not a JSON object" + (why.empty() ? "" : " (" + why + ")") +
+                   "; the built-in names stay");
     return false;
   }
   bool ok = true;

@@ -12,6 +12,7 @@
 #include "game/resources/ResourceHost.h"
 #include "host/content/pack.h"
 #include "host/core/engine.h"
+#include "host/core/json.h"
 #include "host/core/log.h"
 #include "host/io/data_dir.h"
 #include "host/io/files.h"
@@ -132,8 +133,10 @@ std::optional<std::vector<ABConfig>> ABUpdateMgr::ParseCatalogue(const std::stri
     if (error) *error = why;
     return std::nullopt;
   };
-  const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) return fail("not a JSON object");
+  std::string why;
+  const nlohmann::json doc = host::json::parse(text, &why);
+  if (doc.is_discarded()) return fail("not JSON (" + why + ")");
+  if (!doc.is_object()) return fail("not a JSON object");
   if (!doc.contains("keys") || !doc["keys"].is_array() || !doc.contains("values") || !doc["values"].is_array())
     return fail("\"keys\" and \"values\" must be arrays");
   const nlohmann::json& keys = doc["keys"];
