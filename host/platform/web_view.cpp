@@ -165,6 +165,7 @@ void WebView::LoadUrl(const std::string& url) {
   }
   m_url = url;
   m_loaded = false;
+  m_loadFailed = false;
   m_fetchedStatus = 0;
   logInfo("web view: load " + url);
   switch (m_showingAs) {
@@ -297,9 +298,12 @@ void WebView::readHelper() {
       m_helper->ready = true;
       sendPlace();
     } else if (line.starts_with("loaded ")) {
-      m_loaded = true;
-      logInfo("web view: " + line);
+      // WebKit finishes a failed load too, showing its own error page: that is not the document loaded.
+      m_loaded = !m_loadFailed;
+      logInfo("web view: " + line + (m_loadFailed ? " (its error page)" : ""));
     } else if (line.starts_with("failed ")) {
+      m_loaded = false;
+      m_loadFailed = true;
       logError("web view: " + line);
     } else if (line.starts_with("saved ")) {
       m_snapshot = SnapshotState::Saved;

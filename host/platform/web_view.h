@@ -142,6 +142,7 @@ class WebView final : public System {
   WebViewMode m_showingAs = WebViewMode::Record;
   bool m_open = false;
   bool m_loaded = false;
+  bool m_loadFailed = false;  // the helper said the current address failed (its "loaded" then means an error page)
   std::string m_url;
   WebMargins m_margins;
   long m_fetchedStatus = 0;

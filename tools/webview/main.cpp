@@ -32,6 +32,7 @@ struct View {
   GdkWindow* parent = nullptr;
   std::string pendingSnapshot;  // a snapshot asked for before the document had been drawn
   bool loaded = false;
+  bool failed = false;  // the current load failed
   bool placed = false;
 };
 
@@ -74,14 +75,17 @@ gboolean snapshotLater(gpointer) {
 }
 
 void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer) {
+  if (event == WEBKIT_LOAD_STARTED) g_view.failed = false;
   if (event != WEBKIT_LOAD_FINISHED) return;
   g_view.loaded = true;
   const char* uri = webkit_web_view_get_uri(web);
-  say(std::string("loaded ") + (uri ? uri : ""));
+  // A failed load finishes too, on WebKit's error page: "failed" has said what happened.
+  if (!g_view.failed) say(std::string("loaded ") + (uri ? uri : ""));
   if (!g_view.pendingSnapshot.empty()) g_timeout_add(400, snapshotLater, nullptr);
 }
 
 gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {
+  g_view.failed = true;
   say(std::string("failed ") + (uri ? uri : "") + " " + (error ? error->message : ""));
   return FALSE;  // WebKit shows its own error page
 }

@@ -144,6 +144,30 @@ TEST_F(WebViewTest, AWindowThatCannotStartHandsTheAddressToTheSystemBrowser) {
   }
 }
 
+TEST_F(WebViewTest, AnAddressThatFailsIsNotLoadedEvenWhenItsErrorPageFinishes) {
+  // WebKit reports "failed" and then finishes loading its own error page: the helper stand-in says both.
+  const fs::path helper = dir / "failing-helper";
+  {
+    std::ofstream out(helper);
+    out << "#!/bin/sh\nprintf 'ready\\n'\nwhile read verb rest; do\n"
+           "  [ \"$verb\" = load ] && printf 'failed %s could not connect\\nloaded %s\\n' \"$rest\" \"$rest\"\n"
+           "  [ \"$verb\" = close ] && exit 0\ndone\n";
+  }
+  fs::permissions(helper, fs::perms::owner_all);
+  WebViewOptions o;
+  o.mode = WebViewMode::Window;
+  o.helper = helper.string();
+  o.windowPlace = [] { return WindowPlace{10, 20, 750, 1334, 750, 1334, 0x400001}; };
+  WebView& view = engine.add<WebView>(o);
+  inkway_test::QuietLog log;
+  view.Show({100, 120, 50, 50});
+  view.LoadUrl("http://127.0.0.1:9/privacy.html");
+  runUntil([&] { return log.contains("(its error page)"); });
+  EXPECT_TRUE(log.contains("web view: failed http://127.0.0.1:9/privacy.html could not connect"));
+  EXPECT_FALSE(view.loaded());
+  view.Close();
+}
+
 TEST_F(WebViewTest, TheViewSitsInsideTheMarginsOfTheWindowOnTheDisplay) {
   // Margins are drawable pixels; a display that counts the window in half as many units halves them.
   EXPECT_EQ(ViewRectOnDisplay({100, 50, 750, 1334, 750, 1334, 1}, {100, 120, 50, 50}),
