@@ -91,7 +91,19 @@ int main(int argc, char** argv) {
   int won = 0, noResult = 0, twoResults = 0, notBuilt = 0, neverReleased = 0, strokes = 0;
   long rss100 = 0, rssLast = 0, heap100 = 0, heapLast = 0;
   std::printf("soak: %d attempts over %d levels, seed %u\n", attempts, levels, seed);
+  // Memory after every 100 attempts, whatever the attempts did (one that was not built or never released counts).
+  auto sample = [&](int done) {
+    rssLast = residentKiB();
+    heapLast = static_cast<long>(mallinfo2().uordblks / 1024);
+    if (done == 100) {
+      rss100 = rssLast;
+      heap100 = heapLast;
+    }
+    std::printf("after %d attempts: resident memory %ld KiB, heap in use %ld KiB\n", done, rssLast, heapLast);
+    std::fflush(stdout);
+  };
   for (int i = 0; i < attempts; ++i) {
+    if (i > 0 && i % 100 == 0) sample(i);
     const int level = i % levels + 1;
     GamingManager* gm = GamingManager::ins.get();
     if (i == 0)
@@ -137,15 +149,8 @@ int main(int argc, char** argv) {
     } else {
       ++lost[last.reason];
     }
-    if ((i + 1) % 100 == 0) {
-      rssLast = residentKiB();
-      if (i + 1 == 100) rss100 = rssLast;
-      heapLast = static_cast<long>(mallinfo2().uordblks / 1024);
-      if (i + 1 == 100) heap100 = heapLast;
-      std::printf("after %d attempts: resident memory %ld KiB, heap in use %ld KiB\n", i + 1, rssLast, heapLast);
-      std::fflush(stdout);
-    }
   }
+  if (attempts % 100 == 0) sample(attempts);
   GamingManager::outcomeObserver = nullptr;
   GamingManager::resultObserver = nullptr;
   std::printf("soak: %d attempts, %d strokes drawn; %d won", attempts, strokes, won);
@@ -160,5 +165,7 @@ int main(int argc, char** argv) {
       rss100, rssLast, attempts, growth * 100, heap100, heapLast, heapGrowth * 100);
   app.reset();
   std::filesystem::remove_all(dir);
-  return noResult || twoResults || notBuilt || growth > 0.10 || heapGrowth > 0.10 ? 1 : 0;
+  // Fewer than 200 attempts measure no growth: say so rather than pass on nothing.
+  if (attempts < 200) std::printf("soak: too few attempts to judge the memory (200 at least)\n");
+  return noResult || twoResults || notBuilt || attempts < 200 || growth > 0.10 || heapGrowth > 0.10 ? 1 : 0;
 }
