@@ -138,6 +138,7 @@ TEST_F(FlowBoot, ABadMenuOrManifestPackShowsTheMessageBoxAndTheRunFails) {
       std::ofstream(c.pack, std::ios::binary | std::ios::trunc) << "INKP damaged";
     tableRequests = 1;  // the table answers at once
     EXPECT_EQ(run(quitOnTheBox), 1) << log;
+    EXPECT_EQ(log.find("the boot stuck"), std::string::npos) << "the box's cancel quits, not the stuck boot: " << log;
     EXPECT_NE(log.find("菜单场景加载失败:GameScene"), std::string::npos) << log;
     EXPECT_EQ(log.find("进入菜单场景"), std::string::npos) << log;
 

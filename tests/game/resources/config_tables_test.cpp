@@ -172,6 +172,7 @@ TEST_F(ConfigTables, AServerThatNeverAnswersGivesTheRetryBox) {
   ASSERT_EQ(box->opened, 1);
   EXPECT_EQ(box->message, "网络问题,请检查网络!");
   EXPECT_TRUE(log.contains("/url:" + silent.url("/gmvrt_kiln/tstgame_android_2.0.0/constant.json")));
+  EXPECT_TRUE(log.contains("too slow")) << "silent for the setting, not refused";
 }
 
 TEST_F(ConfigTables, WinBuildReadsTheTableBuiltIntoTheGame) {

@@ -236,7 +236,8 @@ TEST_F(HotUpdate, BadPackAnswersAreNeverRecordedAndOneBoxRetriesEveryFailedPack)
     questions[0].ok();
     ASSERT_TRUE(asked(2));
     // Let every other download end: the failed ones share the one box.
-    runUntil([&] { return ABUpdateMgr::Instance()->curDownCount == 13 - static_cast<int>(c.faults.size()); });
+    ASSERT_TRUE(
+        runUntil([&] { return ABUpdateMgr::Instance()->curDownCount == 13 - static_cast<int>(c.faults.size()); }));
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[1].kind, ABUpdateMgr::Ask::Retry);
     EXPECT_EQ(questions[1].message, "文件下载失败!,请重试!");

@@ -198,7 +198,8 @@ TEST_F(HttpTest, AServerThatNeverAnswersTimesOutByTheClientsSetting) {
   ASSERT_TRUE(runFramesUntil(engine, client, [&] { return client.running() == 0; }));
   for (const HttpRef& r : {get, post}) {
     EXPECT_TRUE(r->result().isNetworkError()) << r->request().method << ": " << r->result().describe();
-    EXPECT_FALSE(r->result().error.empty());
+    // Silent for the setting, not refused: a server that could not listen would also give a network error.
+    EXPECT_NE(r->result().error.find("too slow"), std::string::npos) << r->result().error;
   }
 }
 
