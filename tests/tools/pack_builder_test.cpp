@@ -152,6 +152,15 @@ TEST(PackBuilder, RefusesToWriteThroughALinkedOutputFolder) {
   EXPECT_EQ(runPackBuilder({root / "content", root / "out2"}, &log), 1);
   EXPECT_NE(log.find("out2/resources: a link"), std::string::npos) << log;
   EXPECT_EQ(readText(root / "elsewhere2/resources/old.ab"), "another");
+
+  // Deeper down too: the folder one pack goes into.
+  const fs::path packs = root / "out3/cdn/gmvrt_kiln/testkey/Fire/Android/1.0.1";
+  fs::create_directories(packs);
+  fs::create_directories(root / "elsewhere3");
+  fs::create_directory_symlink(root / "elsewhere3", packs / "p");
+  EXPECT_EQ(runPackBuilder({root / "content", root / "out3"}, &log), 1);
+  EXPECT_NE(log.find("1.0.1/p: a link"), std::string::npos) << log;
+  EXPECT_TRUE(fs::is_empty(root / "elsewhere3"));
 }
 
 // Hostile content trees: a link loop, a file name that is not UTF-8, a bad game key. Each is an error with its

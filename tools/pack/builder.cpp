@@ -445,8 +445,10 @@ bool build(const BuildOptions& o, BuildReport& report) {
   report.tables = static_cast<int>(tables.size());
 
   const fs::path root(o.outDir);
-  for (const std::string& rel : {std::string("resources"), packDir, tableDir}) {
-    if (std::string link = linkOnTheWay(root, rel); !link.empty()) {
+  // Every folder a file goes into, down from the output folder itself (a file that is a link is replaced, not
+  // written through: see stage()).
+  for (const auto& [rel, bytes] : out) {
+    if (std::string link = linkOnTheWay(root, fs::path(rel).parent_path().string()); !link.empty()) {
       report.errors.push_back(link + ": a link; the builder writes only into real folders, not through links");
       return false;
     }
