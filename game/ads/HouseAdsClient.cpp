@@ -53,7 +53,11 @@ void HouseAdsClient::InternalDestroyBannerAd(const AdPlacement&) {
 void HouseAdsClient::InternalShowInterstitialAd(const AdPlacement& placement) {
   if (!InternalIsInterstitialAdReady(placement)) return;
   HouseAdsView* v = View();
-  if (!v) return;
+  if (!v) {
+    // Whoever waits for the end (the game paused, its music off) must hear it, or it waits for ever.
+    InterstitialAdCompleted.Raise(AdNetwork::HouseAds, placement);
+    return;
+  }
   m_interstitialLoaded = false;
   v->Open(HouseAdKind::Interstitial, 0,
           [this, placement](bool) { InterstitialAdCompleted.Raise(AdNetwork::HouseAds, placement); });
@@ -62,7 +66,10 @@ void HouseAdsClient::InternalShowInterstitialAd(const AdPlacement& placement) {
 void HouseAdsClient::InternalShowRewardedAd(const AdPlacement& placement) {
   if (!InternalIsRewardedAdReady(placement)) return;
   HouseAdsView* v = View();
-  if (!v) return;
+  if (!v) {
+    RewardedAdSkipped.Raise(AdNetwork::HouseAds, placement);  // no reward, and nobody left waiting
+    return;
+  }
   m_rewardedLoaded = false;
   v->Open(HouseAdKind::Rewarded, Main_Settings::Advertising().houseAds.rewardedSeconds,
           [this, placement](bool finished) {

@@ -229,10 +229,13 @@ BatteryResult PlayBattery(int level, int strokes, unsigned seed, const std::stri
   // a wall or a gap beyond the middle of the screen does not count every stroke as close.
   float reach = -1e9f;
   for (int i = 0; i < 4 && out.built; ++i)
-    if (attempt([] { return std::vector<host::Vec2>{{5.2f, 3.0f}}; },
-                [&] {
-                  if (carOnSomething()) reach = std::max(reach, carAt().x);
-                }))
+    if (attempt(
+            [] {
+              return std::vector<host::Vec2>{{5.2f, 3.0f}};
+            },
+            [&] {
+              if (carOnSomething()) reach = std::max(reach, carAt().x);
+            }))
       break;
   out.reach = reach;
   const float from = std::max(reach, startX);
@@ -460,10 +463,11 @@ int CheckLevels(int first, int last, const ApplicationOptions& base, int battery
       if (!b.built) faults.push_back("random strokes: the level was not built and armed every time");
       if (b.noResult) faults.push_back("random strokes: " + std::to_string(b.noResult) + " attempts without a result");
       char buf[200];
-      std::snprintf(buf, sizeof buf,
-                    "; random strokes: %d of %d won (%.1f %%), %d past half way (%.1f %%; alone the car gets to x %.1f)",
-                    b.won, b.strokes, b.strokes ? 100.0 * b.won / b.strokes : 0.0, b.close,
-                    b.strokes ? 100.0 * b.close / b.strokes : 0.0, b.reach);
+      std::snprintf(
+          buf, sizeof buf,
+          "; random strokes: %d of %d won (%.1f %%), %d past half way (%.1f %%; alone the car gets to x %.1f)", b.won,
+          b.strokes, b.strokes ? 100.0 * b.won / b.strokes : 0.0, b.close,
+          b.strokes ? 100.0 * b.close / b.strokes : 0.0, b.reach);
       figure = buf;
       if (b.strokes > 0) curve.push_back({level, 100.0 * b.won / b.strokes, 100.0 * b.close / b.strokes});
     }
@@ -487,12 +491,13 @@ int CheckLevels(int first, int last, const ApplicationOptions& base, int battery
   if (curve.size() > 1) {
     const std::vector<std::string> faults = CurveFaults(curve);
     curveFalls = faults.empty();
-    for (const std::string& f : faults) std::printf("FAIL difficulty curve: %s (tolerance %.1f)\n", f.c_str(), kCurveTolerance);
+    for (const std::string& f : faults)
+      std::printf("FAIL difficulty curve: %s (tolerance %.1f)\n", f.c_str(), kCurveTolerance);
     if (curveFalls)
-      std::printf("ok   difficulty curve: the share won falls from %.1f %% (Level%d) to %.1f %% (Level%d), no level more "
-                  "than %.1f points above the lowest before it\n",
-                  curve.front().wonPercent, curve.front().level, curve.back().wonPercent, curve.back().level,
-                  kCurveTolerance);
+      std::printf(
+          "ok   difficulty curve: the share won falls from %.1f %% (Level%d) to %.1f %% (Level%d), no level more "
+          "than %.1f points above the lowest before it\n",
+          curve.front().wonPercent, curve.front().level, curve.back().wonPercent, curve.back().level, kCurveTolerance);
   }
   std::printf("levels: %d ok, %d failing\n", last - first + 1 - failed, failed);
   return failed || !curveFalls ? 1 : 0;

@@ -333,6 +333,23 @@ TEST_F(HouseAds, TheRewardedCountdownRunsOnRealTimeAndCloseReplacesSkipAtItsEnd)
   EXPECT_TRUE(view()->IsOpen(HouseAdKind::Rewarded));
 }
 
+TEST_F(HouseAds, AVideoThatCannotShowEndsAtOnceInsteadOfLeavingTheGameWaiting) {
+  // A build without the overlays' template: the video cannot open, so it is skipped (no reward) rather than left
+  // pending with the game paused behind it.
+  const std::filesystem::path empty =
+      std::filesystem::temp_directory_path() / ("inkway-no-ads-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(empty);
+  host::content::setResourcesRoot(empty.string());
+  inkway_test::QuietLog log;
+  ASSERT_TRUE(ads->CanShowRewardedAd());
+  ads->ShowAdGetRewardedOnAd();
+  EXPECT_EQ(skipped, 1);
+  EXPECT_EQ(earned, 0);
+  EXPECT_TRUE(log.contains("The house ads cannot show"));
+  host::content::setResourcesRoot("");
+  std::filesystem::remove_all(empty);
+}
+
 TEST_F(HouseAds, OpeningAdEndsByItselfAndTheBannerSitsAtItsEdge) {
   int opened = 0;
   AdDisplayer::ActOnOpeningAdComplete += [&] { ++opened; };

@@ -250,10 +250,9 @@ TEST(AdScriptSteps, ScriptsWithBadValuesAreRefusedBeforeTheyRun) {
       R"([{"time_scale": -1}])",
       R"([{"time_scale": 1e999}])",
   };
-  for (const char* script : refused)
-    EXPECT_EQ(host::input::ScriptRunner::fromJson(script, "test"), nullptr) << script;
-  EXPECT_NE(host::input::ScriptRunner::fromJson(
-                R"([{"wait_ad": "Rewarded", "open": false, "timeout": 30}, {"expect_ad": {"name": "Rewarded"}}])",
-                "test"),
-            nullptr);
+  for (const char* script : refused) EXPECT_EQ(host::input::ScriptRunner::fromJson(script, "test"), nullptr) << script;
+  EXPECT_NE(
+      host::input::ScriptRunner::fromJson(
+          R"([{"wait_ad": "Rewarded", "open": false, "timeout": 30}, {"expect_ad": {"name": "Rewarded"}}])", "test"),
+      nullptr);
 }
