@@ -102,8 +102,8 @@ std::string Extensions_String::GetRichStr(const std::string& _str, StrOperatType
   return "";
 }
 
-std::unordered_map<const host::Node*, host::Weak<host::Node>>& Extensions_Transform::motherOfBall() {
-  static std::unordered_map<const host::Node*, host::Weak<host::Node>> map;
+std::unordered_map<const host::Node*, Extensions_Transform::MotherEntry>& Extensions_Transform::motherOfBall() {
+  static std::unordered_map<const host::Node*, MotherEntry> map;
   return map;
 }
 
@@ -112,14 +112,14 @@ void Extensions_Transform::SetMother(host::Node* child, host::Node* mother) {
   // Entries of children that have gone are dropped as new ones come, so the map does not grow without bound
   // and a new node at a dead node's address never inherits its mother.
   auto& map = motherOfBall();
-  std::erase_if(map, [](const auto& e) { return !e.second; });
-  map[child] = host::Weak<host::Node>(mother);
+  std::erase_if(map, [](const auto& e) { return !e.second.child || !e.second.mother; });
+  map[child] = {host::Weak<host::Node>(child), host::Weak<host::Node>(mother)};
 }
 
 host::Node* Extensions_Transform::GetMother(host::Node* child) {
   auto& map = motherOfBall();
-  if (auto it = map.find(child); it != map.end())
-    if (host::Node* m = it->second.get()) return m;
+  if (auto it = map.find(child); it != map.end() && it->second.child.get() == child)
+    if (host::Node* m = it->second.mother.get()) return m;
   return child;
 }
 

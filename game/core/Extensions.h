@@ -213,7 +213,11 @@ class Extensions_Transform {
   static void ChangeAllChildParent(host::Node* parent, host::Node* newParent);
 
  private:
-  static std::unordered_map<const host::Node*, host::Weak<host::Node>>& motherOfBall();
+  struct MotherEntry {
+    host::Weak<host::Node> child;  // the key's node while it lives: a new node at a dead one's address is not it
+    host::Weak<host::Node> mother;
+  };
+  static std::unordered_map<const host::Node*, MotherEntry>& motherOfBall();
   static host::Node* placeNew(host::Node* parent, const host::content::Template& t);
 };
 
