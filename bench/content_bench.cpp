@@ -17,9 +17,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -120,16 +123,55 @@ void plainReads(const PackFolder& f) {
 void packReads(const PackFolder& f) {
   for (auto& file : f.files) benchmark::DoNotOptimize(readPack(file));
 }
-// Plain reads of the same files on as many threads as the pack workers, each taking the next file.
-void threadedPlainReads(const PackFolder& f) {
-  std::atomic<size_t> next{0};
-  std::vector<std::thread> threads;
-  for (unsigned t = 0; t < PackReads::threadCount(); ++t)
-    threads.emplace_back([&] {
-      for (size_t i; (i = next++) < f.files.size();) benchmark::DoNotOptimize(io::readFile(f.files[i]));
-    });
-  for (auto& t : threads) t.join();
-}
+// Plain reads of the same files on as many threads as the pack workers, each taking the next file. The threads are
+// started once, as the pack workers are, so a pass pays for the reads and the hand-over, not for thread start-up.
+class PlainReaders {
+ public:
+  explicit PlainReaders(const PackFolder& f) : m_files(f.files) {
+    for (unsigned t = 0; t < PackReads::threadCount(); ++t) m_threads.emplace_back([this] { work(); });
+  }
+  ~PlainReaders() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_quit = true;
+    }
+    m_wake.notify_all();
+    for (auto& t : m_threads) t.join();
+  }
+  void readAll() {
+    std::unique_lock lock(m_mutex);
+    m_next = 0;
+    m_done = 0;
+    ++m_pass;
+    m_wake.notify_all();
+    m_finished.wait(lock, [this] { return m_done == m_files.size(); });
+  }
+
+ private:
+  void work() {
+    uint64_t seen = 0;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+      m_wake.wait(lock, [&] { return m_quit || m_pass != seen; });
+      if (m_quit) return;
+      seen = m_pass;
+      while (m_next < m_files.size()) {
+        const size_t i = m_next++;
+        lock.unlock();
+        benchmark::DoNotOptimize(io::readFile(m_files[i]));
+        lock.lock();
+        if (++m_done == m_files.size()) m_finished.notify_one();
+      }
+    }
+  }
+  const std::vector<std::string>& m_files;
+  std::vector<std::thread> m_threads;
+  std::mutex m_mutex;
+  std::condition_variable m_wake, m_finished;
+  uint64_t m_pass = 0;
+  size_t m_next = 0, m_done = 0;
+  bool m_quit = false;
+};
 void asyncPackReads(const PackFolder& f, Engine& e) {
   std::vector<std::shared_ptr<PackRead>> reads;
   for (auto& file : f.files) reads.push_back(readPackAsync(file));
@@ -217,8 +259,9 @@ int main(int argc, char** argv) {
 
   // Pack reads: the four kinds interleaved, each pass timed alone; medians of nine rounds, cold and warm.
   enum { kPlain, kPack, kPlainThreads, kPackThreads, kKinds };
+  PlainReaders readers(f);
   const std::function<void()> kinds[kKinds] = {[&] { plainReads(f); }, [&] { packReads(f); },
-                                               [&] { threadedPlainReads(f); }, [&] { asyncPackReads(f, e); }};
+                                               [&] { readers.readAll(); }, [&] { asyncPackReads(f, e); }};
   std::vector<double> cold[kKinds], warm[kKinds];
   bool allCold = true;
   for (int round = 0; round < 9; ++round)
