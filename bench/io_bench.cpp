@@ -1,10 +1,11 @@
 // Host I/O costs against plain baselines measured in the same run:
 //   downloads: 200 files of 256 KiB from a loopback HTTP server, 10 at once, through host::io::HttpClient and
-//              through `curl --parallel --parallel-max 10` (goal: ratio at most 1.10);
+//              through libcurl's multi interface used directly, the same way (goal: ratio at most 1.10);
 //   saves:     PlayerDataMgr::Save() (atomic replace) against a bare write-and-fsync of the same bytes.
 // Each ratio is the best of several interleaved rounds, so both sides see the same machine load.
 
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,7 +19,6 @@
 #include "host/io/data_dir.h"
 #include "host/io/http.h"
 #include "tests/support/local_http_server.h"
-#include "tests/support/process.h"
 
 namespace {
 
@@ -81,15 +81,56 @@ double downloadWithClient() {
   return t;
 }
 
-// The baseline: the curl tool with the same concurrency, bodies to /dev/null.
+// The baseline: libcurl itself in this process, doing what the client does: one multi handle, 10 transfers at once
+// (each completion starts the next), every body kept in memory. What is left between the two is the client.
+size_t keepBody(char* data, size_t size, size_t n, void* into) {
+  static_cast<std::string*>(into)->append(data, size * n);
+  return size * n;
+}
 double downloadWithCurl() {
-  std::vector<std::string> args = {"curl",       "--silent",       "--no-progress-meter",  "--fail",
-                                   "--parallel", "--parallel-max", std::to_string(kAtOnce)};
-  for (auto& u : urls()) args.push_back(u);
   const auto t0 = std::chrono::steady_clock::now();
-  const int status = inkway_test::runProgram(args);
+  CURLM* multi = curl_multi_init();
+  std::deque<std::string> queue;
+  for (auto& u : urls()) queue.push_back(u);
+  std::vector<std::string> bodies;
+  bodies.reserve(kFiles);
+  size_t bytes = 0;
+  int failures = 0;
+  auto next = [&] {
+    if (queue.empty()) return;
+    CURL* easy = curl_easy_init();
+    bodies.emplace_back();
+    curl_easy_setopt(easy, CURLOPT_URL, queue.front().c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &keepBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &bodies.back());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    queue.pop_front();
+    curl_multi_add_handle(multi, easy);
+  };
+  for (int i = 0; i < kAtOnce; ++i) next();
+  for (bool more = true; more;) {
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    bool started = false;
+    int left = 0;
+    while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
+      if (m->msg != CURLMSG_DONE) continue;
+      long status = 0;
+      curl_easy_getinfo(m->easy_handle, CURLINFO_RESPONSE_CODE, &status);
+      if (m->data.result != CURLE_OK || status != 200) ++failures;
+      curl_multi_remove_handle(multi, m->easy_handle);
+      curl_easy_cleanup(m->easy_handle);
+      started = started || !queue.empty();
+      next();
+    }
+    // A transfer just added starts on the next perform; otherwise wait for the sockets.
+    if (!started && running > 0) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+    more = started || running > 0;
+  }
+  curl_multi_cleanup(multi);
+  for (const std::string& b : bodies) bytes += b.size();
   const double t = seconds(t0);
-  if (status != 0) std::fprintf(stderr, "curl failed: %d\n", status);
+  if (failures || bytes != kFiles * kFileSize) std::fprintf(stderr, "libcurl download incomplete: %zu bytes\n", bytes);
   return t;
 }
 
@@ -141,7 +182,7 @@ double saveBare(int reps) {
 void BM_DownloadClient(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(downloadWithClient());
 }
-void BM_DownloadCurlTool(benchmark::State& state) {
+void BM_DownloadLibcurl(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(downloadWithCurl());
 }
 void BM_SaveAtomic(benchmark::State& state) {
@@ -151,7 +192,7 @@ void BM_SaveBareFsync(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(saveBare(1));
 }
 BENCHMARK(BM_DownloadClient)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_DownloadCurlTool)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DownloadLibcurl)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SaveAtomic)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveBareFsync)->Unit(benchmark::kMicrosecond);
 
@@ -169,7 +210,7 @@ int main(int argc, char** argv) {
     bare = std::min(bare, saveBare(50));
   }
   std::printf(
-      "download 200 x 256 KiB, 10 at once: client %.1f ms, curl --parallel %.1f ms, ratio %.2f (goal <= 1.10)\n",
+      "download 200 x 256 KiB, 10 at once: client %.1f ms, libcurl multi %.1f ms, ratio %.2f (goal <= 1.10)\n",
       client * 1e3, curl * 1e3, client / curl);
   std::printf("save the player's record: Save() %.1f us, bare write+fsync %.1f us, ratio %.2f\n", atomicSave * 1e6,
               bare * 1e6, atomicSave / bare);
