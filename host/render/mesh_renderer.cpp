@@ -25,20 +25,9 @@ void MeshFilter::setPrimitiveName(const std::string& name) {
            "\" (use Cube, Sphere, Cylinder, Capsule or Quad)");
 }
 
-EnabledList<MeshRenderer>& MeshRenderer::list() {
-  static EnabledList<MeshRenderer> l;
-  return l;
-}
-
-void MeshRenderer::onEnable() {
-  list().add(this);
-  detail::meshRendererEnabled(this);
-}
-
-void MeshRenderer::onDisable() {
-  list().remove(this);
-  detail::meshRendererDisabled(this);
-}
+// The draw cache keeps its own entries: enabling and disabling is all it needs to hear.
+void MeshRenderer::onEnable() { detail::meshRendererEnabled(this); }
+void MeshRenderer::onDisable() { detail::meshRendererDisabled(this); }
 
 void MergedMeshes::onEnable() { detail::mergeRootEnabled(node()); }
 void MergedMeshes::onDisable() { detail::mergeRootDisabled(node()); }

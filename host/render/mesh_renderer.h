@@ -16,7 +16,6 @@
 #include "host/core/component.h"
 #include "host/render/material.h"
 #include "host/render/mesh.h"
-#include "host/render/registry.h"
 
 namespace host::render {
 
@@ -49,14 +48,10 @@ class MeshRenderer : public Component {
   /// The material for sub-mesh `subMesh`.
   MaterialPtr materialFor(int subMesh) const;
 
-  /// Enabled renderers on active nodes, in enabling order.
-  static const std::vector<MeshRenderer*>& enabled() { return list().items(); }
-
   void onEnable() override;
   void onDisable() override;
 
  private:
-  static EnabledList<MeshRenderer>& list();
   void resolve() const;
   mutable std::vector<MaterialPtr> m_materials;
   mutable std::vector<std::string> m_pendingNames;
