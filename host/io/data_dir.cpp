@@ -1,6 +1,11 @@
 #include "host/io/data_dir.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "host/core/log.h"
@@ -55,12 +60,21 @@ bool dataDirUsable(std::string* error) {
     if (error) *error = "cannot create the data directory " + dir;
     return false;
   }
-  const std::string probe = dir + "/.inkway-write-check";
-  if (!writeFile(probe, "", &why)) {
-    if (error) *error = "the data directory " + dir + " cannot be written (" + why + ")";
+  // A file of this process's own made and removed: whether the folder takes new files, without the fsyncs and the
+  // clean-up of a real write (every level-checker trial starts an application and asks this).
+  const std::string probe = dir + "/.inkway-write-check-" + std::to_string(::getpid());
+  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0 && errno == EEXIST) {  // left by a run of ours that was killed, or by this one a moment ago
+    ::unlink(probe.c_str());
+    fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  }
+  if (fd < 0) {
+    if (error) *error = "the data directory " + dir + " cannot be written (cannot create " + probe + ": " +
+                        std::strerror(errno) + ")";
     return false;
   }
-  deleteFile(probe);
+  ::close(fd);
+  ::unlink(probe.c_str());
   return true;
 }
 
