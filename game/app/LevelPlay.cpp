@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -226,9 +227,9 @@ void RegisterLevelScriptSteps() {
         return host::input::StepResult::Continue;
       },
       [](const nlohmann::json& step) -> std::string {
-        if (!step["wait_level"].is_number_integer() || step["wait_level"].get<int>() < 1)
+        if (!host::input::wholeNumberIn(step["wait_level"], 1, std::numeric_limits<int>::max()))
           return "\"wait_level\" needs a level number";
-        if (step.contains("timeout") && !(step["timeout"].is_number_integer() && step["timeout"].get<int>() > 0))
+        if (step.contains("timeout") && !host::input::wholeNumberIn(step["timeout"], 1, std::numeric_limits<int>::max()))
           return "\"timeout\" must be a whole number of frames above 0";
         return "";
       });

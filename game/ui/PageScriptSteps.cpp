@@ -155,7 +155,7 @@ std::string checkWaitText(const Json& s) {
   if (!e.is_object() || !e.contains("node") || !e["node"].is_string() ||
       !((e.contains("equals") && e["equals"].is_string()) || (e.contains("contains") && e["contains"].is_string())))
     return "\"wait_text\" needs {\"node\": path under the page manager, \"equals\" or \"contains\": text}";
-  if (s.contains("timeout") && !(s["timeout"].is_number_integer() && s["timeout"].get<int>() > 0))
+  if (s.contains("timeout") && !host::input::wholeNumberIn(s["timeout"], 1, std::numeric_limits<int>::max()))
     return "\"timeout\" must be a whole number of frames above 0";
   return "";
 }

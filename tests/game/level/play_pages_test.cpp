@@ -1,6 +1,7 @@
 // The pages of the play loop on a real level: the result page's buttons and its interstitial cool-down, a result
 // that is due after the player has left, the top bar and the stamina page, the tip, the pause page's switches and
 // what drawing does under a page or a locked control.
+#include "game/app/LevelPlay.h"
 #include "game/audio/VibrationController.h"
 #include "game/flow/GameMgr.h"
 #include "game/flow/PlayerDataMgr.h"
@@ -12,10 +13,12 @@
 #include "game/ui/PageGameOver.h"
 #include "game/ui/PagePause.h"
 #include "game/ui/PageStrength.h"
+#include "game/ui/PageScriptSteps.h"
 #include "game/ui/PageTop.h"
 #include "game/ui/PlayLoop.h"
 #include "host/core/clock.h"
 #include "host/core/log.h"
+#include "host/input/script.h"
 #include "host/ui/controls.h"
 #include "host/ui/rect.h"
 #include "host/ui/text.h"
@@ -316,3 +319,22 @@ TEST_F(PlayPages, NoStrokeStartsUnderThePausePageOrFromALockedControl) {
 }
 
 }  // namespace
+
+TEST(PlayScriptSteps, NumbersThatDoNotFitAreRefusedAtLoad) {
+  // A frame count or a level past an int wrapped around (4294967297 read as 1) and was taken.
+  RegisterPageScriptSteps();
+  levelplay::RegisterLevelScriptSteps();
+  const char* refused[] = {
+      R"([{"wait_text": {"node": "PageGame/m_lv_count", "equals": "1"}, "timeout": 4294967297}])",
+      R"([{"wait_text": {"node": "PageGame/m_lv_count", "equals": "1"}, "timeout": 0}])",
+      R"([{"wait_level": 4294967297}])",
+      R"([{"wait_level": 2, "timeout": 4294967297}])",
+      R"([{"wait_level": "2"}])",
+  };
+  for (const char* script : refused)
+    EXPECT_EQ(host::input::ScriptRunner::fromJson(script, "test"), nullptr) << script;
+  EXPECT_NE(host::input::ScriptRunner::fromJson(
+                R"([{"wait_level": 2, "timeout": 30}, {"wait_text": {"node": "A/b", "contains": "1"}, "timeout": 9}])",
+                "test"),
+            nullptr);
+}
