@@ -31,10 +31,16 @@
 #include "host/ui/graphic.h"
 #include "host/ui/layout.h"
 #include "host/ui/rect.h"
+#include "host/ui/schemas.h"
 #include "host/ui/scroll_area.h"
 #include "host/ui/text.h"
 
 void RegisterPageSchemas() {
+  // Once per process, as the UI controls' schemas (which the pages' fields build on, so they come first).
+  static bool done = false;
+  if (done) return;
+  done = true;
+  host::ui::registerSchemas();
   using host::content::schemas;
   host::content::registerEnum<PopType>({{"Normal", PopType::Normal}, {"Pop", PopType::Pop}});
   schemas()

@@ -46,12 +46,7 @@ class GameFlow : public ::testing::Test {
  protected:
   void SetUp() override {
     // The menu scene carries UI widgets (the frame counter): their types, as the game registers them.
-    static const bool registered = [] {
-      host::ui::registerSchemas();
-      RegisterPageSchemas();
-      return true;
-    }();
-    (void)registered;
+    RegisterPageSchemas();
     dir = fs::temp_directory_path() /
           ("inkway-flow-" + std::to_string(::getpid()) + "-" +
            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));  // one per run

@@ -31,12 +31,7 @@ void frameUntil(host::Engine& engine, Done done) {
 
 BuiltPages::BuiltPages() {
   // Once per process: templates loaded by an earlier test keep the fields they were loaded with.
-  static const bool registered = [] {
-    host::ui::registerSchemas();
-    RegisterPageSchemas();
-    return true;
-  }();
-  (void)registered;
+  RegisterPageSchemas();
   host::ui::setScreenSize({750, 1334});
   ui.setInputSource([this] { return pointer; });
   LoadMgr::ResetForTests();

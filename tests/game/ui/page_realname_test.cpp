@@ -94,12 +94,7 @@ TEST(IdCardNumber, NamesNeedTwoToFiveUnitsWithAChineseCharacter) {
 class CompliancePages : public ::testing::Test {
  protected:
   CompliancePages() {
-    static const bool registered = [] {
-      host::ui::registerSchemas();
-      RegisterPageSchemas();
-      return true;
-    }();
-    (void)registered;
+    RegisterPageSchemas();
     dir = fs::temp_directory_path() / ("inkway-compliance-" + std::to_string(::getpid()) + "-" +
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);

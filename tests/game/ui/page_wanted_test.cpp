@@ -20,12 +20,7 @@ class MessageBox : public ::testing::Test {
  protected:
   MessageBox() {
     // Once per process: templates loaded by an earlier test keep the fields they were loaded with.
-    static const bool registered = [] {
-      host::ui::registerSchemas();
-      RegisterPageSchemas();
-      return true;
-    }();
-    (void)registered;
+    RegisterPageSchemas();
     host::ui::setScreenSize({750, 1334});
     ui.setInputSource([this] { return pointer; });
     auto root = host::content::resources().findTemplate("UI/UIRoot");
