@@ -17,8 +17,10 @@
 #include <set>
 #include <thread>
 
+#include "host/content/pack.h"
 #include "tests/support/inkway_run.h"
 #include "tests/support/local_http_server.h"
+#include "tests/support/pack_fixture.h"
 #include "tests/support/process.h"
 
 namespace fs = std::filesystem;
@@ -29,15 +31,6 @@ using inkway_test::env;
 using inkway_test::readAll;
 
 const std::string kPrefix = "/gmvrt_kiln/inkwayg/Fire/Android/1.0.1/";
-
-uint32_t crc32(const std::string& bytes) {
-  uint32_t c = 0xFFFFFFFFu;
-  for (unsigned char b : bytes) {
-    c ^= b;
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-  }
-  return ~c;
-}
 
 class HotUpdateBoot : public ::testing::Test {
  protected:
@@ -108,7 +101,7 @@ class HotUpdateBoot : public ::testing::Test {
     for (size_t i = 0; i < mine["keys"].size(); ++i) recorded[mine["keys"][i]] = mine["values"][i];
     for (const auto& v : catalogue["values"]) {
       const std::string path = v["path"];
-      if (crc32(readAll(local / path)) != v["crc"].get<uint32_t>()) wrong.insert(path);
+      if (host::content::crc32Of(readAll(local / path)) != v["crc"].get<uint32_t>()) wrong.insert(path);
       if (readAll(local / (path + ".manifest")) != readAll(remote / (path + ".manifest")))
         wrong.insert(path + ".manifest");
       if (!recorded.contains(v["abName"]) || recorded[v["abName"]]["crc"] != v["crc"]) wrong.insert("record " + path);
@@ -149,10 +142,12 @@ TEST_F(HotUpdateBoot, AChangedPageComesDownAloneThroughThePromptAndARetriedFailu
   page.replace(page.find("\"开始游戏\""), std::string("\"开始游戏\"").size(), "\"马上出发\"");
   std::ofstream(dir / "content/UI/PageReady.template.json") << page;
   // Packed as the build packs it (with the rendered sounds), so only the changed page differs.
-  std::vector<std::string> pack{env("INKWAY_RUNTIME_DIR") + "/inkway-pack", (dir / "content").string(),
-                                (dir / "out").string(), "--quiet"};
-  if (!env("INKWAY_SOUND_DIR").empty()) pack.insert(pack.end(), {"--add", env("INKWAY_SOUND_DIR") + "=Sound"});
-  ASSERT_EQ(inkway_test::runProgram(pack), 0);
+  std::string packed;
+  ASSERT_EQ(inkway_test::runPackBuilder({(dir / "content").string(), (dir / "out").string(), "--quiet", "--add",
+                                         env("INKWAY_RUNTIME_DIR") + "/sound=Sound"},
+                                        &packed),
+            0)
+      << packed;
   const fs::path remote = dir / "out/cdn/gmvrt_kiln/inkwayg/Fire/Android/1.0.1";
   {
     std::lock_guard lock(mutex);
