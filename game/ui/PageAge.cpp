@@ -2,15 +2,11 @@
 
 #include "game/ui/DialogStyle.h"
 #include "game/ui/MainGuiMgr.h"
+#include "game/ui/PageButtons.h"
 #include "host/ui/controls.h"
 
 void PageAge::PageInit() {
-  if (host::ui::Button* close = m_close.get()) {
-    host::Weak<PageAge> self(this);
-    close->onClick.add([self] {
-      if (PageAge* page = self.get()) page->Close();
-    });
-  }
+  OnClick(m_close, this, [this] { Close(); });
 }
 
 void PageAge::PageOpen(const PageParams& params) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/ui/MainGuiMgr.h"
+#include "game/ui/PageButtons.h"
 #include "game/ui/ScrollDataItem.h"
 #include "game/ui/ScrollView.h"
 #include "host/core/node.h"
@@ -10,10 +11,9 @@
 #include "host/ui/text.h"
 
 void PageTestList::PageInit() {
-  if (host::ui::Button* close = m_close.get())
-    close->onClick.add([] {
-      if (MainGuiMgr* gui = MainGuiMgr::Ins()) gui->CloseUI(UIType::PageTestList);
-    });
+  OnClick(m_close, this, [] {
+    if (MainGuiMgr* gui = MainGuiMgr::Ins()) gui->CloseUI(UIType::PageTestList);
+  });
   ScrollView* list = scrollView.get();
   if (!list) return;
   list->renderCall = [](host::Node* cell, int index) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/ui/MainGuiMgr.h"
+#include "game/ui/PageButtons.h"
 #include "host/core/log.h"
 #include "host/render/screen.h"
 #include "host/ui/canvas.h"
@@ -11,12 +12,7 @@
 
 void PageWebView::PageInit() {
   PageBase::PageInit();
-  if (host::ui::Button* close = m_close.get()) {
-    host::Weak<PageWebView> self(this);
-    close->onClick.add([self] {
-      if (PageWebView* page = self.get()) page->CloseWebView();
-    });
-  }
+  OnClick(m_close, this, [this] { CloseWebView(); });
 }
 
 host::platform::WebMargins PageWebView::PixelMargins(const host::platform::WebMargins& c, float screenW, float screenH,
