@@ -191,6 +191,10 @@ void BM_StrokeFrames(benchmark::State& state) {
       at10.push_back(lay.layTimes[10]);
       at500.push_back(lay.layTimes[kLayBlocks]);
       const StrokeRun idle = strokeRun(kLayBlocks, false, false);
+      if (int(idle.layTimes.size()) <= kLayBlocks) {
+        state.SkipWithError("the unpressed run of level 1 could not be played");
+        return;
+      }
       idle10.push_back(idle.layTimes[10]);
       idle500.push_back(idle.layTimes[kLayBlocks]);
       castsLaying = lay.castsLaying;

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -14,6 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::filesystem::path dir = [] {
     auto d = std::filesystem::temp_directory_path() / ("inkway-fuzz-prefs-" + std::to_string(::getpid()));
     std::filesystem::create_directories(d);
+    std::atexit([] {  // the folder goes with the run (a replay of the corpus in ./test, or a campaign)
+      std::error_code ec;
+      std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("inkway-fuzz-prefs-" + std::to_string(::getpid())), ec);
+    });
     return d;
   }();
   const std::string file = (dir / "prefs.json").string();

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -18,6 +19,10 @@ const std::filesystem::path& folder() {
   static const std::filesystem::path dir = [] {
     auto d = std::filesystem::temp_directory_path() / ("inkway-fuzz-save-" + std::to_string(::getpid()));
     std::filesystem::create_directories(d);
+    std::atexit([] {  // the folder goes with the run (a replay of the corpus in ./test, or a campaign)
+      std::error_code ec;
+      std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("inkway-fuzz-save-" + std::to_string(::getpid())), ec);
+    });
     host::io::setDataDir(d.string());
     ConstantDataMgr::palyEnergyCs = 5;
     ConstantDataMgr::palyEnergyMax = 5;

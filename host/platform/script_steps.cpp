@@ -117,7 +117,8 @@ void RegisterPlatformScriptSteps() {
         }
         if (c.state.contains("asked") && view->snapshotState() == WebView::SnapshotState::Saved)
           return input::StepResult::Done;
-        if (view->snapshotState() == WebView::SnapshotState::Failed) {
+        // Only this step's own snapshot: an earlier one that failed in the same view says nothing about it.
+        if (c.state.contains("asked") && view->snapshotState() == WebView::SnapshotState::Failed) {
           c.fail("the snapshot " + file + " was not written");
           return input::StepResult::Done;
         }
