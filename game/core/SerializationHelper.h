@@ -186,7 +186,7 @@ void Read(const Json& j, T& out, const ReadProblems& problems, const std::string
 /// Parses JSON text, throwing SerializationError with the reader's message.
 inline Json Parse(std::string_view text) {
   std::string error;
-  Json doc = host::json::parse(text, &error);
+  Json doc = host::json::parseOrdered(text, &error);  // read straight into the ordered form: no copy across
   if (doc.is_discarded()) throw SerializationError(error);
   return doc;
 }
