@@ -31,7 +31,7 @@ std::optional<HouseAdKind> kindFromName(const std::string& name) {
 const char* kKinds = "\"Interstitial\", \"FullScreen\", \"Opening\" or \"Rewarded\"";
 
 bool isOpen(HouseAdKind k) {
-  HouseAdsView* v = HouseAdsClient::Instance()->View();
+  HouseAdsView* v = HouseAdsClient::Instance()->ExistingView();
   return v && v->IsOpen(k);
 }
 
@@ -44,7 +44,7 @@ AdDisplayer* displayer(StepContext& c) {
 StepResult adClick(StepContext& c) {
   if (c.frame > 0) return StepResult::Done;
   const std::string path = c.step["ad_click"].get<std::string>();
-  HouseAdsView* v = HouseAdsClient::Instance()->View();
+  HouseAdsView* v = HouseAdsClient::Instance()->ExistingView();
   host::Node* n = nullptr;
   if (v) {
     n = v->node()->find(path);
@@ -70,7 +70,7 @@ StepResult waitAd(StepContext& c) {
   const bool want = c.step.value("open", true);
   const bool countdownOver = c.step.value("countdown_over", false);
   const int limit = c.step.value("timeout", 600);
-  HouseAdsView* v = HouseAdsClient::Instance()->View();
+  HouseAdsView* v = HouseAdsClient::Instance()->ExistingView();
   if (isOpen(k) == want && (!countdownOver || (v && v->Remaining() <= 0))) return StepResult::Done;
   if (c.frame + 1 >= limit) {
     c.fail(std::string(HouseAdKindName(k)) +

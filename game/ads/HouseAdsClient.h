@@ -39,6 +39,8 @@ class HouseAdsClient : public AdClient {
   /// The overlays, made from the built-in template on first use and kept across scene loads; nullptr (logged)
   /// when the template is missing.
   HouseAdsView* View();
+  /// The overlays if they have been made, without making them (for checks that must not change anything).
+  HouseAdsView* ExistingView() const { return m_view.get(); }
 
  private:
   bool showing();
