@@ -8,7 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/core/TextFill.h"
 #include "game/resources/ABMgr.h"
+#include "game/resources/DataConfigBase.h"
 #include "game/resources/ResourceHost.h"
 #include "host/content/pack.h"
 #include "host/core/engine.h"
@@ -20,18 +22,7 @@
 
 namespace {
 
-std::string replaceAll(std::string text, const std::string& what, const std::string& with) {
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-    text.replace(at, what.size(), with);
-  return text;
-}
-
-std::string trim(const std::string& text) {
-  size_t b = 0, e = text.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1]))) --e;
-  return text.substr(b, e - b);
-}
+std::string trim(const std::string& text) { return std::string(table_text::Trim(text)); }
 
 /// Megabytes with two decimals, as the prompt and the progress show them ("0.01", "2.35").
 std::string megabytes(double mb) {
@@ -71,9 +62,7 @@ void ABUpdateMgr::LoadPath() {
   const std::string folder = PlatFolder(cfg.plat);
   if (folder.empty()) return;
   canUpdate = true;
-  std::string path = replaceAll(cfg.bundleTable, "{0}", cfg.gameKey);
-  path = replaceAll(path, "{1}", folder);
-  path = replaceAll(path, "{2}", cfg.version);
+  std::string path = FillPlaceholders(cfg.bundleTable, {cfg.gameKey, folder, cfg.version});
   if (!path.empty() && path.back() != '/') path.push_back('/');
   webPath = path;
   ABMgr::Instance()->LoadAssetPath();
@@ -291,8 +280,7 @@ host::Routine ABUpdateMgr::CatalogueStep(Action action) {
   for (const ABConfig& c : needDownloadABNames) sum += c.size;
   host::logInfo(" hotUpdate-- >需要下载:" + std::to_string(needDownloadABNames.size()));
   const std::string rounded = megabytes(sum);
-  std::string message = "需要下载{0}M热更文件,是否下载?";
-  message = replaceAll(message, "{0}", rounded);
+  const std::string message = FillPlaceholders("需要下载{0}M热更文件,是否下载?", {rounded});
   ShowWindow(Ask::Download, kTitle, message, [this, action, rounded] {
     downCount = static_cast<int32_t>(needDownloadABNames.size());
     downSize = std::stof(rounded);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "game/core/TextFill.h"
 #include "game/resources/ConstantDataMgr.h"
 #include "game/resources/ResourceHost.h"
 #include "host/content/library.h"
@@ -11,12 +12,6 @@
 #include "host/io/http.h"
 
 namespace {
-
-std::string replaceAll(std::string text, const std::string& what, const std::string& with) {
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-    text.replace(at, what.size(), with);
-  return text;
-}
 
 /// The platform's name as remote paths write it.
 std::string lowerPlatName(Plat plat) {
@@ -48,10 +43,8 @@ void ConfigMgr::SetConfigPath() {
   if (config.plat == Plat::Win) {
     configPlatPath = jsonPath;
   } else {
-    std::string base = replaceAll(config.configTable, "{0}", config.gameKey);
-    base = replaceAll(base, "{1}", lowerPlatName(config.plat));
-    base = replaceAll(base, "{2}", config.version);
-    configPlatPath = base + "{0}.json";
+    configPlatPath =
+        FillPlaceholders(config.configTable, {config.gameKey, lowerPlatName(config.plat), config.version}) + "{0}.json";
   }
   host::logInfo("配置路径:" + configPlatPath);
 }
@@ -61,7 +54,7 @@ void ConfigMgr::ConfigMap() {
       "constant", [](const nlohmann::json& doc) { ConstantDataMgr::Instance()->InitJson(doc); }));
 }
 
-std::string ConfigMgr::TablePath(const std::string& tName) const { return replaceAll(configPlatPath, "{0}", tName); }
+std::string ConfigMgr::TablePath(const std::string& tName) const { return FillPlaceholders(configPlatPath, {tName}); }
 
 void ConfigMgr::LoadConfig(Action action) {
   if (isLoad) {

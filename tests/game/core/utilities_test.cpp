@@ -2,6 +2,8 @@
 // player that draws on it.
 #include <gtest/gtest.h>
 
+#include "game/core/TextFill.h"
+
 #include <cmath>
 #include <set>
 #include <string>
@@ -329,3 +331,19 @@ TEST_F(Tree, NodeLookupsAndMothers) {
 }
 
 }  // namespace
+
+TEST(TextFill, HolesAreFilledInOnePass) {
+  struct Case {
+    const char* pattern;
+    std::initializer_list<std::string_view> values;
+    const char* filled;
+  };
+  const Case cases[] = {
+      {"gmvrt_kiln/{0}_{1}_{2}/", {"inkwayg", "android", "1.0.1"}, "gmvrt_kiln/inkwayg_android_1.0.1/"},
+      {"需要下载{0}M热更文件,是否下载?", {"2.35"}, "需要下载2.35M热更文件,是否下载?"},
+      {"{0}{0}", {"a"}, "aa"},
+      {"{0}/{1}", {"{1}", "b"}, "{1}/b"},  // a value holding a hole stays as it is
+      {"{2} {x} {} {", {"a"}, "{2} {x} {} {"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FillPlaceholders(c.pattern, c.values), c.filled) << c.pattern;
+}
