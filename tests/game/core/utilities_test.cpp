@@ -2,8 +2,6 @@
 // player that draws on it.
 #include <gtest/gtest.h>
 
-#include "game/core/TextFill.h"
-
 #include <cmath>
 #include <set>
 #include <string>
@@ -15,6 +13,7 @@
 #include "game/core/JumpCorl.h"
 #include "game/core/RecycleMgr.h"
 #include "game/core/ScreenNotifier.h"
+#include "game/core/TextFill.h"
 #include "game/core/Tools.h"
 #include "host/content/template.h"
 #include "host/core/engine.h"
