@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,15 +73,8 @@ class Formatter : public CLI::Formatter {
     return opt->get_option_text().empty() ? "" : " " + opt->get_option_text();
   }
 };
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  CLI::App cli{"Inkway: draw one stroke, get the car to the flag."};
-  cli.footer(kFooter);
-  cli.formatter(std::make_shared<Formatter>());
-  cli.set_version_flag("--version", "inkway " INKWAY_VERSION, "Print the program's version and exit");
-  ApplicationOptions options;
+// The run's options: where it writes and reads, how it shows and what it reports to.
+void addRunOptions(CLI::App& cli, ApplicationOptions& options) {
   cli.add_flag("--headless", options.frontend.headless, "Run without a window or audio device");
   cli.add_option("--frames", options.frames, "Stop after N frames")->option_text("N")->check(kNotNegative);
   cli.add_option("--log", options.logFile, "Also write the log to FILE")->option_text("FILE");
@@ -122,9 +116,11 @@ int main(int argc, char** argv) {
   cli.add_option("--data-dir", options.dataDir,
                  "App data directory: preferences, save, packs (default: $XDG_DATA_HOME/inkway)")
       ->option_text("DIR");
+}
 
-  Mode mode;
-  const int levels = levelplay::BuiltLevelCount();
+// The modes, which exclude each other, except that --level N sets where --autoplay starts and which level
+// --check-levels checks.
+void addModes(CLI::App& cli, Mode& mode, int levels) {
   auto* level =
       cli.add_option("--level", mode.level, "Play level N at once (after the hot update, its size prompt accepted)")
           ->option_text("N")
@@ -156,18 +152,15 @@ int main(int argc, char** argv) {
                                 "exit 0 when it ends as recorded, 1 when not")
                      ->option_text("FILE")
                      ->check(CLI::ExistingFile);
-  cli.add_option("--fps", options.fps,
-                 "Frames per second: at most N in a window (vsync off), exactly N of simulated time headless")
-      ->option_text("N")
-      ->check(CLI::Range(1, 1000));
-  // The modes exclude each other, except that --level N sets where --autoplay starts and which level
-  // --check-levels checks.
   const std::vector<CLI::Option*> modes{level,       autoplay,  check,     showcase, renderShowcase,
                                         physicsDemo, playSound, bootScene, replay};
   for (size_t i = 0; i < modes.size(); ++i)
     for (size_t j = i + 1; j < modes.size(); ++j)
       if (!(modes[i] == level && (modes[j] == autoplay || modes[j] == check))) modes[i]->excludes(modes[j]);
+}
 
+// The command line parsed: nullopt to go on, else the exit code (help, version, a usage error).
+std::optional<int> parse(CLI::App& cli, int argc, char** argv) {
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -178,44 +171,72 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "inkway: %s (see inkway --help)\n", e.what());
     return kUsageError;
   }
-  if (mode.level > levels) {  // no levels built: the range check above could not say so
+  return std::nullopt;
+}
+
+// What the parser could not check: a level that is built, a data directory the run can write, a record that checks
+// out. False after saying why on standard error.
+bool usable(const ApplicationOptions& options, const Mode& mode, int levels) {
+  if (mode.level > levels) {  // no levels built: the range check could not say so
     std::fprintf(stderr, "inkway: --level: no level %d is built (the built packs hold %d levels)\n", mode.level,
                  levels);
-    return kUsageError;
+    return false;
   }
-
   {
     // A data directory the run cannot write is refused before anything runs: the game could neither save nor
     // install its packs. (Quietly: the one line below says it.)
     host::setLogToStderr(false);
     host::io::setDataDir(options.dataDir);
     std::string why;
-    const bool usable = host::io::dataDirUsable(&why);
+    const bool writable = host::io::dataDirUsable(&why);
     host::setLogToStderr(true);
-    if (!usable) {
+    if (!writable) {
       std::fprintf(stderr, "inkway: --data-dir: %s\n", why.c_str());
-      return kUsageError;
+      return false;
     }
   }
+  if (mode.replay.empty()) return true;
+  AttemptRecord record;  // a record that does not check out is a usage error, like a script
+  std::string error;
+  if (!AttemptRecord::read(mode.replay, record, error)) {
+    std::fprintf(stderr, "inkway: --replay: %s is not an attempt record: %s\n", mode.replay.c_str(), error.c_str());
+    return false;
+  }
+  if (record.level > levels) {
+    std::fprintf(stderr, "inkway: --replay: the attempt is of level %d, which is not built\n", record.level);
+    return false;
+  }
+  return true;
+}
 
-  if (!mode.replay.empty()) {  // a record that does not check out is a usage error, like a script
-    AttemptRecord record;
-    std::string error;
-    if (!AttemptRecord::read(mode.replay, record, error)) {
-      std::fprintf(stderr, "inkway: --replay: %s is not an attempt record: %s\n", mode.replay.c_str(), error.c_str());
-      return kUsageError;
-    }
-    if (record.level > levels) {
-      std::fprintf(stderr, "inkway: --replay: the attempt is of level %d, which is not built\n", record.level);
-      return kUsageError;
-    }
-  }
+// Runs the chosen mode; the program's exit code.
+int run(const ApplicationOptions& options, const Mode& mode, int levels) {
   if (mode.checkLevels)  // each trial builds an application of its own
-    return mode.level > 0
-               ? levelplay::CheckLevels(mode.level, mode.level, options, mode.randomStrokes)
-               : levelplay::CheckLevels(1, levels, options, mode.randomStrokes);  // each trial builds an application
+    return levelplay::CheckLevels(mode.level > 0 ? mode.level : 1, mode.level > 0 ? mode.level : levels, options,
+                                  mode.randomStrokes);
   std::unique_ptr<Application> app = Application::create(options);
   if (!app) return kUsageError;  // an option that did not check out, already logged
   if (!StartMode(*app, mode, levels)) return 1;
   return app->run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"Inkway: draw one stroke, get the car to the flag."};
+  cli.footer(kFooter);
+  cli.formatter(std::make_shared<Formatter>());
+  cli.set_version_flag("--version", "inkway " INKWAY_VERSION, "Print the program's version and exit");
+  ApplicationOptions options;
+  addRunOptions(cli, options);
+  Mode mode;
+  const int levels = levelplay::BuiltLevelCount();
+  addModes(cli, mode, levels);
+  cli.add_option("--fps", options.fps,
+                 "Frames per second: at most N in a window (vsync off), exactly N of simulated time headless")
+      ->option_text("N")
+      ->check(CLI::Range(1, 1000));
+  if (std::optional<int> exit = parse(cli, argc, argv)) return *exit;
+  if (!usable(options, mode, levels)) return kUsageError;
+  return run(options, mode, levels);
 }
