@@ -19,7 +19,7 @@
 
 #include "demos/physics/playground.h"
 #include "host/core/engine.h"
-#include "host/physics/detail/body.h"
+#include "host/physics/detail/world_impl.h"
 #include "host/physics/detail/wheel_solver.h"
 #include "host/physics/rigid_body.h"
 #include "host/physics/wheel_collider.h"

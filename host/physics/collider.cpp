@@ -2,16 +2,9 @@
 
 #include <cmath>
 
-#include "host/physics/detail/body.h"
+#include "host/physics/detail/world_impl.h"
 
 namespace host::physics {
-
-namespace {
-detail::WorldImpl* worldImpl() {
-  PhysicsWorld* w = findSystem<PhysicsWorld>();
-  return w ? &w->impl() : nullptr;
-}
-}  // namespace
 
 Collider::Collider() : m_impl(std::make_unique<detail::ColliderImpl>()) {
   m_impl->self = this;
@@ -20,18 +13,18 @@ Collider::Collider() : m_impl(std::make_unique<detail::ColliderImpl>()) {
 
 Collider::~Collider() {
   if (m_impl->body || m_impl->pending)
-    if (detail::WorldImpl* w = worldImpl()) w->colliderDisabled(*this);
+    if (detail::WorldImpl* w = detail::currentWorld()) w->colliderDisabled(*this);
 }
 
 void Collider::onEnable() {
   // The box is known only once the derived part exists.
   m_impl->box = dynamic_cast<BoxCollider*>(this);
   if (!m_impl->box) return;
-  if (detail::WorldImpl* w = worldImpl()) w->queueCollider(*this);
+  if (detail::WorldImpl* w = detail::currentWorld()) w->queueCollider(*this);
 }
 
 void Collider::onDisable() {
-  if (detail::WorldImpl* w = worldImpl()) w->colliderDisabled(*this);
+  if (detail::WorldImpl* w = detail::currentWorld()) w->colliderDisabled(*this);
 }
 
 void Collider::setTrigger(bool on) {
@@ -39,7 +32,7 @@ void Collider::setTrigger(bool on) {
   m_isTrigger = on;
   // A trigger is a separate object in the simulation: the collider joins again as the other kind.
   if (m_impl->body)
-    if (detail::WorldImpl* w = worldImpl()) {
+    if (detail::WorldImpl* w = detail::currentWorld()) {
       w->colliderDisabled(*this);
       w->queueCollider(*this);
     }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "host/core/node.h"
-#include "host/physics/detail/body.h"
+#include "host/physics/detail/world_impl.h"
 
 namespace host::physics {
 
@@ -12,30 +12,25 @@ using detail::toBt;
 using detail::toHost;
 
 namespace {
-detail::WorldImpl* worldImpl() {
-  PhysicsWorld* w = findSystem<PhysicsWorld>();
-  return w ? &w->impl() : nullptr;
-}
-
 /// The Bullet body while it simulates as a dynamic body, after taking any pose code gave the node.
 btRigidBody* liveDynamic(detail::Body* b) {
   if (!b || !b->inWorld || !b->dynamic()) return nullptr;
-  if (detail::WorldImpl* w = worldImpl()) w->syncBody(*b);
+  if (detail::WorldImpl* w = detail::currentWorld()) w->syncBody(*b);
   return b->inWorld ? b->object.get() : nullptr;
 }
 }  // namespace
 
 RigidBody::~RigidBody() {
   if (m_body)
-    if (detail::WorldImpl* w = worldImpl()) w->rigidBodyDisabled(*this);
+    if (detail::WorldImpl* w = detail::currentWorld()) w->rigidBodyDisabled(*this);
 }
 
 void RigidBody::onEnable() {
-  if (detail::WorldImpl* w = worldImpl()) w->rigidBodyEnabled(*this);
+  if (detail::WorldImpl* w = detail::currentWorld()) w->rigidBodyEnabled(*this);
 }
 
 void RigidBody::onDisable() {
-  if (detail::WorldImpl* w = worldImpl()) w->rigidBodyDisabled(*this);
+  if (detail::WorldImpl* w = detail::currentWorld()) w->rigidBodyDisabled(*this);
 }
 
 void RigidBody::setMass(float kg) {
@@ -48,14 +43,14 @@ void RigidBody::setKinematic(bool on) {
   if (m_kinematic == on) return;
   m_kinematic = on;
   if (m_body)
-    if (detail::WorldImpl* w = worldImpl()) w->motionChanged(*m_body);
+    if (detail::WorldImpl* w = detail::currentWorld()) w->motionChanged(*m_body);
 }
 
 void RigidBody::setUseGravity(bool on) {
   if (m_useGravity == on) return;
   m_useGravity = on;
   if (m_body)
-    if (detail::WorldImpl* w = worldImpl()) w->gravityChanged(*m_body);
+    if (detail::WorldImpl* w = detail::currentWorld()) w->gravityChanged(*m_body);
 }
 
 void RigidBody::setDamping(float linear, float angular) {

@@ -1,31 +1,24 @@
 #include "host/physics/wheel_collider.h"
 
-#include "host/physics/detail/body.h"
+#include "host/physics/detail/world_impl.h"
 
 namespace host::physics {
 
 using detail::toHost;
 
-namespace {
-detail::WorldImpl* worldImpl() {
-  PhysicsWorld* w = findSystem<PhysicsWorld>();
-  return w ? &w->impl() : nullptr;
-}
-}  // namespace
-
 WheelCollider::WheelCollider() : m_impl(std::make_unique<detail::WheelImpl>()) { m_impl->self = this; }
 
 WheelCollider::~WheelCollider() {
   if (m_impl->body || m_impl->pending)
-    if (detail::WorldImpl* w = worldImpl()) w->wheelDisabled(*this);
+    if (detail::WorldImpl* w = detail::currentWorld()) w->wheelDisabled(*this);
 }
 
 void WheelCollider::onEnable() {
-  if (detail::WorldImpl* w = worldImpl()) w->queueWheel(*this);
+  if (detail::WorldImpl* w = detail::currentWorld()) w->queueWheel(*this);
 }
 
 void WheelCollider::onDisable() {
-  if (detail::WorldImpl* w = worldImpl()) w->wheelDisabled(*this);
+  if (detail::WorldImpl* w = detail::currentWorld()) w->wheelDisabled(*this);
 }
 
 bool WheelCollider::isGrounded() const { return m_impl->wheel.state.grounded; }

@@ -1,6 +1,9 @@
 // GLSL sources of the GL renderer. Each is written once in the common subset of GLSL 3.30 core and GLSL ES 3.00
 // (explicit attribute and output locations, texture(), no integer textures, no geometry stages); only the header
 // differs between the two.
+#include <epoxy/gl.h>
+
+#include "host/core/log.h"
 #include "host/render/gl_renderer.h"
 
 namespace host::render {
@@ -162,6 +165,67 @@ std::string GlRenderer::shaderSource(ShaderProgram program, bool vertex, bool es
       break;
   }
   return s;
+}
+
+namespace {
+
+GLuint compileStage(GLenum stage, const std::string& source, const char* what) {
+  GLuint s = glCreateShader(stage);
+  const char* src = source.c_str();
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    logError(std::string("shader ") + what + (stage == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") +
+             " does not compile: " + log);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+const char* programName(ShaderProgram p) {
+  switch (p) {
+    case ShaderProgram::Mesh:
+      return "mesh";
+    case ShaderProgram::Particles:
+      return "particles";
+    case ShaderProgram::Ui:
+      return "ui";
+  }
+  return "?";
+}
+
+}  // namespace
+
+unsigned GlRenderer::compileProgram(ShaderProgram program, bool es) {
+  const char* name = programName(program);
+  GLuint vs = compileStage(GL_VERTEX_SHADER, shaderSource(program, true, es), name);
+  GLuint fs = compileStage(GL_FRAGMENT_SHADER, shaderSource(program, false, es), name);
+  if (!vs || !fs) {
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return 0;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    logError(std::string("shader ") + name + " does not link: " + log);
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
 }
 
 }  // namespace host::render
