@@ -64,8 +64,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<Application> app = Application::create(options);
   if (!app) return 1;
   host::Engine& engine = app->engine();
-  levelplay::CreateGameNodes();
-  if (!levelplay::InstallBuiltPacks()) return 1;
+  if (!levelplay::BootNow() || !levelplay::InstallBuiltPacks()) return 1;
   const int levels = levelplay::BuiltLevelCount();
   if (levels < 1) return 1;
 

@@ -120,8 +120,7 @@ StrokeRun strokeRun(int blocks, bool release, bool press = true) {
     run.nullRenderer = dynamic_cast<host::render::NullRenderer*>(engine.find<host::render::Renderer>()) != nullptr;
     run.uiBridge = engine.find<host::ui::UiBridge>() != nullptr;
     host::input::InputSystem& input = engine.get<host::input::InputSystem>();
-    levelplay::CreateGameNodes();
-    if (!levelplay::InstallBuiltPacks()) return run;
+    if (!levelplay::BootNow() || !levelplay::InstallBuiltPacks()) return run;
     levelplay::StartLevelPlay(1);
     auto armed = [] {
       GamingManager* gm = GamingManager::ins.get();

@@ -55,8 +55,7 @@ Round playOnce(const std::string& screen) {
       asked = true;
       round.won = won;
     };
-    levelplay::CreateGameNodes();
-    if (levelplay::InstallBuiltPacks()) {
+    if (levelplay::BootNow() && levelplay::InstallBuiltPacks()) {
       levelplay::StartLevelPlay(1);
       auto armed = [] {
         GamingManager* gm = GamingManager::ins.get();

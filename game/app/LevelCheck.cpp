@@ -138,8 +138,7 @@ BatteryResult PlayBattery(int level, int strokes, unsigned seed, const std::stri
     return out;
   }
   host::Engine& engine = app->engine();
-  CreateGameNodes();
-  if (!InstallBuiltPacks()) {
+  if (!BootNow() || !InstallBuiltPacks()) {
     out.built = false;
     return out;
   }
@@ -274,8 +273,7 @@ TrialResult PlayTrial(int level, const TrialStroke& stroke, const std::string& d
       result.won = r.outcome == "won";
       result.record = r;
     };
-    CreateGameNodes();
-    if (InstallBuiltPacks()) {
+    if (BootNow() && InstallBuiltPacks()) {
       StartLevelPlay(level);
       int frames = 0;
       auto armed = [] {

@@ -6,11 +6,9 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "game/audio/SoundMgr.h"
-#include "game/audio/VibrationController.h"
+#include "game/flow/GameEnter.h"
 #include "game/flow/GameMgr.h"
 #include "game/flow/PlayerDataMgr.h"
-#include "game/flow/timeaxismanager.h"
 #include "game/level/DrawLine.h"
 #include "game/level/GamingManager.h"
 #include "game/level/GuidePath.h"
@@ -21,7 +19,6 @@
 #include "game/ui/MainGuiMgr.h"
 #include "game/ui/PlayLoop.h"
 #include "host/content/library.h"
-#include "host/content/template.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
 #include "host/input/frontend.h"
@@ -97,22 +94,23 @@ void HotUpdateThen(std::function<void()> done) {
   ABUpdateMgr::Instance()->CheckUpdate(std::move(done), GameMgr::Instance());
 }
 
-host::Node* CreateGameNodes() {
-  host::Engine& engine = host::engine();
-  host::Node* boot = engine.createNode("GameEnter");
-  engine.markPersistent(boot);
-  boot->addComponent<GameMgr>();
-  boot->addComponent<GamingManager>();
-  boot->addComponent<timeaxismanager>();
-  boot->addComponent<VibrationController>();
-  if (!SoundMgr::Instance()) createSoundMgr(boot->createChild("SoundMgr"));
-  if (auto root = host::content::resources().findTemplate("UI/UIRoot")) {
-    host::Node* ui = root->instantiate(boot);
-    if (auto* gui = ui->getComponent<MainGuiMgr>()) gui->Init();
-  } else {
-    host::logError("the build carries no UI/UIRoot; pages cannot open");
-  }
-  return boot;
+namespace {
+bool boot(std::function<void()> then, bool now) {
+  return BootGame(
+      [then = std::move(then)]() mutable {
+        if (GameEnter* enter = GameEnter::Instance())
+          enter->takeOver = std::move(then);
+        else
+          host::logError("the boot scene has no GameEnter: the run cannot go on");
+      },
+      now);
+}
+}  // namespace
+
+bool BootThen(std::function<void()> then) { return boot(std::move(then), false); }
+
+bool BootNow() {
+  return boot([] {}, true);
 }
 
 void RebuildLevel(int level) {

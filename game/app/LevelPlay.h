@@ -2,8 +2,9 @@
 // Playing levels without the boot pages: what `inkway --level N`, `inkway --autoplay`, the level checker, the level
 // tests and the stroke benchmark share, each in an Application (Application.h).
 //
-//   host::Node* boot = CreateGameNodes();  // the persistent boot node: flow, level controller, pages, sound
+//   BootThen(next);                      // the boot scene, as every run opens it; then `next` instead of the loading page
 //   HotUpdateThen(next);                 // the packs from the object storage, the size prompt accepted
+//   BootNow();                           // (tools and tests) the boot scene opened at once; the caller goes on
 //   InstallBuiltPacks();                 // (tools and tests) the built packs copied into the pack folder
 //   StartLevelPlay(3);                   // tables and save, then GameMgr.GameStart(level 3)
 //
@@ -18,9 +19,6 @@
 #include "host/core/component.h"
 #include "host/core/math.h"
 
-namespace host {
-class Node;
-}
 
 namespace levelplay {
 
@@ -28,14 +26,20 @@ namespace levelplay {
 /// of the data directory, as the hot update would download it. False (logged) when the built tree is missing.
 bool InstallBuiltPacks();
 
-/// Runs the hot update from the object storage as the boot does, hosted on the flow controller (`CreateGameNodes`
-/// first), with the player's answers given: the download size is accepted; a failure (version, catalogue or a pack)
+/// Runs the hot update from the object storage as the boot does, hosted on the flow controller (after the boot
+/// node is up), with the player's answers given: the download size is accepted; a failure (version, catalogue or a pack)
 /// is logged ("hot update failed: ...") and quits with exit code 1. `done` runs once the packs are in.
 void HotUpdateThen(std::function<void()> done);
 
-/// Makes the persistent boot node of a level run: the game flow controller, the level controller (the timer host),
-/// the stamina manager, sound and vibration, and the page manager with its built-in root. Returns the node.
-host::Node* CreateGameNodes();
+/// Opens the boot scene "Scenes/GameStart" as the plain boot does (its persistent boot node: the flow controller,
+/// the level controller, the stamina manager, sound, vibration, telemetry and the page manager; the store-login
+/// bridge) and, once the boot node has started, runs `then` in place of the loading page. False (logged) when the
+/// build has no boot scene.
+bool BootThen(std::function<void()> then);
+
+/// The boot scene opened at once, before the first frame, for tools and tests that go on by themselves (the boot
+/// node's start then does nothing more). False (logged) when the build has no boot scene.
+bool BootNow();
 
 /// Reads the tables and the player's save, then starts `level` through GameMgr.GameStart. `started` runs once the
 /// level is in place.

@@ -33,25 +33,19 @@ bool openBootScene(host::Engine& engine, const std::string& file) {
   return true;
 }
 
-bool playSound(host::Engine& engine, const std::string& name) {
-  // Listening to one sound: the flow controller (build settings, the loader's routine host) and the built packs the
-  // clip is loaded from.
-  levelplay::CreateGameNodes();
-  SoundMgr* sounds = SoundMgr::Instance();
-  if (!sounds) {
-    host::Node* node = engine.createNode("SoundMgr");
-    engine.markPersistent(node);
-    createSoundMgr(node);
-  }
-  levelplay::HotUpdateThen([name] {
-    SoundMgr* sounds = SoundMgr::Instance();
-    if (!sounds) return;
-    if (name == MusicName::bgm)
-      sounds->PlayMusic(name, true);
-    else
-      sounds->PlaySound(name, 1);
+bool playSound(const std::string& name) {
+  // Listening to one sound: the boot node (build settings, the loader's routine host, the sound manager) and the
+  // built packs the clip is loaded from.
+  return levelplay::BootThen([name] {
+    levelplay::HotUpdateThen([name] {
+      SoundMgr* sounds = SoundMgr::Instance();
+      if (!sounds) return;
+      if (name == MusicName::bgm)
+        sounds->PlayMusic(name, true);
+      else
+        sounds->PlaySound(name, 1);
+    });
   });
-  return true;
 }
 
 }  // namespace
@@ -66,7 +60,7 @@ bool StartMode(Application& app, const Mode& mode, int levels) {
   } else if (mode.physicsDemo) {
     host::physics::buildPhysicsDemo(engine);
   } else if (!mode.playSound.empty()) {
-    ok = playSound(engine, mode.playSound);
+    ok = playSound(mode.playSound);
   } else if (!mode.bootScene.empty()) {
     ok = openBootScene(engine, mode.bootScene);
   } else if (!mode.replay.empty()) {
@@ -76,20 +70,20 @@ bool StartMode(Application& app, const Mode& mode, int levels) {
       host::logError("--replay " + mode.replay + ": " + (error.empty() ? "no such level is built" : error));
       return false;
     }
-    levelplay::CreateGameNodes();
-    levelplay::HotUpdateThen([record] { levelplay::StartReplay(record); });
+    ok = levelplay::BootThen([record] { levelplay::HotUpdateThen([record] { levelplay::StartReplay(record); }); });
   } else if (mode.level > 0 || mode.autoplay) {
-    // Straight into a level, past the home page, as GameMgr.GameStart starts one.
-    // The flow controller first: it holds the build settings and hosts the hot update, which brings the packs
-    // (its size prompt accepted) before the level loads.
-    levelplay::CreateGameNodes();
+    // Straight into a level, past the home page, as GameMgr.GameStart starts one. The boot node first: its flow
+    // controller holds the build settings and hosts the hot update, which brings the packs (its size prompt
+    // accepted) before the level loads.
     const int first = mode.level > 0 ? mode.level : 1;
     const bool autoplay = mode.autoplay;
-    levelplay::HotUpdateThen([autoplay, first, levels, level = mode.level] {
-      if (autoplay)
-        levelplay::StartAutoplay(first, levels);
-      else
-        levelplay::StartLevelPlay(level);
+    ok = levelplay::BootThen([autoplay, first, levels, level = mode.level] {
+      levelplay::HotUpdateThen([autoplay, first, levels, level] {
+        if (autoplay)
+          levelplay::StartAutoplay(first, levels);
+        else
+          levelplay::StartLevelPlay(level);
+      });
     });
   } else {
     // The boot scene's loading page runs the tables, the hot update and the menu scene.

@@ -15,6 +15,12 @@ void GameEnter::start() {
   host::engine().markPersistent(node());
   MainGuiMgr* gui = mainGuiMgr.get();
   if (gui) gui->Init();
+  if (takeOver) {
+    Action next = std::move(takeOver);
+    takeOver = nullptr;
+    next();
+    return;
+  }
   if (gui && host::content::schemas().find("PageLoading")) {
     gui->OpenUI(UIType::PageLoading, {}, {});
     return;
@@ -77,14 +83,18 @@ void GameEnter::LoadingEnd(Action action) {
   });
 }
 
-bool BootGame(std::function<void()> opened) {
+bool BootGame(std::function<void()> opened, bool now) {
   std::shared_ptr<const host::content::Template> boot = host::content::resources().findTemplate("Scenes/GameStart");
   if (!boot) {
     host::logError("启动场景不存在: Scenes/GameStart");
     return false;
   }
-  host::engine().replaceScenes(boot->buildScene("GameStart"), [opened = std::move(opened)](host::Scene*) {
+  auto then = [opened = std::move(opened)](host::Scene*) {
     if (opened) opened();
-  });
+  };
+  if (now)
+    host::engine().replaceScenesNow(boot->buildScene("GameStart"), std::move(then));
+  else
+    host::engine().replaceScenes(boot->buildScene("GameStart"), std::move(then));
   return true;
 }

@@ -23,6 +23,10 @@ class GameEnter : public ComponentSingleton<GameEnter> {
 
   /// The page manager of the boot scene (set with the scene content).
   host::Weak<MainGuiMgr> mainGuiMgr;
+  /// What the run does once the boot node has started, in place of the loading page's boot (tables, save, hot
+  /// update, menu): the level modes, the level checker, the level tests and the benchmarks set it when the boot scene
+  /// opens (BootGame's `opened`), so every run has the same boot node and differs only in what it does next.
+  Action takeOver;
 
   void start() override;
   /// Loads the configuration tables, then the player's save (read or created), then runs `action`.
@@ -36,5 +40,6 @@ class GameEnter : public ComponentSingleton<GameEnter> {
 
 /// Opens the built-in boot scene "Scenes/GameStart" in place of every open scene. False (logged) when the build
 /// has no boot scene. `opened` runs once the scene is in place, after its components' created hooks (the build
-/// settings are then set) and before their start hooks begin the boot.
-bool BootGame(std::function<void()> opened = {});
+/// settings are then set) and before their start hooks begin the boot. With `now`, the scene opens at once (tools
+/// and tests that build before the first frame), else at the end of this frame.
+bool BootGame(std::function<void()> opened = {}, bool now = false);

@@ -98,6 +98,30 @@ void Engine::replaceScenes(std::unique_ptr<Scene> scene, std::function<void(Scen
   m_pendingSceneOpened = std::move(onOpened);
 }
 
+void Engine::replaceScenesNow(std::unique_ptr<Scene> scene, std::function<void(Scene*)> onOpened) {
+  replaceScenes(std::move(scene), std::move(onOpened));
+  openPendingScene();
+}
+
+void Engine::openPendingScene() {
+  auto scene = std::move(m_pendingScene);
+  auto opened = std::move(m_pendingSceneOpened);
+  m_pendingSceneOpened = {};
+  std::vector<Weak<Node>> closing;
+  for (auto& s : m_scenes) closeScene(*s, closing);
+  for (auto& w : closing)
+    if (Node* r = w.get()) runDestroyHooks(r);
+  m_scenes.clear();
+  m_scenes.push_back(std::move(scene));
+  m_active = m_scenes.back().get();
+  std::vector<Weak<Node>> opening;
+  for (auto& r : m_active->m_roots) opening.emplace_back(r.get());
+  for (auto& w : opening)
+    if (Node* r = w.get()) awaken(r);
+  if (opened) opened(m_active);
+  flushDestroyQueue();
+}
+
 Node* Engine::createNode(std::string name, Node* parent) {
   if (parent) return parent->createChild(std::move(name));
   if (!m_active) m_active = createScene("Main", true);
@@ -387,24 +411,7 @@ void Engine::runFrame() {
   m_endOfFrame.clear();
   for (auto& fn : calls) fn();
   flushDestroyQueue();
-  if (m_pendingScene) {
-    auto scene = std::move(m_pendingScene);
-    auto opened = std::move(m_pendingSceneOpened);
-    m_pendingSceneOpened = {};
-    std::vector<Weak<Node>> closing;
-    for (auto& s : m_scenes) closeScene(*s, closing);
-    for (auto& w : closing)
-      if (Node* r = w.get()) runDestroyHooks(r);
-    m_scenes.clear();
-    m_scenes.push_back(std::move(scene));
-    m_active = m_scenes.back().get();
-    std::vector<Weak<Node>> opening;
-    for (auto& r : m_active->m_roots) opening.emplace_back(r.get());
-    for (auto& w : opening)
-      if (Node* r = w.get()) awaken(r);
-    if (opened) opened(m_active);
-    flushDestroyQueue();
-  }
+  if (m_pendingScene) openPendingScene();
   for (size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->onEndOfFrame();
   compactHookLists();
 }

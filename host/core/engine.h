@@ -122,6 +122,8 @@ class Engine {
   /// At the end of this frame: every open scene except the persistent one is destroyed and `scene` becomes the
   /// only open and active scene; `onOpened` then runs (the scene's components have had their created hooks).
   void replaceScenes(std::unique_ptr<Scene> scene, std::function<void(Scene*)> onOpened = {});
+  /// replaceScenes at once, between frames (tools and tests that build a scene before the first frame).
+  void replaceScenesNow(std::unique_ptr<Scene> scene, std::function<void(Scene*)> onOpened = {});
 
   /// Creates a node under `parent`, or as a root of the active scene.
   Node* createNode(std::string name, Node* parent = nullptr);
@@ -208,6 +210,8 @@ class Engine {
   /// Marks `scene` closing (nothing made in it starts any more) and adds its roots to `roots`.
   void closeScene(Scene& scene, std::vector<Weak<Node>>& roots);
   void flushDestroyQueue();
+  /// The scene replaceScenes asked for takes the open scenes' place.
+  void openPendingScene();
   /// Components whose class uses one per-frame hook, in enabling order; nullptr holes until compaction.
   struct HookList {
     std::vector<Component*> items;

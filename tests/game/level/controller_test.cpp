@@ -220,7 +220,7 @@ TEST(InstallBuiltPacks, ALinkInThePackFolderIsReplacedNotWrittenThrough) {
   fs::create_directories(options.dataDir);
   auto app = Application::create(options);
   ASSERT_NE(app, nullptr);
-  levelplay::CreateGameNodes();  // the flow controller holds the build settings the pack folder comes from
+  ASSERT_TRUE(levelplay::BootNow());  // the flow controller holds the build settings of the pack folder
   ABMgr::Instance()->LoadAssetPath();
   ASSERT_FALSE(ABMgr::Instance()->abRootPath.empty());
   const std::string dest = ABMgr::Instance()->abRootPath;

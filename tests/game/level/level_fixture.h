@@ -35,7 +35,7 @@ class LevelFixture : public ::testing::Test {
     m_app = Application::create(options);
     ASSERT_NE(m_app, nullptr);
     GamingManager::resultObserver = [this](bool won) { results.push_back(won); };
-    levelplay::CreateGameNodes();
+    ASSERT_TRUE(levelplay::BootNow());
     ASSERT_TRUE(levelplay::InstallBuiltPacks());
     for (auto& [k, v] : prefs) host::io::prefs().setString(k, v);
     levelplay::StartLevelPlay(level);
