@@ -1,7 +1,9 @@
 #include "game/app/LevelPlay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -168,30 +170,81 @@ void PointerStroke::update() {
   node()->destroy();  // the node was made for the stroke: it goes with it
 }
 
+namespace {
+// A finger along screen points handed over by `points` on the step's first frame: down on the first, one point a
+// frame, up on the frame after the last unless `release` is false (the finger stays down for the next steps).
+host::input::StepResult fingerAlong(host::input::StepContext& ctx,
+                                    const std::function<std::vector<host::Vec2>()>& points, bool release) {
+  if (ctx.frame == 0) {
+    const std::vector<host::Vec2> pts = points();
+    if (pts.empty()) {
+      ctx.fail("no level with a guide path is in place");
+      return host::input::StepResult::Done;
+    }
+    nlohmann::json list = nlohmann::json::array();
+    for (const host::Vec2& p : pts) list.push_back({p.x, p.y});
+    ctx.state["points"] = list;
+    ctx.input.pressPointer({pts[0].x, pts[0].y});
+    return host::input::StepResult::Continue;
+  }
+  const nlohmann::json& list = ctx.state["points"];
+  const size_t i = static_cast<size_t>(ctx.frame);
+  if (i < list.size()) {
+    ctx.input.movePointer({list[i][0].get<float>(), list[i][1].get<float>()});
+    return host::input::StepResult::Continue;
+  }
+  if (release) ctx.input.releasePointer();
+  return host::input::StepResult::Done;
+}
+}  // namespace
+
+std::vector<host::Vec2> WorldScreenPath(const std::vector<host::Vec2>& corners, float spacing) {
+  std::vector<host::Vec2> out;
+  host::render::Camera* cam = host::render::Camera::main();
+  if (!cam || corners.empty() || !(spacing > 0)) return out;
+  auto toScreen = [cam](host::Vec2 w) {
+    const host::Vec3 s = cam->worldToScreenPoint({w.x, w.y, DrawLine::kPlaneZ});
+    return host::Vec2(s.x, s.y);
+  };
+  out.push_back(toScreen(corners.front()));
+  for (size_t i = 1; i < corners.size(); ++i) {
+    const float len = glm::distance(corners[i - 1], corners[i]);
+    const int n = std::clamp(static_cast<int>(std::ceil(len / spacing)), 1, 1000);
+    for (int k = 1; k <= n; ++k)
+      out.push_back(toScreen(corners[i - 1] + (corners[i] - corners[i - 1]) * (static_cast<float>(k) / n)));
+  }
+  return out;
+}
+
 void RegisterLevelScriptSteps() {
+  host::input::ScriptRunner::registerStep(
+      "draw_world",
+      [](host::input::StepContext& ctx) {
+        return fingerAlong(
+            ctx,
+            [&ctx] {
+              std::vector<host::Vec2> corners;
+              for (const nlohmann::json& p : ctx.step["draw_world"])
+                corners.emplace_back(p[0].get<float>(), p[1].get<float>());
+              return WorldScreenPath(corners);
+            },
+            ctx.step.value("lift", true));
+      },
+      [](const nlohmann::json& step) -> std::string {
+        const nlohmann::json& pts = step["draw_world"];
+        bool ok = pts.is_array() && !pts.empty() && pts.size() <= 1000;
+        for (const nlohmann::json& p : ok ? pts : nlohmann::json::array())
+          ok = ok && p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number() &&
+               std::abs(p[0].get<double>()) < 100 && std::abs(p[1].get<double>()) < 100;
+        if (!ok) return "\"draw_world\" takes 1 to 1000 points [x, y] of the stroke plane, each within 100 units";
+        if (step.contains("lift") && !step["lift"].is_boolean()) return "\"lift\" takes true or false";
+        return "";
+      });
   host::input::ScriptRunner::registerStep(
       "draw_guide",
       [](host::input::StepContext& ctx) {
-        if (ctx.frame == 0) {
-          const std::vector<host::Vec2> pts = GuideScreenPath();
-          if (pts.empty()) {
-            ctx.fail("no level with a guide path is in place");
-            return host::input::StepResult::Done;
-          }
-          nlohmann::json list = nlohmann::json::array();
-          for (const host::Vec2& p : pts) list.push_back({p.x, p.y});
-          ctx.state["points"] = list;
-          ctx.input.pressPointer({pts[0].x, pts[0].y});
-          return host::input::StepResult::Continue;
-        }
-        const nlohmann::json& list = ctx.state["points"];
-        const size_t i = static_cast<size_t>(ctx.frame);
-        if (i < list.size()) {
-          ctx.input.movePointer({list[i][0].get<float>(), list[i][1].get<float>()});
-          return host::input::StepResult::Continue;
-        }
-        ctx.input.releasePointer();
-        return host::input::StepResult::Done;
+        return fingerAlong(
+            ctx, [] { return GuideScreenPath(); }, true);
       },
       [](const nlohmann::json& step) -> std::string {
         return step["draw_guide"] == true ? "" : "\"draw_guide\" takes true";
@@ -227,7 +280,8 @@ void RegisterLevelScriptSteps() {
       [](const nlohmann::json& step) -> std::string {
         if (!host::input::wholeNumberIn(step["wait_level"], 1, std::numeric_limits<int>::max()))
           return "\"wait_level\" needs a level number";
-        if (step.contains("timeout") && !host::input::wholeNumberIn(step["timeout"], 1, std::numeric_limits<int>::max()))
+        if (step.contains("timeout") &&
+            !host::input::wholeNumberIn(step["timeout"], 1, std::numeric_limits<int>::max()))
           return "\"timeout\" must be a whole number of frames above 0";
         return "";
       });

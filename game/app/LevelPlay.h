@@ -52,6 +52,8 @@ void RebuildLevel(int level);
 /// The screen points (pixels, bottom-left origin) of the current level's guide path, `spacing` world units apart:
 /// what a finger would touch drawing it. Empty when no level with a guide path is built.
 std::vector<host::Vec2> GuideScreenPath(float spacing = 0.3f);
+/// The screen points of the polyline through `corners` (world x, y on the stroke plane), `spacing` apart.
+std::vector<host::Vec2> WorldScreenPath(const std::vector<host::Vec2>& corners, float spacing = 0.3f);
 
 /// The number of the level being played (the player's current level), or 0.
 int CurrentLevel();

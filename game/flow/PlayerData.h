@@ -35,16 +35,20 @@ class PlayerData : public DataConfigBase<int32_t> {
   std::vector<int32_t> skinIds;
   /// The stamina record.
   class strengthdata strengthdata;
+  /// The best stars won on each level, level 1 first (0: not won yet; levels past the end: not won). A save
+  /// written before stars existed has none and reads as no level won with stars.
+  std::vector<int32_t> levelStars;
 
   /// Does nothing (a hook of the row base).
   void Init() override {}
   /// Gives `power` and `strengthdata.nowstrength` the constants' palyEnergyCs where they are still -1. Does not save.
   void ReSet();
 
-  static constexpr auto Fields = std::make_tuple(
-      Stored("_token", &PlayerData::_token), Stored("_uuid", &PlayerData::_uuid),
-      Stored("playerId", &PlayerData::playerId), Stored("curLvId", &PlayerData::curLvId),
-      Stored("allLevel", &PlayerData::allLevel), Stored("gold", &PlayerData::gold), Stored("power", &PlayerData::power),
-      Stored("musicMute", &PlayerData::musicMute), Stored("soundMute", &PlayerData::soundMute),
-      Stored("skinIds", &PlayerData::skinIds), Stored("strengthdata", &PlayerData::strengthdata));
+  static constexpr auto Fields =
+      std::make_tuple(Stored("_token", &PlayerData::_token), Stored("_uuid", &PlayerData::_uuid),
+                      Stored("playerId", &PlayerData::playerId), Stored("curLvId", &PlayerData::curLvId),
+                      Stored("allLevel", &PlayerData::allLevel), Stored("gold", &PlayerData::gold),
+                      Stored("power", &PlayerData::power), Stored("musicMute", &PlayerData::musicMute),
+                      Stored("soundMute", &PlayerData::soundMute), Stored("skinIds", &PlayerData::skinIds),
+                      Stored("strengthdata", &PlayerData::strengthdata), Stored("levelStars", &PlayerData::levelStars));
 };

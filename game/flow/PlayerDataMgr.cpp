@@ -72,6 +72,21 @@ void repairProgress(PlayerData& p) {
   p.curLvId = cur;
 }
 
+/// Stars no win can earn (below 0, above three) or for levels no table can have: brought within them (and said).
+void repairStars(PlayerData& p) {
+  bool repaired = false;
+  if (p.levelStars.size() > static_cast<size_t>(ConstantDataMgr::kMostLevels)) {
+    p.levelStars.resize(static_cast<size_t>(ConstantDataMgr::kMostLevels));
+    repaired = true;
+  }
+  for (int32_t& s : p.levelStars) {
+    const int32_t fixed = std::clamp(s, 0, 3);
+    repaired = repaired || fixed != s;
+    s = fixed;
+  }
+  if (repaired) host::logWarning("save file stars out of range were repaired");
+}
+
 }  // namespace
 
 void PlayerDataMgr::Init() {
@@ -80,6 +95,7 @@ void PlayerDataMgr::Init() {
   if (playerData) {
     repairStamina(playerData->strengthdata);
     repairProgress(*playerData);
+    repairStars(*playerData);
   }
   if (!playerData) {
     playerData = std::make_unique<PlayerData>();
@@ -120,6 +136,11 @@ std::unique_ptr<PlayerData> PlayerDataMgr::ReadSaveFile() {
   }
   if (!wrongType.empty())
     host::logWarning("save file members of the wrong kind keep their new-player values: " + joined(wrongType));
+  // A save written before stars existed has no stars: expected, not a fault of the file.
+  if (const auto stars = std::find(missing.begin(), missing.end(), "levelStars"); stars != missing.end()) {
+    missing.erase(stars);
+    host::logInfo("save file from before stars: no level has stars yet");
+  }
   if (!missing.empty()) host::logWarning("save file lacks members, new-player values used: " + joined(missing));
   return record;
 }
@@ -142,6 +163,20 @@ void PlayerDataMgr::ToNextLevel() {
     playerData->allLevel = ConstantDataMgr::MaxLeave;
     playerData->curLvId = 1;
   }
+}
+
+int PlayerDataMgr::GetStars(int lv) const {
+  if (!playerData || lv < 1 || static_cast<size_t>(lv) > playerData->levelStars.size()) return 0;
+  return playerData->levelStars[static_cast<size_t>(lv) - 1];
+}
+
+bool PlayerDataMgr::RecordStars(int lv, int stars) {
+  if (!playerData || lv < 1 || lv > ConstantDataMgr::kMostLevels || stars < 1 || stars > 3) return false;
+  std::vector<int32_t>& all = playerData->levelStars;
+  if (all.size() < static_cast<size_t>(lv)) all.resize(static_cast<size_t>(lv), 0);
+  if (all[static_cast<size_t>(lv) - 1] >= stars) return false;
+  all[static_cast<size_t>(lv) - 1] = stars;
+  return true;
 }
 
 void PlayerDataMgr::ChanegPower(bool add, int count) {

@@ -9,7 +9,7 @@
 // The save file is one compact JSON object with the members of PlayerData in their order, e.g. a new player's:
 // {"_token":"","_uuid":"","playerId":1000001,"curLvId":1,"allLevel":1,"gold":0,"power":-1,"musicMute":false,
 //  "soundMute":false,"skinIds":[],"strengthdata":{"nowstrength":-1,"lastrecovetime":0,
-//  "infinitestrengthstarttime":0,"infinitevideotime":0}}
+//  "infinitestrengthstarttime":0,"infinitevideotime":0},"levelStars":[]}
 //
 // Damaged saves: a file that is not a JSON object is kept aside as "playerData.json.bad-<file time>" and a new
 // player starts; a member that is missing or of the wrong kind keeps its new-player value. Both are logged.
@@ -38,6 +38,12 @@ class PlayerDataMgr : public DataSingleton<PlayerDataMgr, PlayerData, int32_t> {
   /// After a win of the highest level reached: the next level, or level 1 with every level unlocked after the
   /// last one. Does not save.
   void ToNextLevel();
+
+  /// The best stars won on level `lv` (0: none yet, or no record).
+  int GetStars(int lv) const;
+  /// Keeps `stars` as level `lv`'s best when it beats the stored one (1 to 3; others are ignored). Does not save.
+  /// True when it was a new best.
+  bool RecordStars(int lv, int stars);
 
   int GetPower() const { return playerData->power; }
   /// Adds `count` to `power` (or subtracts it) and raises DelegateMgr::refershGold.

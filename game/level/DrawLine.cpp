@@ -5,6 +5,7 @@
 #include "game/core/EventManager.h"
 #include "game/level/GamingManager.h"
 #include "game/level/LevelCommon.h"
+#include "game/level/LevelInk.h"
 #include "game/level/TyreMove.h"
 #include "game/resources/LoadMgr.h"
 #include "game/ui/MainGuiMgr.h"
@@ -285,6 +286,14 @@ void DrawLine::createmesh(Vec3 createpos, bool forcecreate) {
       return;
     }
   }
+  if (GamingManager* gm = GamingManager::ins.get(); gm && gm->inkBudget() > 0 && !pointsList.back().empty()) {
+    const float next = glm::distance(pointsList.back().back(), Vec3(createpos.x, createpos.y, kPlaneZ));
+    if (inkUsed() + next > gm->inkBudget()) {
+      host::logInfo("the stroke has used its ink");
+      m_strokeEnded = true;
+      return;
+    }
+  }
   if (!meshbox) {
     host::logError(std::string("the block template ") + kBlockTemplate + " has not loaded; nothing is drawn");
     return;
@@ -299,6 +308,12 @@ void DrawLine::createmesh(Vec3 createpos, bool forcecreate) {
   pointsList.back().push_back(at);
   conectmesh(block);
   if (GamingManager* gm = GamingManager::ins.get()) gm->blockLaid(at);
+}
+
+float DrawLine::inkUsed() const {
+  float total = 0;
+  for (const std::vector<Vec3>& points : pointsList) total += level::PathLength(points);
+  return total;
 }
 
 void DrawLine::createcolliderbylist() {

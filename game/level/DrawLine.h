@@ -67,7 +67,10 @@ class DrawLine : public host::Component {
   /// Plays `record`'s stroke in this attempt instead of the pointer: each block at its fixed step, the release at
   /// its step. The level must be armed (its attempt at step 0) when it starts.
   void playRecorded(const AttemptRecord& record);
-  /// The stroke met an obstacle and ends there: nothing more is laid until the next attempt.
+  /// The length of the attempt's stroke so far, block to block (world units): the ink it used.
+  float inkUsed() const;
+  /// The stroke met an obstacle or used the level's ink budget and ends there: nothing more is laid until the next
+  /// attempt.
   bool strokeEnded() const { return m_strokeEnded; }
   /// The field of view fitted to a screen of w × h pixels: widened for screens narrower than 750:1334.
   static float FittedFieldOfView(float fieldOfView, float w, float h);

@@ -1,6 +1,7 @@
 #include "game/level/GamingManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -12,7 +13,9 @@
 #include "game/flow/PlayerDataMgr.h"
 #include "game/level/CarTriggers.h"
 #include "game/level/DrawLine.h"
+#include "game/level/GuidePath.h"
 #include "game/level/LevelCommon.h"
+#include "game/level/LevelInk.h"
 #include "game/level/TyreMove.h"
 #include "game/resources/LoadMgr.h"
 #include "game/resources/ResourceHost.h"
@@ -142,8 +145,10 @@ void GamingManager::holdLevel(host::Node* built) {
     m_lowestGround = std::min(m_lowestGround, centre - 0.5f * std::abs(b->size().y * scale.y));
   }
   if (m_lowestGround > 1e8f) m_lowestGround = -1e9f;  // a level without ground: only the view bounds it
+  readInkRule(built);
   m_step = -1;
   m_attempt = {};
+  m_lastStars = 0;
 }
 
 void GamingManager::initgamestate() {
@@ -166,6 +171,24 @@ void GamingManager::initgamestate() {
   m_attempt.level = PlayerDataMgr::Instance()->playerData ? PlayerDataMgr::Instance()->playerData->curLvId : 0;
   m_attempt.contentVersion = ResourceHost::config.version;
   m_attempt.fixedStep = host::engine().fixedDeltaTime();
+}
+
+void GamingManager::readInkRule(host::Node* built) {
+  // The level's own rule, else the guide path's length as the par and no budget.
+  m_inkPar = 0;
+  m_inkBudget = 0;
+  if (!built) return;
+  if (host::Node* tips = built->findDeep("Xuxian"))
+    if (auto* guide = tips->getComponent<GuidePath>()) m_inkPar = level::PathLength(guide->worldPoints());
+  if (auto* ink = built->getComponentInChildren<LevelInk>(true)) {
+    if (ink->par > 0 && std::isfinite(ink->par)) m_inkPar = ink->par;
+    if (ink->budget > 0 && std::isfinite(ink->budget)) m_inkBudget = ink->budget;
+  }
+}
+
+float GamingManager::inkUsed() const {
+  const DrawLine* d = _DrawLine.get();
+  return d ? d->inkUsed() : 0.0f;
 }
 
 void GamingManager::blockLaid(host::Vec3 at) {
@@ -322,7 +345,8 @@ void GamingManager::openResult(bool won) {
   if (resultObserver) resultObserver(won);
   // An observer that moved on to another level (autoplay) has left this attempt: no result page over the next one.
   if (m_attemptSerial != attempt) return;
-  if (MainGuiMgr* gui = MainGuiMgr::Ins()) gui->OpenUI(UIType::PageGameOver, {}, {won, CallBack(cleanUp())});
+  if (MainGuiMgr* gui = MainGuiMgr::Ins())
+    gui->OpenUI(UIType::PageGameOver, {}, {won, CallBack(cleanUp()), won ? m_lastStars : 0});
 }
 
 void GamingManager::win(host::Node* flage, bool isblue) {
@@ -344,7 +368,11 @@ void GamingManager::win(host::Node* flage, bool isblue) {
   level::playSound(MusicName::success);
   AdMgr::instance().StopRecord(nullptr, nullptr);
   PlayerDataMgr* pdm = PlayerDataMgr::Instance();
+  m_lastStars = level::StarsForInk(inkUsed(), m_inkPar);
+  host::logInfo("ink " + std::to_string(inkUsed()) + " of par " + std::to_string(m_inkPar) + ": " +
+                std::to_string(m_lastStars) + " stars");
   if (PlayerData* data = pdm->playerData.get()) {
+    pdm->RecordStars(data->curLvId, m_lastStars);
     if (data->curLvId == data->allLevel)
       pdm->ToNextLevel();
     else

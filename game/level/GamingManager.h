@@ -78,6 +78,16 @@ class GamingManager : public host::Component {
   static inline std::function<void(const AttemptRecord&)> outcomeObserver;
   /// What the last lost attempt left for the next one at its level (level 0: nothing).
   const level::FailureHint& failureHint() const { return m_hint; }
+  /// The built level's three-star par (its LevelInk par, else its guide path's length; 0 without either) and its
+  /// ink budget (0: none), world units of stroke.
+  float inkPar() const { return m_inkPar; }
+  float inkBudget() const { return m_inkBudget; }
+  /// Reads the built level's ink rule (done by the build; again after a LevelInk was changed).
+  void readInkRule(host::Node* built);
+  /// The ink the attempt's stroke has used so far (world units).
+  float inkUsed() const;
+  /// The stars the last won attempt earned (0 until a win).
+  int lastStars() const { return m_lastStars; }
   /// The lowest point of the level's ground (world y), from its "StopWall" colliders.
   float lowestGround() const { return m_lowestGround; }
   /// Explosion at a death, 1.5 nearer the camera than `postion`; removed 1 s (real time) later.
@@ -134,6 +144,9 @@ class GamingManager : public host::Component {
   host::Weak<host::Node> m_hintNode;
   AttemptRecord m_attempt;
   float m_lowestGround = -1e9f;
+  float m_inkPar = 0;
+  float m_inkBudget = 0;
+  int m_lastStars = 0;
   /// The level's dynamic bodies, held kinematic from the build until the level is armed.
   std::vector<host::Weak<host::physics::RigidBody>> m_heldBodies;
   std::vector<host::Weak<CarDieTrigger>> m_carTriggers;

@@ -9,6 +9,7 @@
 #include "game/level/DrawLine.h"
 #include "game/level/GamingManager.h"
 #include "game/level/GuidePath.h"
+#include "game/level/LevelInk.h"
 #include "game/level/MapMgr.h"
 #include "game/level/TyreMove.h"
 #include "game/ui/PageGame.h"
@@ -155,6 +156,7 @@ void RegisterLevelSchemas() {
       .field("gap", &GuidePath::gap)
       .field("width", &GuidePath::width)
       .field("material", &GuidePath::material);
+  schemas().add<LevelInk>("LevelInk").field("budget", &LevelInk::budget).field("par", &LevelInk::par);
   schemas()
       .add<PageGame>("PageGame")
       .inherit("PageBase")
@@ -163,5 +165,8 @@ void RegisterLevelSchemas() {
       .field("m_power_count", &PageGame::m_power_count)
       .field("m_wanted", &PageGame::m_wanted)
       .field("m_tips", &PageGame::m_tips)
-      .field("m_restart", &PageGame::m_restart);
+      .field("m_restart", &PageGame::m_restart)
+      .field("m_ink", &PageGame::m_ink)
+      .field("m_ink_mark", &PageGame::m_ink_mark)
+      .field("m_ink_stars", &PageGame::m_ink_stars);
 }

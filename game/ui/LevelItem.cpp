@@ -30,6 +30,7 @@ void LevelItem::Init() {
   m_lock_bg = self->findDeep("m_lock_bg");
   m_cur_bg = self->findDeep("m_cur_bg");
   m_video = self->findDeep("m_video");
+  m_stars = self->findDeep("m_stars");
   if (host::Node* count = self->findDeep("m_lv_count")) m_lv_count = count->getComponent<host::ui::Text>();
   host::Weak<LevelItem> weak(this);
   auto bind = [weak](host::Node* on, bool video) {
@@ -59,6 +60,12 @@ void LevelItem::SetData(int lv) {
   setShown(m_lock_bg, lv > progress);
   setShown(m_cur_bg, lv == progress);
   setShown(m_video, lv == progress + 1);
+  const int stars = lv <= progress ? PlayerDataMgr::Instance()->GetStars(lv) : 0;
+  setShown(m_stars, stars > 0);
+  if (host::Node* row = m_stars.get())
+    for (size_t i = 0; i < row->childCount(); ++i)
+      if (auto* icon = row->child(i)->getComponent<host::ui::Text>())
+        icon->setColor(static_cast<int>(i) < stars ? host::Color(1, 0.83f, 0.25f, 1) : host::Color(1, 1, 1, 0.35f));
 }
 
 void SelectLevelItem::Init() {

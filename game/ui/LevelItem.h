@@ -9,6 +9,8 @@
 //   L = P + 1   next level        the lock m_lock_bg with the video button m_video above it (watch, then play it)
 //   L > P + 1   locked            the lock m_lock_bg
 //
+// A level won shows the best stars won on it (from the save) under its number.
+//
 // The item's own button plays its level; the lock overlay carries a button of its own that does nothing, so a tap
 // on a locked level stops there and never reaches the item's button.
 
@@ -33,10 +35,13 @@ class LevelItem : public ItemBase {
   host::Weak<host::ui::Text> m_lv_count;
   /// Watch a video to play this level (with a button).
   host::Weak<host::Node> m_video;
+  /// The best stars won on the level: three icons (children Star0 to Star2), gold as won, shown once it is won.
+  host::Weak<host::Node> m_stars;
   /// The level shown.
   int32_t lvIndex = 1;
 
-  /// Finds the parts among the children by name ("m_lock_bg", "m_cur_bg", "m_lv_count", "m_video") and binds the
+  /// Finds the parts among the children by name ("m_lock_bg", "m_cur_bg", "m_lv_count", "m_video", "m_stars") and
+  /// binds the
   /// video button to PageSelectLevel.EnterVideo(lvIndex), the highlight's and the item's own button to EnterLv.
   void Init() override;
   /// Shows level `lv`: its number and its state; the item's node is named "Level" + lv.

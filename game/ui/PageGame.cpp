@@ -1,15 +1,19 @@
 #include "game/ui/PageGame.h"
 
+#include <algorithm>
 #include <string>
 
 #include "game/ads/AdMgr.h"
 #include "game/core/DelegateMgr.h"
 #include "game/core/EventManager.h"
 #include "game/flow/PlayerDataMgr.h"
+#include "game/level/GamingManager.h"
+#include "game/level/LevelInk.h"
 #include "game/ui/MainGuiMgr.h"
 #include "game/ui/PlayLoop.h"
 #include "host/ui/controls.h"
 #include "host/ui/graphic.h"
+#include "host/ui/rect.h"
 #include "host/ui/text.h"
 
 std::string PageGame::StaminaText(bool unlimited, int now, int max) {
@@ -91,3 +95,38 @@ void PageGame::ToPause() {
 void PageGame::ToWanted() { PlayLoop::GetTip(); }
 
 void PageGame::Restart() { PlayLoop::Restart(); }
+
+PageGame::InkReading PageGame::ReadInk(float ink, float par, float budget) {
+  InkReading r;
+  r.stars = level::StarsForInk(ink, par);
+  // The bar is full at the two-star mark: past it the stroke earns one star whatever it adds. A budget fills it
+  // where the stroke stops instead.
+  const float full = budget > 0 ? budget : level::kTwoStarRatio * par;
+  if (!(full > 0)) return r;
+  r.fill = std::clamp(ink / full, 0.0f, 1.0f);
+  r.threeStarMark = std::clamp(level::kThreeStarRatio * par / full, 0.0f, 1.0f);
+  return r;
+}
+
+void PageGame::update() {
+  if (!isOpen) return;
+  const GamingManager* gm = GamingManager::ins.get();
+  if (!gm) return;
+  const InkReading r = ReadInk(gm->inkUsed(), gm->inkPar(), gm->inkBudget());
+  if (host::ui::Image* bar = m_ink.get()) {
+    bar->setFillAmount(r.fill);
+    // Green while three stars hold, amber for two, red for one.
+    bar->setColor(r.stars >= 3   ? host::Color(0.36f, 0.78f, 0.42f, 1)
+                  : r.stars == 2 ? host::Color(0.97f, 0.69f, 0.2f, 1)
+                                 : host::Color(0.9f, 0.33f, 0.3f, 1));
+  }
+  if (host::Node* mark = m_ink_mark.get()) {
+    host::ui::Rect& rect = host::ui::rectOf(*mark);
+    rect.setAnchors({r.threeStarMark, 0}, {r.threeStarMark, 1});
+  }
+  if (host::Node* stars = m_ink_stars.get())
+    for (size_t i = 0; i < stars->childCount(); ++i)
+      if (auto* t = stars->child(i)->getComponent<host::ui::Text>())
+        t->setColor(static_cast<int>(i) < r.stars ? host::Color(1, 0.8f, 0.22f, 1)
+                                                  : host::Color(0.72f, 0.7f, 0.68f, 1));
+}

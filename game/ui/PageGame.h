@@ -27,6 +27,11 @@ class PageGame : public PageBase {
   /// The pulsing hint, shown until the first stroke begins.
   host::Weak<host::ui::Image> m_tips;
   host::Weak<host::ui::Button> m_restart;
+  /// The ink meter: the fill of its bar (the ink the stroke has used; full at the two-star mark, or at the level's
+  /// ink budget), the mark on the bar where three stars end, and the stars the stroke still earns.
+  host::Weak<host::ui::Image> m_ink;
+  host::Weak<host::Node> m_ink_mark;
+  host::Weak<host::Node> m_ink_stars;
 
   /// Hides the hint. Drawing calls it when a stroke begins.
   void closeTip();
@@ -38,6 +43,17 @@ class PageGame : public PageBase {
   void AddListenner() override;
   void RemoveListenner() override;
   void onDestroyed() override;
+  /// Moves the ink meter with the stroke being drawn.
+  void update() override;
+
+  /// The ink meter's reading for `ink` on a level of par `par` and budget `budget` (0: none): the bar's fill (0 to
+  /// 1), where the three-star mark sits on it (0 to 1) and the stars the stroke earns so far.
+  struct InkReading {
+    float fill = 0;
+    float threeStarMark = 0;
+    int stars = 3;
+  };
+  static InkReading ReadInk(float ink, float par, float budget);
 
   /// Writes the stamina display into m_power_count.
   void Strengthchange();

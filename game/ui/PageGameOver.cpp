@@ -1,5 +1,6 @@
 #include "game/ui/PageGameOver.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -15,7 +16,9 @@
 #include "host/core/clock.h"
 #include "host/core/log.h"
 #include "host/io/prefs.h"
+#include "host/tween/tween.h"
 #include "host/ui/rect.h"
+#include "host/ui/text.h"
 
 void PageGameOver::PageInit() {
   OnClick(m_share, this, [this] { ToShare(); });
@@ -37,9 +40,43 @@ void PageGameOver::PageOpen(const PageParams& params) {
   callbackinit = ParamAt<CallBack>(params, 1);
   if (host::Node* win = m_win.get()) win->setActive(iswin);
   if (host::Node* fail = m_fail.get()) fail->setActive(!iswin);
+  stars = std::clamp(ParamAt<int>(params, 2, 1), 1, 3);
+  if (iswin) ShowStars();
   DialogStyle::PopIn(m_bg.get(), m_mask.get());
   ConstantDataMgr::Instance()->ShowEndAdv([] {});
   iscanshowintersitalAD();
+}
+
+const char* PageGameOver::StarText(int stars) {
+  if (stars >= 3) return "太棒了，三星通关！";
+  if (stars == 2) return "不错！少用点墨水能拿三星";
+  return "过关了！墨水用得越少，星星越多";
+}
+
+void PageGameOver::ShowStars() {
+  if (host::ui::Text* line = m_star_text.get()) line->setText(StarText(stars));
+  host::Node* row = m_stars.get();
+  if (!row) return;
+  // The earned stars pop in one after another once the panel is in; the others stay grey.
+  for (size_t i = 0; i < row->childCount(); ++i) {
+    host::Node* star = row->child(i);
+    auto* icon = star->getComponent<host::ui::Text>();
+    const bool earned = static_cast<int>(i) < stars;
+    if (icon) icon->setColor(earned ? host::Color(1, 0.8f, 0.22f, 1) : host::Color(0.8f, 0.77f, 0.74f, 1));
+    host::tween::Tweens* tweens = host::findSystem<host::tween::Tweens>();
+    if (!earned || !tweens) {
+      star->setLocalScale(host::Vec3(1));
+      continue;
+    }
+    tweens->killAll(star);
+    star->setLocalScale(host::Vec3(0));
+    const float delay = kStarDelay + kStarStep * static_cast<float>(i);
+    auto pop = host::tween::sequence();
+    pop.appendInterval(delay)
+        .append(host::tween::scaleTo(star, host::Vec3(1.3f), 0.18f).setEase(host::tween::Ease::OutQuad))
+        .append(host::tween::scaleTo(star, host::Vec3(1), 0.14f).setEase(host::tween::Ease::InQuad));
+    pop.setRealTime(true);
+  }
 }
 
 void PageGameOver::Restart() {
@@ -66,7 +103,9 @@ void PageGameOver::BackHome() {
   PlayLoop::GoHome();
 }
 
-void PageGameOver::ToShare() { AdMgr::instance().ShareVideo([] {}, [] {}); }
+void PageGameOver::ToShare() {
+  AdMgr::instance().ShareVideo([] {}, [] {});
+}
 
 std::string PageGameOver::FormatSeconds(double seconds) {
   char buf[64];

@@ -2,7 +2,8 @@
 // The result page, opened by the level controller 1 s after a win and 1.5 s after a loss with the parameters
 // [0] won (bool) and [1] the level controller's clean-up (a CallBack: the strokes and the level go, drawing resets).
 //
-// The win panel m_win carries next and share, the fail panel m_fail carries retry; home is under both. Every button
+// The win panel m_win shows the stars the win earned (parameter [2], 1 to 3), the earned ones popping in one after
+// another, and carries next and share, the fail panel m_fail carries retry; home is under both. Every button
 // but share saves the player's record and runs the clean-up first, so the finished level is gone before anything
 // else loads. Share shows only on the short-video platform build (Plat::douyin); elsewhere next sits centred.
 //
@@ -18,6 +19,7 @@
 
 namespace host::ui {
 class Button;
+class Text;
 }  // namespace host::ui
 
 class PageGameOver : public PageBase {
@@ -32,6 +34,11 @@ class PageGameOver : public PageBase {
   host::Weak<host::ui::Button> m_restart;
   host::Weak<host::ui::Button> m_back_home;
   host::Weak<host::ui::Button> m_share;
+  /// The win panel's three stars (children Star0 to Star2) and the line under them.
+  host::Weak<host::Node> m_stars;
+  host::Weak<host::ui::Text> m_star_text;
+  /// Parameter [2]: the stars the win earned (1 to 3; a win opened without it shows one).
+  int stars = 0;
   /// The panel that pops in, and the dimmed backdrop under it.
   host::Weak<host::Node> m_bg;
   host::Weak<host::Node> m_mask;
@@ -39,6 +46,13 @@ class PageGameOver : public PageBase {
   void PageInit() override;
   void PageOpen(const PageParams& params) override;
 
+  /// Shows `stars`: the earned ones pop in (scale 0 to 1.3 to 1) kStarDelay s after the opening and kStarStep s
+  /// apart, in real time; the others are grey.
+  void ShowStars();
+  static constexpr float kStarDelay = 0.35f;
+  static constexpr float kStarStep = 0.3f;
+  /// The line under the stars of a win with `stars` stars.
+  static const char* StarText(int stars);
   /// Rebuilds the current level (after a win, the next one, as progress has moved on) and closes the result page.
   void Restart();
   /// Builds the current level, starts the screen recording and closes the result page.

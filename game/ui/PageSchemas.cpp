@@ -103,6 +103,8 @@ void RegisterPageSchemas() {
       .field("m_restart", &PageGameOver::m_restart)
       .field("m_back_home", &PageGameOver::m_back_home)
       .field("m_share", &PageGameOver::m_share)
+      .field("m_stars", &PageGameOver::m_stars)
+      .field("m_star_text", &PageGameOver::m_star_text)
       .field("m_bg", &PageGameOver::m_bg)
       .field("m_mask", &PageGameOver::m_mask);
   schemas()

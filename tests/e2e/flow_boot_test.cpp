@@ -87,7 +87,7 @@ TEST_F(FlowBoot, FailedTableDownloadAsksOkRetriesAndTheBootReachesTheMenu) {
   EXPECT_EQ(readAll(dir / "data" / "playerData.json"),
             R"({"_token":"","_uuid":"","playerId":1000001,"curLvId":1,"allLevel":1,"gold":0,"power":-1,)"
             R"("musicMute":false,"soundMute":false,"skinIds":[],"strengthdata":{"nowstrength":-1,"lastrecovetime":0,)"
-            R"("infinitestrengthstarttime":0,"infinitevideotime":0}})");
+            R"("infinitestrengthstarttime":0,"infinitevideotime":0},"levelStars":[]})");
 }
 
 // The examples of docs/script.md, as written there. In the boot's retry script the click comes right after

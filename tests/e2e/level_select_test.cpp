@@ -61,7 +61,7 @@ class LevelSelectRun : public ::testing::Test {
     // The packs are on the device as a finished hot update leaves them.
     fs::create_directories(dir / "data" / "Fire" / "Android");
     fs::copy(cdn / kPackPath, dir / "data" / "Fire" / "Android" / "1.0.1", fs::copy_options::recursive);
-    // A player at level 9 with full stamina.
+    // A player at level 9 with full stamina, in a save written before stars (no "levelStars").
     std::ofstream(dir / "data" / "playerData.json")
         << R"({"_token":"","_uuid":"","playerId":1000001,"curLvId":9,"allLevel":9,"gold":0,"power":-1,)"
            R"("musicMute":false,"soundMute":false,"skinIds":[],"strengthdata":{"nowstrength":5,"lastrecovetime":0,)"
@@ -105,6 +105,8 @@ TEST_F(LevelSelectRun, FromTheHomePageAndBackThroughThePauseAndResultPages) {
   const std::string save = readAll(dir / "data" / "playerData.json");
   EXPECT_NE(save.find(R"("allLevel":10)"), std::string::npos) << save;
   EXPECT_NE(save.find(R"("nowstrength":5)"), std::string::npos) << save;
+  // The guide path's win of level 9 earned three stars, kept in the save next to the older save's members.
+  EXPECT_NE(save.find(R"("levelStars":[0,0,0,0,0,0,0,0,3])"), std::string::npos) << save;
 }
 
 }  // namespace

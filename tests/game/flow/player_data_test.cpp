@@ -26,7 +26,7 @@ namespace {
 const char* kNewPlayerFile =
     R"({"_token":"","_uuid":"","playerId":1000001,"curLvId":1,"allLevel":1,"gold":0,"power":-1,)"
     R"("musicMute":false,"soundMute":false,"skinIds":[],"strengthdata":{"nowstrength":-1,"lastrecovetime":0,)"
-    R"("infinitestrengthstarttime":0,"infinitevideotime":0}})";
+    R"("infinitestrengthstarttime":0,"infinitevideotime":0},"levelStars":[]})";
 
 class PlayerDataTest : public ::testing::Test {
  protected:
@@ -89,6 +89,7 @@ TEST_F(PlayerDataTest, SavedRecordReadsBackWholeIncludingTheStaminaTimes) {
   p.gold = -3;
   p.musicMute = true;
   p.skinIds = {3, 1, 2};
+  p.levelStars = {3, 0, 1, 2};
   p.strengthdata.nowstrength = 2;
   p.strengthdata.lastrecovetime = 132223104000000000;             // 2020-01-01: far beyond 32 bits
   p.strengthdata.infinitestrengthstarttime = 132223104012345678;  // (times ahead of the clock are repaired)
@@ -259,4 +260,46 @@ TEST_F(PlayerDataTest, SaveKilledAtAnyMomentLeavesOneWholeRecord) {
     lastSeen = p.curLvId;
   }
   EXPECT_GT(changes, 1);  // the children did get to save
+}
+
+TEST_F(PlayerDataTest, ASaveFromBeforeStarsLoadsWholeWithNoStarsAndKeepsTheBestFromThen) {
+  fs::create_directories(dir);
+  // A save as the game wrote it before stars: everything but "levelStars".
+  std::string older = kNewPlayerFile;
+  older.replace(older.find(R"("curLvId":1,"allLevel":1)"), 24, R"("curLvId":6,"allLevel":7)");
+  older.erase(older.find(R"(,"levelStars":[])"), 16);
+  ASSERT_EQ(older.find("levelStars"), std::string::npos);
+  ASSERT_TRUE(host::io::writeFile(saveFile(), older));
+  host::LogCapture log;
+  mgr().Init();
+  EXPECT_FALSE(log.contains("新玩家!"));
+  EXPECT_FALSE(log.contains("lacks members")) << "an older save is not a damaged one";
+  EXPECT_EQ(mgr().GetTotalLv(), 7);
+  EXPECT_EQ(mgr().GetCurLv(), 6);
+  for (int lv : {0, 1, 6, 7, 60, 61}) EXPECT_EQ(mgr().GetStars(lv), 0) << lv;
+
+  struct Step {
+    int lv, stars;
+    bool best;
+  } steps[] = {{3, 2, true},  {3, 1, false}, {3, 3, true},  {3, 3, false}, {1, 1, true},
+               {0, 3, false}, {2, 0, false}, {2, 4, false}, {-1, 2, false}};
+  for (const Step& st : steps) EXPECT_EQ(mgr().RecordStars(st.lv, st.stars), st.best) << st.lv << " " << st.stars;
+  ASSERT_TRUE(mgr().Save());
+  EXPECT_NE(onDisk().find(R"("levelStars":[1,0,3])"), std::string::npos) << onDisk();
+  mgr().playerData.reset();
+  mgr().Init();
+  EXPECT_EQ(mgr().GetStars(3), 3);
+  EXPECT_EQ(mgr().GetStars(1), 1);
+  EXPECT_EQ(mgr().GetStars(2), 0);
+}
+
+TEST_F(PlayerDataTest, StarsNoWinCanEarnAreRepaired) {
+  fs::create_directories(dir);
+  std::string file = kNewPlayerFile;
+  file.replace(file.find(R"("levelStars":[])"), 15, R"("levelStars":[5,-2,2])");
+  ASSERT_TRUE(host::io::writeFile(saveFile(), file));
+  host::LogCapture log;
+  mgr().Init();
+  EXPECT_TRUE(log.contains("save file stars out of range were repaired"));
+  EXPECT_EQ(mgr().playerData->levelStars, (std::vector<int32_t>{3, 0, 2}));
 }
