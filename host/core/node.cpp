@@ -102,11 +102,13 @@ void Node::propagateActive(bool wasActive) {
 }
 
 void Node::syncActive() {
-  // The enable and disable hooks may add, move, hide or destroy anything, this subtree included. So the walk goes
-  // over a snapshot, skips what is gone or has moved away (a move brings the moved node in line itself), and sets
-  // each component to what the tree says now rather than to what it said when the walk began.
+  // The enable and disable hooks may add, move, hide or destroy anything, this subtree and this very node included.
+  // So the walk goes over a snapshot, skips what is gone or has moved away (a move brings the moved node in line
+  // itself), sets each component to what the tree says now rather than to what it said when the walk began, and
+  // ends as soon as this node is gone (a hook destroyed it, or a parent of it, at once).
   Engine* e = Engine::current();
   if (!e) return;
+  const Weak<Node> self(this);
   std::vector<Weak<Component>> components;
   components.reserve(m_components.size());
   for (auto& c : m_components) components.emplace_back(c.get());
@@ -117,12 +119,15 @@ void Node::syncActive() {
       e->enableComponent(c);
     else
       e->disableComponent(c);
+    if (!self) return;
   }
   std::vector<Weak<Node>> children;
   children.reserve(m_children.size());
   for (auto& ch : m_children) children.emplace_back(ch.get());
-  for (auto& w : children)
+  for (auto& w : children) {
     if (Node* ch = w.get(); ch && ch->m_parent == this && ch->m_activeSelf) ch->syncActive();
+    if (!self) return;
+  }
 }
 
 Node* Node::createChild(std::string name) { return adoptChild(std::make_unique<Node>(std::move(name))); }

@@ -245,7 +245,14 @@ void Scheduler::resumeDue(int64_t frame, double gameTime, double realTime) {
   for (size_t i = 0; i < m_untilWaits.size(); ++i) {
     auto r = m_untilWaits[i].lock();
     if (!r || r->finished) continue;
-    if (r->until && r->until()) {
+    // The predicate runs as part of its routine: one that stops the routine (by destroying its component at once,
+    // say) does not free itself or the routine's frame while it runs; the routine ends when it returns.
+    r->running = true;
+    const bool ready = r->until && r->until();
+    r->running = false;
+    if (r->stopRequested) {
+      finish(r);
+    } else if (ready) {
       r->until = {};
       due.push_back(r);
     } else {

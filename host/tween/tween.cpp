@@ -309,7 +309,16 @@ void Tweens::onLateUpdate() {
     if (s->done) continue;  // killed by its own value setter
     s->cueMark = s->elapsed;
     runCues(*s, before, s->elapsed);
+    // A hook may destroy the target at once (and with it whatever the later hooks reach): the tween ends there.
+    if (s->targetLost()) {
+      s->done = true;
+      continue;
+    }
     if (s->update) s->update();
+    if (s->targetLost()) {
+      s->done = true;
+      continue;
+    }
     if (finished && !s->done) {
       s->done = true;
       if (s->complete) s->complete();

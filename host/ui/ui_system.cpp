@@ -196,8 +196,10 @@ void UiSystem::onUiEvents() {
     m_dragTarget = findHandler(hit, kAnyDrag);
     m_eligibleForClick = true;
     m_press.pressed = down;
+    // Every handler may destroy any node at once, the ones this press found included: after each send they are
+    // looked up again through their weak references.
     if (Node* init = findHandler(hit, kInitializeDrag)) send(init, kInitializeDrag, m_press);
-    send(down, kPointerDown, m_press);
+    send(m_pressTarget.get(), kPointerDown, m_press);
     m_lastPosition = pos;
   }
 
@@ -214,6 +216,7 @@ void UiSystem::onUiEvents() {
         m_eligibleForClick = false;
       }
     }
+    drag = m_dragTarget.get();
     if (m_press.dragging && drag && m_press.delta != Vec2(0)) send(drag, kDrag, m_press);
     m_lastPosition = pos;
   }
@@ -223,7 +226,7 @@ void UiSystem::onUiEvents() {
     m_press.hit = hit;
     Node* pressTarget = m_pressTarget.get();
     send(pressTarget, kPointerUp, m_press);
-    Node* click = findHandler(hit, kPointerClick);
+    Node* click = findHandler(m_press.hit.get(), kPointerClick);
     if (m_eligibleForClick && pressTarget && click && click == m_clickTarget.get()) send(click, kPointerClick, m_press);
     if (m_press.dragging) send(m_dragTarget.get(), kEndDrag, m_press);
     m_press.dragging = false;

@@ -248,6 +248,53 @@ TEST(Lifecycle, AHookThatDestroysItsSiblingAtOnceLeavesTheRestInStep) {
   }
 }
 
+TEST(Lifecycle, AnEnableOrDisableHookThatDestroysItsOwnNodeOrItsParentAtOnceEndsThatWalk) {
+  // Tree: Root > Mid > {A (the meddler) > K, C}, Root > S. Showing or hiding Root walks down to A's hook, which
+  // destroys A or Mid at once: the walk must not touch them after, and still brings S in line.
+  struct Case {
+    const char* name;
+    bool show;                          // else hide
+    bool ownNode;                       // else the parent, Mid
+    std::vector<std::string> expected;  // from the change to the end of the next frame
+  };
+  const Case cases[] = {
+      {"onEnable destroys its own node",
+       true,
+       true,
+       {"k:destroyed", "c:enable", "s:enable", "c:start", "s:start", "c:update", "s:update", "c:late", "s:late"}},
+      {"onEnable destroys its parent",
+       true,
+       false,
+       {"k:destroyed", "c:destroyed", "s:enable", "s:start", "s:update", "s:late"}},
+      {"onDisable destroys its own node", false, true, {"k:disable", "k:destroyed", "c:disable", "s:disable"}},
+      {"onDisable destroys its parent",
+       false,
+       false,
+       {"k:disable", "k:destroyed", "c:disable", "c:destroyed", "s:disable"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    g_calls.clear();
+    Engine engine(EngineSettings{}, std::make_unique<SimulatedClock>(0.005));  // no fixed step in one frame
+    Node* root = engine.createNode("Root");
+    if (k.show) root->setActive(false);
+    Node* mid = root->createChild("Mid");
+    Node* a = mid->createChild("A");
+    a->createChild("K")->addComponent<Recorder>("k");
+    mid->createChild("C")->addComponent<Recorder>("c");
+    root->createChild("S")->addComponent<Recorder>("s");
+    auto destroy = [&engine, target = weak(k.ownNode ? a : mid)](Meddler&) { engine.destroyImmediate(target.get()); };
+    auto* m = a->addComponent<Meddler>();
+    (k.show ? m->onEnabled : m->onDisabled) = destroy;
+    if (!k.show) engine.runFrame();
+    g_calls.clear();
+    root->setActive(k.show);
+    engine.runFrame();
+    EXPECT_EQ(g_calls, k.expected);
+    EXPECT_EQ(root->childCount(), k.ownNode ? 2u : 1u);
+  }
+}
+
 TEST(Lifecycle, NothingMovesIntoOrOutOfASubtreeWhoseDestroyHooksRun) {
   // Moved out, the child would live on with torn-down components; moved in, the outsider would be freed with
   // the subtree without its hooks. Both moves are refused with a message and everything stays where it was.

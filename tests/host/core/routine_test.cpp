@@ -116,3 +116,23 @@ TEST(Routine, StoppingItselfEndsAtTheNextWait) {
   EXPECT_EQ(after, 1);
   EXPECT_FALSE(self.running());
 }
+
+TEST(Routine, AConditionThatDestroysItsRoutinesComponentAtOnceEndsTheRoutineAfterIt) {
+  // The predicate runs while the routine waits; freeing the component stops the routine, which must not free the
+  // predicate under itself nor resume.
+  Engine engine;
+  Node* n = engine.createNode("N");
+  auto* h = n->addComponent<Host>();
+  std::vector<std::string> log;
+  std::string tail = "read after the destroy";
+  int polls = 0;
+  RoutineHandle r = h->startRoutine(record(log, "w", waitUntil([&engine, n, tail, &log, &polls] {
+    if (++polls == 1) return false;  // the first poll, as the routine starts, lets it wait
+    engine.destroyImmediate(n);
+    log.push_back(tail);  // the predicate's own captures, after its routine was stopped
+    return true;
+  })));
+  engine.run(2);
+  EXPECT_FALSE(r.running());
+  EXPECT_EQ(log, (std::vector<std::string>{"w:begin", "read after the destroy"}));
+}

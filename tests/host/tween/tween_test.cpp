@@ -165,6 +165,22 @@ TEST_F(TweenTest, TweenOfADestroyedNodeEndsSilently) {
   EXPECT_EQ(completed, 0);
 }
 
+TEST_F(TweenTest, ATweenWhoseUpdateDestroysItsTargetAtOnceEndsThere) {
+  // The update hook frees the target (and the component that made the tween, with it): the completion hook of
+  // the same step would read freed memory.
+  struct Owner : host::Component {
+    int completed = 0;
+  };
+  auto* owner = node->addComponent<Owner>();
+  int* outside = nullptr;
+  scaleTo(node, Vec3(2), 0)
+      .onUpdate([this] { engine.destroyImmediate(node); })
+      .onComplete([owner, &outside] { outside = &++owner->completed; });
+  frames(2);
+  EXPECT_EQ(outside, nullptr);
+  EXPECT_EQ(tweens.runningCount(), 0u);
+}
+
 TEST_F(TweenTest, RotationTakesTheShortWayRound) {
   node->setLocalEulerAngles(Vec3(0, 350, 0));
   localRotateTo(node, Vec3(0, 10, 0), 1.0f).setEase(Ease::Linear);

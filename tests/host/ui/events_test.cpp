@@ -167,6 +167,50 @@ TEST_F(EventsTest, DraggingAListThatStartedOnAButtonScrollsInsteadOfClicking) {
   EXPECT_GT(changes, 0);
 }
 
+TEST_F(EventsTest, AHandlerThatDestroysItsNodeAtOnceEndsThatPress) {
+  // The pad takes every pointer event and frees its own node on one of them; the events still to come in that
+  // frame (the press after the drag set-up, the click after the release, the drag after its start) go nowhere.
+  struct Pad : host::Component, host::ui::PointerListener {
+    unsigned destroyOn = 0;
+    std::vector<std::string>* seen = nullptr;
+    unsigned pointerEvents() const override { return ~0u; }
+    void note(const char* what, unsigned kind) {
+      seen->push_back(what);
+      if (kind == destroyOn) host::Engine::current()->destroyImmediate(node());
+    }
+    void onInitializeDrag(host::ui::PointerEvent&) override { note("init", host::ui::kInitializeDrag); }
+    void onPointerDown(host::ui::PointerEvent&) override { note("down", host::ui::kPointerDown); }
+    void onPointerUp(host::ui::PointerEvent&) override { note("up", host::ui::kPointerUp); }
+    void onPointerClick(host::ui::PointerEvent&) override { note("click", host::ui::kPointerClick); }
+    void onBeginDrag(host::ui::PointerEvent&) override { note("begin", host::ui::kBeginDrag); }
+    void onDrag(host::ui::PointerEvent&) override { note("drag", host::ui::kDrag); }
+    void onEndDrag(host::ui::PointerEvent&) override { note("end", host::ui::kEndDrag); }
+  };
+  struct Case {
+    const char* name;
+    unsigned destroyOn;
+    bool drag;  // else a tap
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"on the drag set-up", host::ui::kInitializeDrag, false, {"init"}},
+      {"on the release", host::ui::kPointerUp, false, {"init", "down", "up"}},
+      {"on the drag's start", host::ui::kBeginDrag, true, {"init", "down", "begin"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<std::string> seen;
+    auto* pad = control<Pad>("Pad", nullptr, {375, 667}, {300, 300});
+    pad->destroyOn = k.destroyOn;
+    pad->seen = &seen;
+    press({375, 667});
+    if (k.drag) moveTo({375, 767});
+    release({375, k.drag ? 767.0f : 667.0f});
+    EXPECT_EQ(seen, k.expected);
+    EXPECT_EQ(canvasNode->childCount(), 0u);
+  }
+}
+
 TEST_F(EventsTest, ToggleFlipsOnClickAndShowsItsMark) {
   auto* toggle = control<host::ui::Toggle>("Sound", nullptr, {375, 667}, {120, 60});
   host::Node* mark = panel("On", toggle->node(), {60, 30}, {40, 40});
