@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "host/core/log.h"
 #include "host/render/screen.h"
@@ -61,6 +62,12 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings) {
   SDL_GL_MakeCurrent(win->m_window, win->m_context);
   if (settings.vsync && SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
   if (!settings.vsync) SDL_GL_SetSwapInterval(0);
+  if (settings.vsync) {
+    // The display's period, or 60 frames a second where it does not say (a virtual X server may answer 0).
+    SDL_DisplayMode mode{};
+    const int hz = SDL_GetWindowDisplayMode(win->m_window, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    win->m_pacer = std::make_unique<FramePacer>(1.0 / hz);
+  }
   const Vec2 size = win->drawableSize();
   Screen::setSize(int(size.x), int(size.y));
   return win;
@@ -78,6 +85,14 @@ Vec2 Window::drawableSize() const {
   return Vec2(w, h);
 }
 
-void Window::swapBuffers() { SDL_GL_SwapWindow(m_window); }
+void Window::swapBuffers() {
+  SDL_GL_SwapWindow(m_window);
+  if (!m_pacer) return;
+  const bool wasLimiting = m_pacer->limiting();
+  m_pacer->afterSwap();
+  if (m_pacer->limiting() && !wasLimiting)
+    logInfo("window: the buffer swap does not wait for the display; frames limited to " +
+            std::to_string(std::lround(1.0 / m_pacer->period())) + " a second");
+}
 
 }  // namespace host::render

@@ -1,5 +1,7 @@
 #pragma once
-// The game's window: SDL2 with an OpenGL 3.3 core context, portrait, resizable, vsync.
+// The game's window: SDL2 with an OpenGL 3.3 core context, portrait, resizable, vsync. Where the swap does not wait
+// for the display (a virtual X server, a driver with vsync off), the window paces itself at the display's rate
+// (FramePacer), so a game never spins a core.
 //
 //   if (Window::displayAvailable())
 //     if (auto window = Window::open({}))   // fits the largest 750:1334 window on the display
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "host/core/math.h"
+#include "host/render/frame_pacer.h"
 
 struct SDL_Window;
 
@@ -22,6 +25,8 @@ struct WindowSettings {
   int width = 0;
   int height = 0;
   std::string title = "Inkway";
+  /// Frames at the display's rate: vsync, or the window's own frame limiter where the swap does not wait. Off, the
+  /// caller paces the frames (--fps).
   bool vsync = true;
   bool resizable = true;
 };
@@ -38,7 +43,10 @@ class Window {
 
   /// The drawable size in pixels.
   Vec2 drawableSize() const;
+  /// Shows the frame drawn; with vsync asked for, returns about one display period after the previous swap.
   void swapBuffers();
+  /// The pacer of a window with vsync asked for (nullptr otherwise).
+  const FramePacer* pacer() const { return m_pacer.get(); }
   SDL_Window* handle() const { return m_window; }
   /// The window size that fits `displayW` × `displayH` at 750:1334 (never below 1 pixel).
   static void fitPortrait(int displayW, int displayH, int& width, int& height);
@@ -48,6 +56,7 @@ class Window {
   SDL_Window* m_window = nullptr;
   void* m_context = nullptr;
   bool m_ownsVideo = false;  // holds a reference on SDL's video subsystem
+  std::unique_ptr<FramePacer> m_pacer;  // with vsync asked for: limits the frames where the swap does not wait
 };
 
 }  // namespace host::render

@@ -116,9 +116,12 @@ PagePacks::PagePacks() {
 }
 
 PagePacks::~PagePacks() {
+  // Leave nothing of the test pages behind: a later fixture of the same process that opens a page by the same name
+  // must get the build's own pack, not the test page kept in the pack library.
   host::content::setResourcesRoot("");
   LoadMgr::ResetForTests();
   ABMgr::ResetForTests();
+  host::content::packLibrary().clear();
 }
 
 void PagePacks::settle(UIType type) {
