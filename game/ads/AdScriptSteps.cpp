@@ -69,15 +69,14 @@ StepResult waitAd(StepContext& c) {
   const HouseAdKind k = *kindFromName(c.step["wait_ad"].get<std::string>());
   const bool want = c.step.value("open", true);
   const bool countdownOver = c.step.value("countdown_over", false);
-  const int limit = c.step.value("timeout", 600);
   HouseAdsView* v = HouseAdsClient::Instance()->ExistingView();
   if (isOpen(k) == want && (!countdownOver || (v && v->Remaining() <= 0))) return StepResult::Done;
-  if (c.frame + 1 >= limit) {
+  if (std::string within; c.waitExpired(&within)) {
     c.fail(std::string(HouseAdKindName(k)) +
            (countdownOver ? "'s countdown did not end"
             : want        ? " did not open"
                           : " did not close") +
-           " within " + std::to_string(limit) + " frames");
+           " within " + within);
     return StepResult::Done;
   }
   return StepResult::Continue;
@@ -169,9 +168,7 @@ void RegisterAdScriptSteps() {
   });
   ScriptRunner::registerStep("wait_ad", waitAd, [](const Json& s) {
     std::string e = checkKind(s["wait_ad"], "\"wait_ad\"");
-    if (e.empty() && s.contains("timeout") &&
-        !host::input::wholeNumberIn(s["timeout"], 1, std::numeric_limits<int>::max()))
-      e = "\"timeout\" must be a whole number of frames above 0";
+    if (e.empty()) e = host::input::checkWaitBound(s);
     if (e.empty()) e = checkFlag(s, "open");
     if (e.empty()) e = checkFlag(s, "countdown_over");
     return e;

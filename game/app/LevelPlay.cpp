@@ -269,10 +269,9 @@ void RegisterLevelScriptSteps() {
         GamingManager* gm = GamingManager::ins.get();
         DrawLine* d = gm ? gm->_DrawLine.get() : nullptr;
         if (gm && !gm->isend && d && d->iscanDraw && CurrentLevel() == want) return host::input::StepResult::Done;
-        const int limit = ctx.step.value("timeout", 600);
-        if (ctx.frame + 1 >= limit) {
-          ctx.fail("level " + std::to_string(want) + " was not in place and armed within " + std::to_string(limit) +
-                   " frames (current level " + std::to_string(CurrentLevel()) + ")");
+        if (std::string within; ctx.waitExpired(&within)) {
+          ctx.fail("level " + std::to_string(want) + " was not in place and armed within " + within +
+                   " (current level " + std::to_string(CurrentLevel()) + ")");
           return host::input::StepResult::Done;
         }
         return host::input::StepResult::Continue;
@@ -280,10 +279,7 @@ void RegisterLevelScriptSteps() {
       [](const nlohmann::json& step) -> std::string {
         if (!host::input::wholeNumberIn(step["wait_level"], 1, std::numeric_limits<int>::max()))
           return "\"wait_level\" needs a level number";
-        if (step.contains("timeout") &&
-            !host::input::wholeNumberIn(step["timeout"], 1, std::numeric_limits<int>::max()))
-          return "\"timeout\" must be a whole number of frames above 0";
-        return "";
+        return host::input::checkWaitBound(step);
       });
 }
 

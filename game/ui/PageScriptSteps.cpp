@@ -11,6 +11,7 @@
 #include "host/input/script.h"
 #include "host/tween/tween.h"
 #include "host/ui/rect.h"
+#include "host/ui/scroll_area.h"
 #include "host/ui/text.h"
 
 namespace {
@@ -18,8 +19,6 @@ namespace {
 using host::input::StepContext;
 using host::input::StepResult;
 using Json = nlohmann::json;
-
-constexpr int kDefaultWaitFrames = 600;
 
 // The node at `path` under the page manager's node; fails the step (and answers nullptr) when there is none.
 host::Node* findUnderPages(StepContext& c, const std::string& path) {
@@ -61,13 +60,20 @@ std::string checkClick(const Json& s) {
              : "\"click\" needs the path of a control under the page manager, such as \"PageWanted/m_bg/m_ok\"";
 }
 
+// True while any node of the page moves: a tween, or a scroll area in motion.
 bool stillMoving(const host::Component* page) {
   if (!page) return false;
   std::vector<const host::Node*> todo{page->node()};
   while (!todo.empty()) {
     const host::Node* n = todo.back();
     todo.pop_back();
-    if (host::tween::isTweening(n)) return true;
+    // A tween on the node, or on its rectangle (the anchored-position tweens: a page of the level list sliding in);
+    // an endless one (a pulsing badge) never settles and is not waited for.
+    if (host::tween::isSettling(n) || host::tween::isSettling(n->getComponent<host::ui::Rect>())) return true;
+    // A scroll area still gliding or springing back, or held by a finger.
+    if (const auto* scroll = n->getComponent<host::ui::ScrollArea>();
+        scroll && (scroll->dragging() || scroll->velocity() != host::Vec2(0)))
+      return true;
     for (size_t i = 0; i < n->childCount(); ++i) todo.push_back(n->child(i));
   }
   return false;
@@ -77,15 +83,14 @@ StepResult waitPage(StepContext& c) {
   const std::string name = c.step["wait_page"].get<std::string>();
   const UIType type = *UITypeFromName(name);
   const bool wantOpen = c.step.value("open", true);
-  const int limit = c.step.value("timeout", kDefaultWaitFrames);
   MainGuiMgr* mgr = MainGuiMgr::Find();
   // Open means ready for input: opened, and no node of the page still moving (the message box pops in from
   // nothing, so a click at a button's centre before then lands on the shrunken panel instead).
   const bool open = mgr && mgr->PageIsOpen(type) && !mgr->HasInOpen(type) && !stillMoving(mgr->GetPageByName(type));
   const bool closed = !mgr || (!mgr->PageIsOpen(type) && !mgr->HasInOpen(type));
   if (wantOpen ? open : closed) return StepResult::Done;
-  if (c.frame + 1 >= limit) {
-    c.fail(name + (wantOpen ? " did not open" : " did not close") + " within " + std::to_string(limit) + " frames");
+  if (std::string within; c.waitExpired(&within)) {
+    c.fail(name + (wantOpen ? " did not open" : " did not close") + " within " + within);
     return StepResult::Done;
   }
   return StepResult::Continue;
@@ -95,9 +100,7 @@ std::string checkWaitPage(const Json& s) {
   if (!s["wait_page"].is_string() || !UITypeFromName(s["wait_page"].get<std::string>()))
     return "\"wait_page\" needs a page name, such as \"PageWanted\"";
   if (s.contains("open") && !s["open"].is_boolean()) return "\"open\" must be true or false";
-  if (s.contains("timeout") && !host::input::wholeNumberIn(s["timeout"], 1, std::numeric_limits<int>::max()))
-    return "\"timeout\" must be a whole number of frames above 0";
-  return "";
+  return host::input::checkWaitBound(s);
 }
 
 StepResult expectText(StepContext& c) {
@@ -129,7 +132,6 @@ StepResult waitText(StepContext& c) {
   const std::string path = e["node"].get<std::string>();
   const bool whole = e.contains("equals");
   const std::string want = e[whole ? "equals" : "contains"].get<std::string>();
-  const int limit = c.step.value("timeout", kDefaultWaitFrames);
   std::string shown = "nothing";
   if (MainGuiMgr* mgr = MainGuiMgr::Find()) {
     host::Node* n = mgr->node()->find(path);
@@ -142,9 +144,8 @@ StepResult waitText(StepContext& c) {
       if (whole ? text->text() == want : text->text().find(want) != std::string::npos) return StepResult::Done;
     }
   }
-  if (c.frame + 1 >= limit) {
-    c.fail("\"" + path + "\" did not show \"" + want + "\" within " + std::to_string(limit) + " frames (shows " +
-           shown + ")");
+  if (std::string within; c.waitExpired(&within)) {
+    c.fail("\"" + path + "\" did not show \"" + want + "\" within " + within + " (shows " + shown + ")");
     return StepResult::Done;
   }
   return StepResult::Continue;
@@ -155,9 +156,7 @@ std::string checkWaitText(const Json& s) {
   if (!e.is_object() || !e.contains("node") || !e["node"].is_string() ||
       !((e.contains("equals") && e["equals"].is_string()) || (e.contains("contains") && e["contains"].is_string())))
     return "\"wait_text\" needs {\"node\": path under the page manager, \"equals\" or \"contains\": text}";
-  if (s.contains("timeout") && !host::input::wholeNumberIn(s["timeout"], 1, std::numeric_limits<int>::max()))
-    return "\"timeout\" must be a whole number of frames above 0";
-  return "";
+  return host::input::checkWaitBound(s);
 }
 
 StepResult expectActive(StepContext& c) {

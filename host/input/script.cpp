@@ -1,7 +1,9 @@
 #include "host/input/script.h"
 
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <sstream>
 
 #include "host/core/engine.h"
 #include "host/core/json.h"
@@ -21,7 +23,36 @@ bool wholeNumberIn(const nlohmann::json& j, int64_t least, int64_t most) {
   return false;
 }
 
+std::string checkWaitBound(const nlohmann::json& s) {
+  if (s.contains("timeout") && s.contains("seconds")) return "give \"timeout\" (frames) or \"seconds\", not both";
+  if (s.contains("timeout") && !wholeNumberIn(s["timeout"], 1, std::numeric_limits<int>::max()))
+    return "\"timeout\" must be a whole number of frames above 0";
+  if (s.contains("seconds") && (!s["seconds"].is_number() || !std::isfinite(s["seconds"].get<double>()) ||
+                                s["seconds"].get<double>() <= 0))
+    return "\"seconds\" must be a number of seconds above 0";
+  return "";
+}
+
+bool StepContext::waitExpired(std::string* within) const {
+  if (step.contains("timeout")) {
+    const int frames = step["timeout"].get<int>();
+    if (within) *within = std::to_string(frames) + " frames";
+    return frame + 1 >= frames;
+  }
+  const double limit = step.contains("seconds") ? step["seconds"].get<double>() : kWaitSeconds;
+  if (within) {
+    std::ostringstream text;
+    text << limit << " s";
+    *within = text.str();
+  }
+  return wallSeconds >= limit;
+}
+
 namespace {
+
+double wallClockSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 struct Kind {
   StepHandler handler;
@@ -232,7 +263,10 @@ void ScriptRunner::runFrame(InputSystem& input) {
   auto it = registry().find(step.kind);
   StepResult r = StepResult::Done;
   if (it != registry().end()) {
+    const double now = wallClockSeconds();
+    if (m_frame == 0) m_stepStarted = now;
     StepContext ctx{input, step.json, step.kind, m_frame, m_index, m_state, m_source, m_failed};
+    ctx.wallSeconds = now - m_stepStarted;
     r = it->second.handler(ctx);
   }
   if (r == StepResult::Done || m_failed) {

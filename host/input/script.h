@@ -45,6 +45,16 @@ struct StepContext {
 
   const std::string& source;  // the script's name, for messages
   bool& failed;
+  /// Wall-clock seconds since this step's first frame (not the game's clock: a headless run's simulated time
+  /// races ahead of a download, a window's frames may be slow).
+  double wallSeconds = 0;
+  /// For a step that waits for something to happen: whether its bound is past. The bound is "timeout" frames
+  /// when the step gives them (for a check that something does NOT happen soon), otherwise "seconds" of wall-clock
+  /// time, by default kWaitSeconds: long enough that only a hung run reaches it, on any machine under any load.
+  /// `within` is set to how the bound reads in a message ("30 frames", "120 s").
+  bool waitExpired(std::string* within = nullptr) const;
+
+  static constexpr double kWaitSeconds = 120;
 };
 
 using StepHandler = std::function<StepResult(StepContext&)>;
@@ -54,6 +64,10 @@ using StepValidator = std::function<std::string(const nlohmann::json& step)>;
 /// True when `j` is a whole number (written without a fraction) from `least` to `most`: what a validator asks of a
 /// count, a time-out or an exit code, so a value is never cut to fit (4294967296 frames is not 0 frames).
 bool wholeNumberIn(const nlohmann::json& j, int64_t least, int64_t most);
+
+/// Checks a wait step's bound: "timeout" a whole number of frames above 0, "seconds" a finite number above 0, not
+/// both. Answers "" when fine.
+std::string checkWaitBound(const nlohmann::json& step);
 
 class ScriptRunner {
  public:
@@ -86,6 +100,7 @@ class ScriptRunner {
   size_t m_index = 0;
   int m_frame = 0;
   nlohmann::json m_state;
+  double m_stepStarted = 0;  // wall-clock seconds when the running step got its first frame
   bool m_failed = false;
 };
 

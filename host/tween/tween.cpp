@@ -276,6 +276,11 @@ bool Tweens::moving(const Object* target) const {
                      [target](auto& s) { return !s->done && s->targetKey == target; });
 }
 
+bool Tweens::settling(const Object* target) const {
+  return std::any_of(m_running.begin(), m_running.end(),
+                     [target](auto& s) { return !s->done && s->targetKey == target && s->loops >= 0; });
+}
+
 size_t Tweens::runningCount() const {
   return static_cast<size_t>(std::count_if(m_running.begin(), m_running.end(), [](auto& s) { return !s->done; }));
 }
@@ -414,5 +419,6 @@ Sequence sequence() {
 int killTweens(const Object* target, bool complete) { return tweens().killAll(target, complete); }
 
 bool isTweening(const Object* target) { return tweens().moving(target); }
+bool isSettling(const Object* target) { return tweens().settling(target); }
 
 }  // namespace host::tween

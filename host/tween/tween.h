@@ -111,6 +111,8 @@ class Tweens final : public System {
   size_t runningCount() const;
   /// True while a tween of `target` runs.
   bool moving(const Object* target) const;
+  /// moving, counting only tweens that end (no endless loops).
+  bool settling(const Object* target) const;
 
   TweenHandle add(std::shared_ptr<detail::TweenState> state);
   void killOthers(const detail::TweenState& keep);
@@ -145,5 +147,8 @@ Sequence sequence();
 int killTweens(const Object* target, bool complete = false);
 /// True while a tween of `target` (a node, a rect ...) runs: a page popping in is not yet where it will be clicked.
 bool isTweening(const Object* target);
+/// True while a tween of `target` that will end runs: what waits "until nothing moves" ask, since an endless loop (a
+/// pulsing badge, a turning wheel) never settles.
+bool isSettling(const Object* target);
 
 }  // namespace host::tween

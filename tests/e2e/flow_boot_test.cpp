@@ -68,11 +68,11 @@ class FlowBoot : public ::testing::Test {
 
 // Waits span real downloads while headless frames run as fast as they can, hence the long frame timeouts.
 const char* kRetryScript = R"([
-  {"wait_page": "PageWanted", "timeout": 100000},
+  {"wait_page": "PageWanted"},
   {"expect_text": {"node": "PageWanted/m_title", "equals": "提示"}},
   {"expect_text": {"node": "PageWanted/m_tips", "equals": "网络问题,请检查网络!"}},
   {"click": "PageWanted/m_ok"},
-  {"wait_scene": "GameScene", "timeout": 100000},
+  {"wait_scene": "GameScene"},
   {"quit": 0}
 ])";
 
@@ -122,12 +122,12 @@ TEST_F(FlowBoot, ABadMenuOrManifestPackShowsTheMessageBoxAndTheRunFails) {
                         {"damaged manifest pack", packs / "1.0.1", false},
                         {"missing manifest pack", packs / "1.0.1", true}};
   const char* quitOnTheBox = R"([
-    {"wait_page": "PageWanted", "timeout": 100000},
+    {"wait_page": "PageWanted"},
     {"expect_text": {"node": "PageWanted/m_tips", "equals": "游戏内容加载失败,请重试!"}},
     {"click": "PageWanted/m_cancel"},
     {"frames": 600}
   ])";
-  const char* waitOnly = R"([{"wait_page": "PageWanted", "timeout": 100000}, {"frames": 60}, {"quit": 0}])";
+  const char* waitOnly = R"([{"wait_page": "PageWanted"}, {"frames": 60}, {"quit": 0}])";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(fs::exists(c.pack));
@@ -151,8 +151,7 @@ TEST_F(FlowBoot, ABadMenuOrManifestPackShowsTheMessageBoxAndTheRunFails) {
 TEST_F(FlowBoot, CancelOnTheFailedTableQuitsWithStatusZero) {
   // If Cancel did not quit, the last step would fail the run with status 1.
   const char* script = R"([
-    {"wait_page": "PageWanted", "timeout": 100000},
-    {"frames": 30},
+    {"wait_page": "PageWanted"},
     {"click": "PageWanted/m_cancel"},
     {"wait_page": "PageSetting", "timeout": 600}
   ])";

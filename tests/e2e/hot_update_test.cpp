@@ -123,10 +123,9 @@ class HotUpdateBoot : public ::testing::Test {
 };
 
 const char* kAcceptScript = R"([
-  {"wait_page": "PageWanted", "timeout": 100000},
-  {"frames": 30},
+  {"wait_page": "PageWanted"},
   {"click": "PageWanted/m_ok"},
-  {"wait_page": "PageReady", "timeout": 100000},
+  {"wait_page": "PageReady"},
   {"quit": 0}
 ])";
 
@@ -163,16 +162,15 @@ TEST_F(HotUpdateBoot, AChangedPageComesDownAloneThroughThePromptAndARetriedFailu
   char mb[32];
   std::snprintf(mb, sizeof mb, "%.2f", size);
   const std::string script = std::string(R"([
-    {"wait_text": {"node": "PageLoading/m_loadTips", "contains": "正在拉取版本号..."}, "timeout": 100000},
-    {"wait_page": "PageWanted", "timeout": 100000},
+    {"wait_text": {"node": "PageLoading/m_loadTips", "contains": "正在拉取版本号..."}},
+    {"wait_page": "PageWanted"},
     {"expect_text": {"node": "PageWanted/m_tips", "equals": "需要下载)") +
                              mb + R"(M热更文件,是否下载?"}},
-    {"frames": 30},
     {"click": "PageWanted/m_ok"},
-    {"wait_text": {"node": "PageWanted/m_tips", "equals": "文件下载失败!,请重试!"}, "timeout": 100000},
-    {"frames": 30},
+    {"wait_text": {"node": "PageWanted/m_tips", "equals": "文件下载失败!,请重试!"}},
+    {"wait_page": "PageWanted"},
     {"click": "PageWanted/m_ok"},
-    {"wait_page": "PageReady", "timeout": 100000},
+    {"wait_page": "PageReady"},
     {"expect_text": {"node": "PageReady/m_start/Text", "equals": "马上出发"}},
     {"quit": 0}
   ])";
@@ -193,7 +191,7 @@ TEST_F(HotUpdateBoot, AFirstInstallTakesTenAtATimeASecondBootAsksNothingAndKills
   EXPECT_GE(maxInFlight, 2);
   EXPECT_EQ(wrongInstall(remote), std::set<std::string>());
   const size_t firstInstall = requests.size();
-  ASSERT_EQ(run(R"([{"wait_page": "PageReady", "timeout": 50000}, {"expect_pages": ["PageReady", "PageTop"]},
+  ASSERT_EQ(run(R"([{"wait_page": "PageReady"}, {"expect_pages": ["PageReady", "PageTop"]},
                     {"quit": 0}])"),
             0)
       << log;
@@ -201,22 +199,31 @@ TEST_F(HotUpdateBoot, AFirstInstallTakesTenAtATimeASecondBootAsksNothingAndKills
   EXPECT_EQ(std::vector<std::string>(requests.begin() + static_cast<long>(firstInstall), requests.end()),
             (std::vector<std::string>{"version.txt", "UpdateData.json"}));
 
+  // Each boot is killed once the server has been asked for a chosen number of files of the install (version,
+  // catalogue, packs and manifests): anywhere from before the first pack to past the last one, whatever the
+  // machine's speed. A boot that finishes before its moment simply ends.
   const int rounds = env("INKWAY_KILL_ROUNDS").empty() ? 5 : std::stoi(env("INKWAY_KILL_ROUNDS"));
   std::mt19937 random(static_cast<unsigned>(::getpid()));
-  std::uniform_int_distribution<int> ms(300, 1500);  // from the boot's start to past the last download
+  std::uniform_int_distribution<size_t> asked(1, firstInstall + 2);
+  auto requestCount = [this] {
+    std::lock_guard lock(mutex);
+    return requests.size();
+  };
   for (int round = 0; round < rounds; ++round) {
     fs::remove_all(dir / "data");
     fs::create_directories(dir / "data");
-    const int first = ms(random);
     for (int kill = 0; kill < 2; ++kill) {  // killed, then killed again on the way back
       std::vector<std::string> argv = args(kAcceptScript);
       argv.insert(argv.begin(), env("INKWAY_RUNTIME_DIR") + "/inkway");
+      const size_t killAt = requestCount() + asked(random);
       inkway_test::BackgroundProgram game(argv);
-      std::this_thread::sleep_for(std::chrono::milliseconds(kill == 0 ? first : ms(random)));
+      const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(120);  // only a hung boot
+      while (requestCount() < killAt && !game.exited() && std::chrono::steady_clock::now() < bound)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       game.stop(SIGKILL);
     }
     // The next boot, its prompt (if the install is not complete yet) accepted.
-    std::ofstream(dir / "level.json") << R"([{"wait_level": 1, "timeout": 100000}, {"quit": 0}])";
+    std::ofstream(dir / "level.json") << R"([{"wait_level": 1}, {"quit": 0}])";
     ASSERT_EQ(inkway_test::runInkway({"--headless", "--cdn", server.url("/"), "--data-dir", (dir / "data").string(),
                                       "--level", "1", "--script", (dir / "level.json").string()},
                                      dir / "log.txt", log),

@@ -85,12 +85,12 @@ TEST_F(HouseAdsRun, WithHouseAdsChosenTheLevelsTipIsPaidOnlyForAWatchedVideo) {
   // The tip button of the level page asks the ad manager for a rewarded video; --ads HouseAds sends it to the house
   // ads. A skipped video gives no tip; a watched one opens the tip, which the game remembers in the preferences.
   const std::vector<std::string> level{"--level", "1", "--ads", "HouseAds"};
-  const std::string ask = R"({"wait_page": "PageGame", "timeout": 2000}, {"click": "PageGame/m_wanted"},
-                             {"wait_ad": "Rewarded", "timeout": 10},)";
+  const std::string ask = R"({"wait_page": "PageGame"}, {"click": "PageGame/m_wanted"},
+                             {"wait_ad": "Rewarded"},)";
   const std::string prefs = (dir / "data/prefs.json").string();
   // While the video is open it takes the touches: a press on the restart button under it spends no stamina.
   ASSERT_EQ(run("[" + ask + R"({"click": "PageGame/m_restart"}, {"frames": 5},
-                                {"ad_click": "Rewarded/m_skip"}, {"wait_ad": "Rewarded", "open": false, "timeout": 5},
+                                {"ad_click": "Rewarded/m_skip"}, {"wait_ad": "Rewarded", "open": false},
                                 {"frames": 30}, {"quit": 0}])",
                 true, level),
             0)
@@ -100,8 +100,8 @@ TEST_F(HouseAdsRun, WithHouseAdsChosenTheLevelsTipIsPaidOnlyForAWatchedVideo) {
   EXPECT_EQ(save.find("\"nowstrength\":4"), std::string::npos) << save;
 
   ASSERT_EQ(run("[" + ask + R"({"expect_ad": {"name": "Rewarded", "open": true}},
-                                {"wait_ad": "Rewarded", "countdown_over": true, "timeout": 2000},
-                                {"ad_click": "Rewarded/m_close"}, {"wait_ad": "Rewarded", "open": false, "timeout": 5},
+                                {"wait_ad": "Rewarded", "countdown_over": true},
+                                {"ad_click": "Rewarded/m_close"}, {"wait_ad": "Rewarded", "open": false},
                                 {"frames": 30}, {"quit": 0}])",
                 true, level),
             0)

@@ -123,7 +123,7 @@ class RealName : public ::testing::Test {
 };
 
 const std::string kVerifyScript = std::string(R"([
-  {"wait_page": "PageRealnameios", "timeout": 100000},
+  {"wait_page": "PageRealnameios"},
   {"click": "PageRealnameios/m_privacy"},
   {"wait_page": "PageWebView"},
   {"expect_web_view": {"open": true, "margins": [143, 172, 71, 71]}},
@@ -138,8 +138,8 @@ const std::string kVerifyScript = std::string(R"([
   {"text": ")") + kNumber + R"("},
   {"click": "PageRealnameios/m_commit"},
   {"wait_page": "PageRealnameios", "open": false},
-  {"wait_scene": "GameScene", "timeout": 100000},
-  {"wait_page": "PageReady", "timeout": 100000},
+  {"wait_scene": "GameScene"},
+  {"wait_page": "PageReady"},
   {"quit": 0}
 ])";
 
@@ -169,7 +169,7 @@ TEST_F(RealName, TheBootAsksConsentAndVerificationOnceAndRemembersOnlyTheOutcome
   EXPECT_NE(log.find("进入菜单场景:GameScene"), std::string::npos) << log;
 
   // The second boot: the page opens, closes itself, and the menu follows without a single input.
-  ASSERT_EQ(run(R"([{"wait_page": "PageReady", "timeout": 100000}, {"quit": 0}])"), 0) << log;
+  ASSERT_EQ(run(R"([{"wait_page": "PageReady"}, {"quit": 0}])"), 0) << log;
   EXPECT_NE(log.find("isyinsi:1"), std::string::npos) << log;
   EXPECT_NE(log.find("是否实名true"), std::string::npos) << log;
   EXPECT_EQ(documents().size(), 1u);
@@ -177,7 +177,7 @@ TEST_F(RealName, TheBootAsksConsentAndVerificationOnceAndRemembersOnlyTheOutcome
 
 TEST_F(RealName, ARefusedNumberKeepsThePageOpenAndTheExitButtonQuits) {
   const char* script = R"([
-    {"wait_page": "PageRealnameios", "timeout": 100000},
+    {"wait_page": "PageRealnameios"},
     {"click": "PageRealnameios/m_agree"},
     {"click": "PageRealnameios/editName"},
     {"text": "张三"},
@@ -205,8 +205,7 @@ TEST_F(RealName, InAWindowTheWebViewShowsTheDocumentInsideTheMargins) {
   const std::string shots = env("INKWAY_SCREENSHOTS");  // a folder to keep the pictures in, when set
   const fs::path out = shots.empty() ? dir : fs::path(shots);
   const std::string script = R"([
-    {"wait_page": "PageRealnameios", "timeout": 3000},
-    {"frames": 40},
+    {"wait_page": "PageRealnameios"},
     {"screenshot": ")" + (out / "realname-consent.png").string() +
                              R"("},
     {"click": "PageRealnameios/m_privacy"},
@@ -224,12 +223,10 @@ TEST_F(RealName, InAWindowTheWebViewShowsTheDocumentInsideTheMargins) {
                              R"("},
     {"click": "PageRealnameios/m_commit"},
     {"expect_text": {"node": "PageRealnameios/tiptext", "equals": "您未满4岁标准，请核实身份信息"}},
-    {"frames": 10},
     {"screenshot": ")" + (out / "realname-refused.png").string() +
                              R"("},
     {"open_page": "PageAge"},
     {"wait_page": "PageAge"},
-    {"frames": 40},
     {"screenshot": ")" + (out / "age-notice.png").string() +
                              R"("},
     {"click": "PageAge/m_close"},

@@ -47,7 +47,7 @@ class ReplayRun : public ::testing::Test {
 
 TEST_F(ReplayRun, AttemptRecordedInAWindowReplaysAlikeHeadlessAndAtThirtyAndTwoHundredFortyFps) {
   // Drawn with the pointer in a window at 30 frames a second, as a player would.
-  std::ofstream(dir / "draw.json") << R"([{"frames": 30}, {"draw_guide": true}, {"frames": 200}, {"quit": true}])";
+  std::ofstream(dir / "draw.json") << R"([{"wait_level": 1}, {"draw_guide": true}, {"wait_page": "PageGameOver"}, {"quit": true}])";
   ASSERT_EQ(run({"--level", "1", "--fps", "30", "--script", (dir / "draw.json").string()}), 0) << log;
   ASSERT_EQ(records().size(), 1u) << log;
   const std::string file = records()[0].string();

@@ -33,13 +33,13 @@ std::string saveWithToken(const std::string& token) {
 }
 
 const char* kActionLogScript = R"([
-  {"wait_scene": "GameScene", "timeout": 100000},
+  {"wait_scene": "GameScene"},
   {"action_log": "OpenPageStrength", "commonData": ""},
   {"wait_telemetry": true, "seconds": 15},
   {"quit": 0}
 ])";
 const char* kLoginScript = R"([
-  {"wait_scene": "GameScene", "timeout": 100000},
+  {"wait_scene": "GameScene"},
   {"telemetry_login": true},
   {"wait_telemetry": true, "seconds": 15},
   {"quit": 0}
@@ -156,7 +156,7 @@ TEST_F(Telemetry, ALoginStoresTheTokenInTheSaveAndTheNextLoginReusesTheUuid) {
 
 TEST_F(Telemetry, WithoutALogServerTheGameSaysOnceThatTelemetryIsOffAndPlatformMessagesStillArrive) {
   std::ofstream(dir / "script.json") << R"([
-    {"wait_scene": "GameScene", "timeout": 100000},
+    {"wait_scene": "GameScene"},
     {"action_log": "OpenPageStrength"},
     {"action_log": "OpenPageRank"},
     {"platform_message": {"target": "GameEnter", "method": "ysdkloginsuc", "text": "ok"}},

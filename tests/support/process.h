@@ -81,6 +81,14 @@ class BackgroundProgram {
   BackgroundProgram& operator=(const BackgroundProgram&) = delete;
 
   bool started() const { return m_pid > 0; }
+  /// True once the program has ended by itself (its status is then collected; stop() answers -1).
+  bool exited() {
+    if (m_pid <= 0) return true;
+    int status = 0;
+    if (::waitpid(m_pid, &status, WNOHANG) != m_pid) return false;
+    m_pid = 0;
+    return true;
+  }
   /// Sends `signal` (SIGTERM; SIGKILL ends it at once, as a crash or a task killer would) and waits; answers the
   /// exit status (-1 when it did not exit normally or was not running).
   int stop(int signal = SIGTERM) {

@@ -2,6 +2,7 @@
 // from elsewhere, and scripts that are refused before anything plays.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -116,6 +117,51 @@ TEST(Script, StepsRegisteredElsewhereRunAndCanFailTheRun) {
   EXPECT_EQ(run.engine.run(100), 1);
   EXPECT_TRUE(run.input.script()->failed());
   EXPECT_TRUE(log.contains("script test.json step 1 (wait_calls): gave up waiting"));
+}
+
+// A wait that never comes true ends at its bound: "timeout" frames when given, else wall-clock seconds however fast
+// or slow the frames are (a headless run's frames race ahead of anything they wait for).
+TEST(Script, AWaitEndsAtItsBoundInFramesOrInWallClockSeconds) {
+  ScriptRunner::registerStep(
+      "wait_never",
+      [](StepContext& c) {
+        if (std::string within; c.waitExpired(&within)) {
+          c.fail("nothing came within " + within);
+          return StepResult::Done;
+        }
+        return StepResult::Continue;
+      },
+      checkWaitBound);
+  {
+    inkway_test::QuietLog log;
+    ScriptRun run(R"([{"wait_never": true, "timeout": 3}, {"quit": true}])");
+    EXPECT_EQ(run.engine.run(1000), 1);
+    EXPECT_EQ(run.engine.time().frameCount, 3);
+    EXPECT_TRUE(log.contains("step 1 (wait_never): nothing came within 3 frames"));
+  }
+  inkway_test::QuietLog log;
+  ScriptRun run(R"([{"wait_never": true, "seconds": 0.05}, {"quit": true}])");
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(run.engine.run(-1), 1);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(50));
+  EXPECT_TRUE(log.contains("step 1 (wait_never): nothing came within 0.05 s"));
+
+  const std::pair<const char*, const char*> bounds[] = {
+      {R"({"timeout": 0})", "\"timeout\" must be a whole number of frames above 0"},
+      {R"({"timeout": 4294967296})", "\"timeout\" must be a whole number of frames above 0"},
+      {R"({"seconds": 0})", "\"seconds\" must be a number of seconds above 0"},
+      {R"({"seconds": "10"})", "\"seconds\" must be a number of seconds above 0"},
+      {R"({"seconds": 1, "timeout": 60})", "not both"},
+      {R"({"seconds": 2.5})", ""},
+      {R"({})", ""},
+  };
+  for (const auto& [step, error] : bounds) {
+    const std::string said = checkWaitBound(nlohmann::json::parse(step));
+    if (*error)
+      EXPECT_NE(said.find(error), std::string::npos) << step << ": " << said;
+    else
+      EXPECT_EQ(said, "") << step;
+  }
 }
 
 TEST(Script, BrokenScriptsAreRefusedSayingWhereAndWhat) {
