@@ -11,6 +11,7 @@
 #include "game/level/GuidePath.h"
 #include "game/level/LevelInk.h"
 #include "game/level/MapMgr.h"
+#include "game/level/MovingParts.h"
 #include "game/level/TyreMove.h"
 #include "game/ui/PageGame.h"
 #include "host/content/library.h"
@@ -156,6 +157,14 @@ void RegisterLevelSchemas() {
       .field("gap", &GuidePath::gap)
       .field("width", &GuidePath::width)
       .field("material", &GuidePath::material);
+  schemas()
+      .add<PathMover>("PathMover")
+      .field("points", &PathMover::points)
+      .field("speed", &PathMover::speed)
+      .field("pause", &PathMover::pause)
+      .field("startDelay", &PathMover::startDelay);
+  schemas().add<FallingPlatform>("FallingPlatform").field("delay", &FallingPlatform::delay);
+  schemas().add<BouncyPad>("BouncyPad").field("launchSpeed", &BouncyPad::launchSpeed);
   schemas().add<LevelInk>("LevelInk").field("budget", &LevelInk::budget).field("par", &LevelInk::par);
   schemas()
       .add<PageGame>("PageGame")

@@ -3,6 +3,7 @@
 #include "host/content/schema.h"
 #include "host/content/template.h"
 #include "host/physics/collider.h"
+#include "host/physics/hinge_joint.h"
 #include "host/physics/rigid_body.h"
 #include "host/physics/wheel_collider.h"
 
@@ -40,6 +41,15 @@ void registerSchemas(const Layers& layers) {
       .field("motorTorque", &WheelCollider::motorTorque)
       .field("brakeTorque", &WheelCollider::brakeTorque)
       .field("groundMask", &WheelCollider::groundMask);
+  schemas()
+      .add<HingeJoint>("HingeJoint")
+      .field("anchor", &HingeJoint::anchor)
+      .field("axis", &HingeJoint::axis)
+      .field("useLimits", &HingeJoint::useLimits)
+      .field("lowerAngle", &HingeJoint::lowerAngle)
+      .field("upperAngle", &HingeJoint::upperAngle)
+      .field("motorSpeed", &HingeJoint::motorSpeed)
+      .field("motorTorque", &HingeJoint::motorTorque);
   content::setLayerResolver([layers](std::string_view name) -> std::optional<int> {
     const int l = layers.nameToLayer(name);
     if (l < 0) return std::nullopt;

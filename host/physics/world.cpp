@@ -24,6 +24,7 @@ void PhysicsWorld::sync() { m_impl->sync(); }
 
 void PhysicsWorld::step(float dt) {
   m_impl->sync();
+  m_impl->syncHinges(dt);
   m_impl->world.stepSimulation(dt, 0);
   m_impl->writeBack();
   m_impl->collectContacts();
@@ -109,6 +110,11 @@ WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o) {
 
 WorldImpl::~WorldImpl() {
   world.setInternalTickCallback(nullptr, nullptr, true);
+  for (HingeImpl* h : hinges) {
+    detachHinge(*h);
+    h->listed = false;
+  }
+  hinges.clear();
   // Components outlive the world here: leave them unbound, so their later hooks find nothing to undo.
   for (auto& b : bodies) {
     for (ColliderImpl* c : b->triggers) {

@@ -167,6 +167,7 @@ void WorldImpl::addToWorld(Body& b) {
 
 void WorldImpl::removeFromWorld(Body& b) {
   if (!b.inWorld) return;
+  detachHingesOf(b);
   world.removeRigidBody(b.object.get());
   b.inWorld = false;
   resetWheels(b);

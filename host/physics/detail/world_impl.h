@@ -2,7 +2,7 @@
 // Internal: how the physics world keeps bodies, colliders and wheels on Bullet. Not for game code.
 //
 // WorldImpl's work is spread by concept: bodies (detail/body.cpp), colliders (detail/shape.cpp), wheels
-// (detail/wheel.cpp), contacts (detail/contact.cpp), and the step and queries (world.cpp).
+// (detail/wheel.cpp), hinges (detail/hinge.cpp), contacts (detail/contact.cpp), and the step and queries (world.cpp).
 
 #include <btBulletDynamicsCommon.h>
 
@@ -14,6 +14,7 @@
 #include "host/core/node.h"
 #include "host/physics/detail/body.h"
 #include "host/physics/detail/contact.h"
+#include "host/physics/detail/hinge.h"
 #include "host/physics/detail/shape.h"
 #include "host/physics/detail/wheel.h"
 #include "host/physics/world.h"
@@ -34,6 +35,7 @@ struct WorldImpl {
   std::vector<std::unique_ptr<Body>> bodies;
   std::vector<Weak<Collider>> pendingColliders;
   std::vector<Weak<WheelCollider>> pendingWheels;
+  std::vector<HingeImpl*> hinges;
   std::unordered_set<uint64_t> touching, touchingNext;
   uint32_t nextSerial = 1;
   int probeGroup = 1;
@@ -48,6 +50,8 @@ struct WorldImpl {
   void colliderDisabled(Collider& c);
   void queueWheel(WheelCollider& w);
   void wheelDisabled(WheelCollider& w);
+  void hingeEnabled(HingeImpl& h);
+  void hingeDisabled(HingeImpl& h);
 
   // stepping
   void sync();
@@ -59,6 +63,9 @@ struct WorldImpl {
   void writeBack();
   void collectContacts();
   void updateWheels(float dt);
+  /// Gives every hinge whose body simulates as a dynamic body its constraint (and takes it from the others), and
+  /// sets its limits and motor for a step of `dt` seconds.
+  void syncHinges(float dt);
 
   // internals
   RigidBody* owningRigidBody(Node* n) const;
@@ -75,6 +82,9 @@ struct WorldImpl {
   void measure(ColliderImpl& c);
   void placeTriggers(Body& b);
   void resetWheels(Body& b);
+  void detachHinge(HingeImpl& h);
+  /// Takes the constraints off `b` (before it leaves the Bullet world).
+  void detachHingesOf(const Body& b);
   ColliderImpl* colliderOf(const btCollisionObject* obj, int child) const;
 };
 
