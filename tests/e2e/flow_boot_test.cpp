@@ -50,7 +50,10 @@ class FlowBoot : public ::testing::Test {
     });
     server.start();
   }
-  ~FlowBoot() override { fs::remove_all(dir); }
+  ~FlowBoot() override {
+    server.stop();  // first: its handlers use members that are destroyed before it
+    fs::remove_all(dir);
+  }
 
   // Runs a headless inkway with `script`; answers the exit code and leaves the log in `log`.
   int run(const std::string& script) {

@@ -74,7 +74,10 @@ class HotUpdateBoot : public ::testing::Test {
     });
     server.start();
   }
-  ~HotUpdateBoot() override { fs::remove_all(dir); }
+  ~HotUpdateBoot() override {
+    server.stop();  // first: its handlers use members that are destroyed before it
+    fs::remove_all(dir);
+  }
 
   std::vector<std::string> args(const std::string& script) {
     std::ofstream(dir / "script.json") << script;

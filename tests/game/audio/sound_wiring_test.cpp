@@ -23,6 +23,7 @@
 #include "host/io/files.h"
 #include "tests/support/game_services.h"
 #include "tests/support/quiet_log.h"
+#include "tests/support/wait.h"
 
 namespace fs = std::filesystem;
 
@@ -62,11 +63,7 @@ struct GameRun {
 
   template <class Pred>
   bool runUntil(Pred done) {
-    for (int i = 0; i < 2000 && !done(); ++i) {
-      engine.runFrame();
-      std::this_thread::yield();
-    }
-    return done();
+    return inkway_test::runUntil([&] { engine.runFrame(); }, done);
   }
   bool audible(const std::string& source, const std::string& clip) const {
     for (const host::audio::HeardSound& s : heard.audible())

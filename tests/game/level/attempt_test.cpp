@@ -12,6 +12,7 @@
 #include "host/physics/collider.h"
 #include "host/render/screen.h"
 #include "level_fixture.h"
+#include "tests/support/wait.h"
 
 namespace fs = std::filesystem;
 
@@ -129,7 +130,7 @@ TEST_F(Attempts, AWinIsSavedWhenItIsRecordedAndTheCarStopsOnScreenAtTheFlag) {
   startLevel(1);
   const std::string save = PlayerDataMgr::saveKey;
   drawWorld(guide());
-  for (int i = 0; i < 600 && gm().attempt().outcome.empty(); ++i) frames(1);
+  inkway_test::runUntil([&] { frames(1); }, [&] { return !(gm().attempt().outcome.empty()); });
   ASSERT_EQ(gm().attempt().outcome, "won");
   std::ifstream in(save);
   std::stringstream text;
@@ -151,7 +152,7 @@ TEST_F(Attempts, ALossLeavesTheNextAttemptAHintUntilThePlayerDraws) {
     drawing().InitDraw();
     frames(1);
     gm().LoadLevelPrefab(nullptr, level);
-    for (int i = 0; i < 300 && !armed(); ++i) frames(1);
+    inkway_test::runUntil([&] { frames(1); }, [&] { return armed(); });
     ASSERT_TRUE(armed());
   };
   EXPECT_EQ(hint(), nullptr) << "a first attempt has nothing to show";

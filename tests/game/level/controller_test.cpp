@@ -12,6 +12,7 @@
 #include "level_fixture.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/quiet_log.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST_F(LevelController, LevelZeroBuildsTheHighestLevelReached) {
   drawing().InitDraw();
   frames(1);
   gm().LoadLevelPrefab(nullptr, 0);
-  for (int i = 0; i < 300 && !armed(); ++i) frames(1);
+  inkway_test::runUntil([&] { frames(1); }, [&] { return armed(); });
   EXPECT_EQ(gm().LeaveCreatePlace->child(0)->name(), "Level11");
   EXPECT_EQ(PlayerDataMgr::Instance()->GetCurLv(), 11);
   EXPECT_TRUE(levelNode("Hostage"));
@@ -149,7 +150,7 @@ TEST_F(InGamePage, ShowsTheLevelAndStaminaAndRestartSpendsAPointAndRebuildsTheLe
 
   seconds(0.6);
   page->Restart();
-  for (int i = 0; i < 300 && !armed(); ++i) frames(1);
+  inkway_test::runUntil([&] { frames(1); }, [&] { return armed(); });
   ASSERT_TRUE(armed());
   EXPECT_NE(page->m_power_count->text(), before) << "a restart costs a stamina point; before: " << before;
   seconds(1.2);

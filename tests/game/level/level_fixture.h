@@ -20,6 +20,7 @@
 #include "host/input/input.h"
 #include "host/io/prefs.h"
 #include "host/render/camera.h"
+#include "tests/support/wait.h"
 
 class LevelFixture : public ::testing::Test {
  protected:
@@ -39,7 +40,7 @@ class LevelFixture : public ::testing::Test {
     ASSERT_TRUE(levelplay::InstallBuiltPacks());
     for (auto& [k, v] : prefs) host::io::prefs().setString(k, v);
     levelplay::StartLevelPlay(level);
-    for (int i = 0; i < 900 && !armed(); ++i) engine().runFrame();
+    inkway_test::runUntil([&] { engine().runFrame(); }, [&] { return armed(); });
     ASSERT_TRUE(armed()) << "level " << level << " was not built and armed";
   }
 

@@ -23,6 +23,7 @@
 #include "host/ui/rect.h"
 #include "host/ui/text.h"
 #include "level_fixture.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ class PlayPages : public LevelFixture {
     return dynamic_cast<P*>(gui().GetPageByName(type));
   }
   void settle(UIType type) {
-    for (int i = 0; i < 300 && gui().HasInOpen(type); ++i) frames(1);
+    inkway_test::runUntil([&] { frames(1); }, [&] { return !(gui().HasInOpen(type)); });
   }
   bool isOpen(UIType type) { return gui().PageIsOpen(type); }
   host::SimulatedClock& clock() { return static_cast<host::SimulatedClock&>(engine().clock()); }
@@ -149,7 +150,7 @@ TEST_F(PlayPages, ResultRetryRebuildsTheLevelAndClosesEverythingButTheInGamePage
   const int before = stamina().nowstrength;
   result->Restart();
   frames(1);
-  for (int i = 0; i < 300 && !armed(); ++i) frames(1);
+  inkway_test::runUntil([&] { frames(1); }, [&] { return armed(); });
   ASSERT_TRUE(armed());
   EXPECT_EQ(stamina().nowstrength, before - 1);
   EXPECT_FALSE(isOpen(UIType::PageGameOver));
@@ -258,7 +259,7 @@ TEST_F(PlayPages, EarnedTipShowsThePathAndStaysEarnedAfterARestart) {
   EXPECT_FALSE(isOpen(UIType::PageTips));
   seconds(0.6);
   PlayLoop::Restart();
-  for (int i = 0; i < 300 && !armed(); ++i) frames(1);
+  inkway_test::runUntil([&] { frames(1); }, [&] { return armed(); });
   ASSERT_TRUE(armed());
   EXPECT_TRUE(gm().Tips->activeSelf());
 }

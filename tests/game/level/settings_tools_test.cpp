@@ -13,6 +13,7 @@
 #include "host/ui/text.h"
 #include "level_fixture.h"
 #include "tests/support/quiet_log.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ class SettingsTools : public LevelFixture {
   P* open(UIType type) {
     MainGuiMgr& gui = *MainGuiMgr::Find();
     gui.OpenUI(type);
-    for (int i = 0; i < 300 && gui.HasInOpen(type); ++i) frames(1);
+    inkway_test::runUntil([&] { frames(1); }, [&] { return !(gui.HasInOpen(type)); });
     return dynamic_cast<P*>(gui.GetPageByName(type));
   }
   static bool shown(const host::Weak<host::ui::Button>& b) { return b && b->node()->activeSelf(); }

@@ -12,6 +12,7 @@
 #include "host/ui/graphic.h"
 #include "host/ui/text.h"
 #include "level_fixture.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -74,12 +75,12 @@ TEST_F(Stars, ALongStrokeWinsTwoStarsKeptAsTheBestAndTheResultPageShowsTwo) {
   // The ramp, then on along the ledge: 6.7 of ink, 1.6 times the par.
   drawWorld(along({{-1.8f, 0.6f}, {2.25f, 1.7f}, {5.0f, 1.7f}}));
   EXPECT_NEAR(gm().inkUsed(), 6.7f, 0.25f);
-  for (int i = 0; i < 3000 && results.empty(); ++i) frames(1);
+  inkway_test::runUntil([&] { frames(1); }, [&] { return !(results.empty()); });
   ASSERT_EQ(results, std::vector<bool>{true});
   EXPECT_EQ(gm().lastStars(), 2);
   EXPECT_EQ(PlayerDataMgr::Instance()->GetStars(1), 2);
   PageGameOver* page = nullptr;
-  for (int i = 0; i < 300 && !(page = resultPage()); ++i) frames(1);
+  inkway_test::runUntil([&] { frames(1); }, [&] { return (page = resultPage()) != nullptr; });
   ASSERT_TRUE(page);
   seconds(1.5);  // the stars have popped in
   EXPECT_EQ(page->stars, 2);

@@ -46,8 +46,18 @@ class RecordingBox : public PageBase {
 
 class ConfigTables : public ::testing::Test {
  protected:
+  // Stops the server first: its handlers use members that are destroyed before it.
+  ~ConfigTables() override { server.stop(); }
+
+  // The game's one constants manager keeps the first row of each key it reads: each case starts without rows, so
+  // the table it loads is the one it reads back whatever ran before it.
+  static void forgetConstants() {
+    ConstantDataMgr::Instance()->datas.clear();
+    ConstantDataMgr::Instance()->datasDic.clear();
+  }
   void SetUp() override {
     ConfigMgr::ResetForTests();
+    forgetConstants();
     wireGameServices();  // the retry question goes to the message box, as in the game
     host::Node* boot = engine.createNode("Boot");
     game = boot->addComponent<GameMgr>();
@@ -75,7 +85,10 @@ class ConfigTables : public ::testing::Test {
     game->gameConfig.configTable = server.url("/gmvrt_kiln/{0}_{1}_{2}/");
     game->UseGameConfig();
   }
-  void TearDown() override { ConfigMgr::ResetForTests(); }
+  void TearDown() override {
+    ConfigMgr::ResetForTests();
+    forgetConstants();
+  }
 
   /// Runs frames until `done`, giving the server up to ten seconds of wall time to answer.
   void runUntil(const std::function<bool()>& done) {

@@ -172,6 +172,9 @@ class HotUpdate : public ::testing::Test {
   TempDir data;
   QuietLog log;
   GameEngine engine;
+  // Stops the server first: its handlers use members that are destroyed before it.
+  ~HotUpdate() override { server.stop(); }
+
   LocalHttpServer server{32};
   std::mutex mutex;
   std::string root;

@@ -15,16 +15,19 @@
 #include "host/ui/canvas.h"
 #include "host/ui/rect.h"
 #include "host/ui/schemas.h"
+#include "tests/support/wait.h"
 
 namespace {
 
 // Runs frames until `done`, letting pack reads on the worker thread finish between them.
 template <class Done>
 void frameUntil(host::Engine& engine, Done done) {
-  for (int i = 0; i < 3000 && !done(); ++i) {
-    if (host::content::pendingPackReads() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    engine.runFrame();
-  }
+  inkway_test::runUntil(
+      [&] {
+        if (host::content::pendingPackReads() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        engine.runFrame();
+      },
+      done);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "host/ui/rect.h"
 #include "host/ui/schemas.h"
 #include "tools/pack/builder.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -126,10 +127,12 @@ PagePacks::~PagePacks() {
 
 void PagePacks::settle(UIType type) {
   // Pack files are read on a worker thread: while a read is out, give it a moment between frames.
-  for (int i = 0; i < 2000 && mgr->HasInOpen(type); ++i) {
-    if (host::content::pendingPackReads() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    engine.runFrame();
-  }
+  inkway_test::runUntil(
+      [&] {
+        if (host::content::pendingPackReads() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        engine.runFrame();
+      },
+      [&] { return !mgr->HasInOpen(type); });
   EXPECT_FALSE(mgr->HasInOpen(type)) << ToString(type) << " is still in transition";
 }
 

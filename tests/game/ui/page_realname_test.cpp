@@ -29,6 +29,7 @@
 #include "tests/support/game_services.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/quiet_log.h"
+#include "tests/support/wait.h"
 
 namespace fs = std::filesystem;
 
@@ -141,10 +142,12 @@ class CompliancePages : public ::testing::Test {
   }
   // Runs frames until the recording web view's fetch has ended.
   void waitForFetch(host::platform::WebView& view) {
-    for (int i = 0; i < 2000 && !view.loaded(); ++i) {
-      engine.get<host::io::HttpClient>().waitForActivity(5);
-      engine.runFrame();
-    }
+    inkway_test::runUntil(
+        [&] {
+          engine.get<host::io::HttpClient>().waitForActivity(5);
+          engine.runFrame();
+        },
+        [&] { return view.loaded(); });
   }
   std::vector<std::string> served() {
     std::lock_guard lock(mutex);
@@ -152,9 +155,10 @@ class CompliancePages : public ::testing::Test {
   }
 
   fs::path dir;
-  inkway_test::LocalHttpServer server{4};
   std::mutex mutex;
   std::vector<std::string> targets;
+  // After what its handler writes to, so it stops (and joins its threads) before they go.
+  inkway_test::LocalHttpServer server{4};
   inkway_test::GameEngine engine;
   host::tween::Tweens& tweens = engine.add<host::tween::Tweens>();
   host::ui::UiSystem& ui = engine.add<host::ui::UiSystem>();

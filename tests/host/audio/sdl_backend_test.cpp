@@ -71,6 +71,13 @@ Analysis analyse(const Capture& c, double from, double seconds) {
   return a;
 }
 
+/// Seconds into a capture of its first sample that is not silence (0 when it is all silence).
+double firstSound(const Capture& c) {
+  for (size_t i = 0; i < c.left.size(); ++i)
+    if (c.left[i] != 0) return static_cast<double>(i) / 44100;
+  return 0;
+}
+
 }  // namespace
 
 TEST_F(DiskDevice, VoicesReachTheDeviceAtTheirPitchAndVolume) {
@@ -96,8 +103,11 @@ TEST_F(DiskDevice, VoicesReachTheDeviceAtTheirPitchAndVolume) {
     const VoiceId v = backend->start(tone, c.settings, {"Music", false});
     ASSERT_NE(v, 0u);
     EXPECT_EQ(backend->state(v), VoiceState::Playing);
-    // Three and a half seconds of output, of which 2.5 s are judged: the tone goes round its loop point twice.
-    const Analysis a = analyse(listen(backend, 3.5), 0.5, 2.5);
+    // Three and a half seconds of output after the voice started, of which 2.5 s are judged: the tone goes round its
+    // loop point twice. The device writes far faster than real time, so the silence it wrote between opening and
+    // the start depends on how busy the machine is: the window is counted from the first sound.
+    const Capture capture = listen(backend, 3.5);
+    const Analysis a = analyse(capture, firstSound(capture) + 0.5, 2.5);
     EXPECT_NEAR(a.peak, c.peak, 0.02);
     EXPECT_NEAR(a.hz, c.hz, 3);
     EXPECT_LT(a.maxStep, 0.1) << "a click in the looping tone";  // the 882 Hz sine moves < 0.063 a sample

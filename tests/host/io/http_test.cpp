@@ -14,6 +14,7 @@
 
 #include "host/core/engine.h"
 #include "tests/support/local_http_server.h"
+#include "tests/support/wait.h"
 
 using namespace host;
 using namespace host::io;
@@ -45,15 +46,16 @@ int unusedPort() {
   return ntohs(addr.sin_port);
 }
 
-// Runs frames until `done` holds, sleeping on the client's sockets between frames. Bounded by a frame count, so a
+// Runs frames until `done` holds, sleeping on the client's sockets between frames. Bounded by wall-clock time, so a
 // transfer that never ends fails the test instead of hanging it.
 template <class Pred>
 bool runFramesUntil(Engine& engine, HttpClient& client, Pred done) {
-  for (int i = 0; i < 5000 && !done(); ++i) {
-    engine.runFrame();
-    if (!done()) client.waitForActivity(5);
-  }
-  return done();
+  return inkway_test::runUntil(
+      [&] {
+        engine.runFrame();
+        if (!done()) client.waitForActivity(5);
+      },
+      done);
 }
 
 class HttpTest : public ::testing::Test {
@@ -97,6 +99,9 @@ class HttpTest : public ::testing::Test {
   }
 
   std::string megabyte = patternBytes(1 << 20);
+  // Stops the server first: its handlers use members that are destroyed before it.
+  ~HttpTest() override { server.stop(); }
+
   LocalHttpServer server;
   std::mutex gateMutex;
   std::condition_variable gateCv;

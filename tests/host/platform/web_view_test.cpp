@@ -36,7 +36,10 @@ class WebViewTest : public ::testing::Test {
     });
     server.start();
   }
-  ~WebViewTest() override { fs::remove_all(dir); }
+  ~WebViewTest() override {
+    server.stop();  // first: its handlers use members that are destroyed before it
+    fs::remove_all(dir);
+  }
 
   WebView& add(WebViewOptions options) { return engine.add<WebView>(std::move(options)); }
   void runUntil(const std::function<bool()>& done) {
