@@ -18,6 +18,16 @@ struct AttemptRecord {
   static constexpr int kFormat = 1;
   /// How many attempt files the replay folder keeps (the oldest go first).
   static constexpr size_t kKept = 50;
+  /// The largest record file read (a stroke of kMaxBlocks blocks takes about a third of it).
+  static constexpr uint64_t kMaxFileBytes = uint64_t(1) << 20;
+  /// The most blocks a record may hold: far more than a stroke across the screen lays.
+  static constexpr size_t kMaxBlocks = 10000;
+  /// The latest fixed step a record may name: an hour of play at 0.02 s.
+  static constexpr int64_t kMaxStep = 180000;
+  /// How far from the world's origin a block may lie, in world units (levels span a few dozen).
+  static constexpr float kMaxCoordinate = 10000.0f;
+  /// The least distance between two consecutive blocks, in world units: closer ones could not be joined.
+  static constexpr float kMinBlockDistance = 1e-3f;
 
   struct Block {
     float x = 0, y = 0;  // on the stroke plane z = 6.5
@@ -43,7 +53,9 @@ struct AttemptRecord {
 
   /// The record as compact JSON text.
   std::string toJson() const;
-  /// Reads a record from JSON text; false (and `error`) when the text is not a record of this format.
+  /// Reads a record from JSON text; false (and `error`) when the text is not a record of this format or could not be
+  /// played to its end: every number is checked in its full range (no block, a block out of the world or on top of
+  /// the one before, a step past kMaxStep, a release before the last block are all refused).
   static bool fromJson(const std::string& text, AttemptRecord& out, std::string& error);
   static bool read(const std::string& path, AttemptRecord& out, std::string& error);
   /// Writes `record` into `folder` (created when missing) as attempt-<time>-<level>.json, removing the oldest files

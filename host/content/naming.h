@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/core/utf8.h"
+
 namespace host::content {
 
 /// ASCII lower case (asset paths are ASCII; other bytes are kept).
@@ -20,8 +22,8 @@ std::string packNameFor(std::string_view assetPath);
 /// "UI/PageGame" -> "PageGame".
 std::string assetNameFor(std::string_view assetPath);
 
-/// True when `s` is well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
-bool validUtf8(std::string_view s);
+/// True when `s` is well-formed UTF-8 (host/core/utf8.h).
+using host::validUtf8;
 
 /// True for a path the builder and the loaders accept: 1 to 1024 bytes of UTF-8, relative, '/'-separated segments
 /// that are neither empty, "." nor "..", no backslash, no control characters.

@@ -74,21 +74,57 @@ std::atomic<uint64_t> g_tempCounter{0};
 
 }  // namespace
 
-std::optional<std::string> readFile(const std::string& path, std::string* error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+std::string sizeText(uint64_t bytes) {
+  if (bytes >= (uint64_t(1) << 20) && bytes % (uint64_t(1) << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+std::string notRegular(const std::string& path, mode_t mode) {
+  if (S_ISDIR(mode)) return "cannot read " + path + ": it is a folder";
+  const char* kind = S_ISFIFO(mode) ? "a pipe" : S_ISSOCK(mode) ? "a socket" : S_ISCHR(mode) || S_ISBLK(mode) ? "a device" : "not a file";
+  return "cannot read " + path + ": it is " + kind + ", not a regular file";
+}
+
+std::string tooLarge(const std::string& path, uint64_t maxBytes) {
+  return "cannot read " + path + ": it is larger than " + sizeText(maxBytes);
+}
+
+}  // namespace
+
+std::string checkReadableFile(const std::string& path, uint64_t maxBytes) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return errnoText("cannot open", path);
+  if (!S_ISREG(st.st_mode)) return notRegular(path, st.st_mode);
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) return tooLarge(path, maxBytes);
+  return "";
+}
+
+std::optional<std::string> readFile(const std::string& path, std::string* error, uint64_t maxBytes) {
+  // Opened without waiting: a pipe with no writer would block the open itself. A regular file reads the same.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     setError(error, errnoText("cannot open", path));
     return std::nullopt;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    setError(error, S_ISDIR(st.st_mode) ? "cannot read " + path + ": it is a folder" : errnoText("cannot read", path));
+  const bool statted = ::fstat(fd, &st) == 0;
+  if (!statted || !S_ISREG(st.st_mode)) {
+    setError(error, statted ? notRegular(path, st.st_mode) : errnoText("cannot read", path));
     ::close(fd);
     return std::nullopt;
   }
-  // The size is a hint only (pipes and /proc files report 0): read until the end whatever it says.
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+    setError(error, tooLarge(path, maxBytes));
+    ::close(fd);
+    return std::nullopt;
+  }
+  // The size is a hint only (/proc files report 0, a file may grow while it is read): read until the end, but never
+  // past the limit.
   std::string bytes;
-  if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+  if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
   char chunk[65536];
   for (;;) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -96,6 +132,11 @@ std::optional<std::string> readFile(const std::string& path, std::string* error)
     if (n < 0) {
       if (errno == EINTR) continue;
       setError(error, errnoText("cannot read", path));
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (bytes.size() + static_cast<uint64_t>(n) > maxBytes) {
+      setError(error, tooLarge(path, maxBytes));
       ::close(fd);
       return std::nullopt;
     }

@@ -13,8 +13,18 @@
 
 namespace host::io {
 
+/// The most bytes a whole-file read takes when its reader names no limit of its own (a pack, a font).
+inline constexpr uint64_t kDefaultReadLimit = uint64_t(64) << 20;
+
 /// The whole file as bytes, or nothing when it does not exist or cannot be read (`error`, when given, says why).
-std::optional<std::string> readFile(const std::string& path, std::string* error = nullptr);
+/// Only a regular file is read (a link is followed to one): a device, a pipe or a socket is refused without
+/// waiting on it, and so is a file of more than `maxBytes` bytes, however it grows while it is read.
+std::optional<std::string> readFile(const std::string& path, std::string* error = nullptr,
+                                    uint64_t maxBytes = kDefaultReadLimit);
+
+/// Whether `path` is a file readFile would take whole under `maxBytes`: "" when it is, else why not (for a
+/// command line's usage error before anything runs; readFile checks again when it reads).
+std::string checkReadableFile(const std::string& path, uint64_t maxBytes);
 
 /// Replaces `path` atomically with `bytes` (see the top of this file). The folder must exist.
 /// Returns false and fills `error` (when given) with the reason on failure; the old file is then untouched.

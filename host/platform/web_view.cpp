@@ -77,6 +77,8 @@ bool WebViewAcceptsUrl(std::string_view url) {
 
 namespace {
 
+constexpr size_t kMaxHelperLine = 64 * 1024;
+
 std::string describe(const WebMargins& m) {
   return "top " + std::to_string(m.top) + ", bottom " + std::to_string(m.bottom) + ", left " + std::to_string(m.left) +
          ", right " + std::to_string(m.right);
@@ -276,18 +278,21 @@ void WebView::readHelper() {
     const ssize_t n = ::recv(m_helper->fd, buffer, sizeof buffer, MSG_DONTWAIT);
     if (n > 0) {
       m_helper->input.append(buffer, size_t(n));
+      // Its answers are short lines: a line past 64 KiB is dropped, not kept growing.
+      if (m_helper->input.size() > kMaxHelperLine && m_helper->input.find('\n') == std::string::npos) {
+        logError("web view: " + m_options.helper + " sent a line longer than 64 KiB; dropped");
+        m_helper->input.clear();
+      }
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    // The helper has ended (or its socket broke).
+    // The helper has ended (or its socket broke): nothing will answer a load, so the document goes to the system
+    // browser instead of leaving the game waiting.
     const bool wasReady = m_helper->ready;
     stopHelper();
     if (!m_open) return;
-    if (!wasReady)
-      fallBackToBrowser(m_options.helper + " ended before its window was ready");
-    else
-      logError("web view: " + m_options.helper + " ended; the document is no longer shown");
+    fallBackToBrowser(m_options.helper + (wasReady ? " ended" : " ended before its window was ready"));
     return;
   }
   size_t eol;
@@ -308,6 +313,10 @@ void WebView::readHelper() {
     } else if (line.starts_with("saved ")) {
       m_snapshot = SnapshotState::Saved;
       logInfo("web view: snapshot " + line.substr(6));
+    } else if (line.starts_with("refused ")) {
+      // A command it could not take: a load it refused will never load.
+      if (!m_loaded) m_loadFailed = !m_url.empty();
+      logError("web view: " + m_options.helper + " " + line);
     } else if (line.starts_with("unsaved ")) {
       m_snapshot = SnapshotState::Failed;
       logError("web view: snapshot not written: " + line.substr(8));

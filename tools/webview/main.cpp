@@ -11,6 +11,7 @@
 //                  loaded URL        the document has loaded
 //                  failed URL TEXT   it could not be loaded
 //                  saved FILE        the snapshot is written (or "unsaved FILE TEXT")
+//                  refused TEXT      a line that was not a command (TEXT says why); the helper goes on
 //
 //   inkway-webview [--parent XID]    XID: the game's X11 window; the view stays above it
 //
@@ -19,10 +20,16 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "tools/webview/command.h"
 
 namespace {
 
@@ -41,13 +48,6 @@ View g_view;
 void say(const std::string& line) {
   std::fputs((line + "\n").c_str(), stdout);
   std::fflush(stdout);
-}
-
-// Only what the game itself opens: web documents and local files; never a line break into the protocol.
-bool acceptableUrl(const std::string& url) {
-  for (char c : url)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
-  return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0 || url.rfind("file://", 0) == 0;
 }
 
 void saveSnapshot(const std::string& file) {
@@ -95,50 +95,48 @@ void onRealize(GtkWidget* window, gpointer) {
 }
 
 void handle(const std::string& line) {
-  const size_t space = line.find(' ');
-  const std::string verb = line.substr(0, space);
-  const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
-  if (verb == "place") {
-    int x = 0, y = 0, w = 0, h = 0;
-    if (std::sscanf(rest.c_str(), "%d %d %d %d", &x, &y, &w, &h) != 4 || w <= 0 || h <= 0) {
-      std::fprintf(stderr, "inkway-webview: bad place \"%s\"\n", rest.c_str());
+  const webview::Command c = webview::parseCommand(line);
+  switch (c.kind) {
+    case webview::Command::Kind::Empty:
       return;
-    }
-    gtk_window_move(GTK_WINDOW(g_view.window), x, y);
-    gtk_window_resize(GTK_WINDOW(g_view.window), w, h);
-    if (!g_view.placed) gtk_widget_show_all(g_view.window);
-    g_view.placed = true;
-  } else if (verb == "load") {
-    if (!acceptableUrl(rest)) {
-      say("failed " + rest + " not an http, https or file address");
+    case webview::Command::Kind::Refused:
+      say("refused " + c.refusal);
       return;
-    }
-    g_view.loaded = false;
-    webkit_web_view_load_uri(g_view.web, rest.c_str());
-  } else if (verb == "snapshot") {
-    g_view.pendingSnapshot = rest;
-    if (g_view.loaded) g_timeout_add(400, snapshotLater, nullptr);
-  } else if (verb == "close") {
-    gtk_main_quit();
-  } else if (!verb.empty()) {
-    std::fprintf(stderr, "inkway-webview: unknown command \"%s\"\n", verb.c_str());
+    case webview::Command::Kind::Place:
+      gtk_window_move(GTK_WINDOW(g_view.window), c.x, c.y);
+      gtk_window_resize(GTK_WINDOW(g_view.window), c.width, c.height);
+      if (!g_view.placed) gtk_widget_show_all(g_view.window);
+      g_view.placed = true;
+      return;
+    case webview::Command::Kind::Load:
+      g_view.loaded = false;
+      webkit_web_view_load_uri(g_view.web, c.argument.c_str());
+      return;
+    case webview::Command::Kind::Snapshot:
+      g_view.pendingSnapshot = c.argument;
+      if (g_view.loaded) g_timeout_add(400, snapshotLater, nullptr);
+      return;
+    case webview::Command::Kind::Close:
+      gtk_main_quit();
+      return;
   }
 }
 
-gboolean onInput(GIOChannel* channel, GIOCondition condition, gpointer) {
+webview::LineReader g_lines;
+
+// The game's lines, read as bytes (never decoded by GLib, which would end the channel on one byte that is not
+// UTF-8): whatever arrives is cut into lines and each is refused or obeyed.
+gboolean onInput(GIOChannel*, GIOCondition condition, gpointer) {
   if (condition & G_IO_IN) {
-    gchar* text = nullptr;
-    gsize length = 0;
-    const GIOStatus status = g_io_channel_read_line(channel, &text, &length, nullptr, nullptr);
-    if (status == G_IO_STATUS_NORMAL && text) {
-      std::string line(text, length);
-      g_free(text);
-      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-      handle(line);
+    char buffer[4096];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n > 0) {
+      std::vector<std::string> lines;
+      g_lines.feed(std::string_view(buffer, size_t(n)), lines);
+      for (const std::string& line : lines) handle(line);
       return TRUE;
     }
-    g_free(text);
-    if (status == G_IO_STATUS_AGAIN) return TRUE;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return TRUE;
   }
   gtk_main_quit();  // the game has gone or closed the view
   return FALSE;

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "game/flow/PlayerDataMgr.h"
 #include "game/level/AttemptRecord.h"
 #include "game/level/CarTriggers.h"
@@ -15,6 +17,7 @@
 #include "tests/support/wait.h"
 
 namespace fs = std::filesystem;
+using nlohmann::json;
 
 namespace {
 
@@ -45,6 +48,41 @@ TEST(AttemptRecordFile, RoundTripsAndRefusesWhatIsNotARecord) {
       R"({"format": 1, "level": 1, "blocks": [], "releaseStep": 0, "outcome": "maybe", "outcomeStep": 3})",
   };
   for (const char* text : bad) EXPECT_FALSE(AttemptRecord::fromJson(text, back, error)) << text;
+}
+
+TEST(AttemptRecordFile, EveryNumberIsCheckedInItsFullRangeAndARecordMustBeAbleToEnd) {
+  // Each case is a record that passes every other check: only the one member named is hostile.
+  auto record = [](const std::string& member, const std::string& value) {
+    json j = json::parse(R"({"format": 1, "level": 1, "contentVersion": "1.0.1", "fixedStep": 0.02,
+        "blocks": [[-2.2, 0.35, 96], [-1.9, 0.35, 97]], "releaseStep": 112, "outcome": "won", "outcomeStep": 201})");
+    j[member] = json::parse(value);
+    return j.dump();
+  };
+  AttemptRecord back;
+  std::string error;
+  ASSERT_TRUE(AttemptRecord::fromJson(record("reason", "\"\""), back, error)) << error;
+  const std::pair<const char*, const char*> bad[] = {
+      {"format", "4294967297"},             // format 1 once cut to 32 bits
+      {"format", "18446744073709551617"},   // past 64 bits
+      {"level", "4294967297"},
+      {"level", "18446744073709551615"},    // -1 once wrapped to signed
+      {"blocks", "[]"},                     // nothing to release: the replay would never end
+      {"blocks", "[[0, 0, 1], [0, 0, 2]]"}, // two blocks at one point: a join of no length
+      {"blocks", "[[0, 0, 1], [1e20, 0, 2]]"},
+      {"blocks", "[[1e300, 0, 1]]"},        // past a float's range
+      {"blocks", "[[0, 0, 18446744073709551615]]"},
+      {"blocks", "[[0, 0, -1]]"},
+      {"releaseStep", "9223372036854775807"},
+      {"releaseStep", "-1"},
+      {"outcomeStep", "1e3"},
+      {"fixedStep", "0"},
+      {"fixedStep", "1e300"},
+  };
+  for (const auto& [member, value] : bad)
+    EXPECT_FALSE(AttemptRecord::fromJson(record(member, value), back, error)) << member << ": " << value;
+  std::string many = "[";
+  for (size_t i = 0; i <= AttemptRecord::kMaxBlocks; ++i) many += (i ? ",[" : "[") + std::to_string(i * 0.01) + ",0,1]";
+  EXPECT_FALSE(AttemptRecord::fromJson(record("blocks", many + "]"), back, error)) << "too many blocks";
 }
 
 TEST(AttemptRecordFile, TheReplayFolderKeepsTheNewestFifty) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -95,6 +96,38 @@ TEST_F(FilesTest, ReadingAFolderOrAStreamSaysWhatItGot) {
   EXPECT_NE(error.find("it is a folder"), std::string::npos) << error;
   // A file whose size says 0 but that has bytes (as /proc files do) is read to its end.
   EXPECT_NE(readFile("/proc/self/status").value_or("").find("Name:"), std::string::npos);
+}
+
+TEST_F(FilesTest, OnlyARegularFileWithinItsLimitIsRead) {
+  // Hostile paths: a device that never ends, a pipe nobody writes (an open would wait for a writer), a link to a
+  // device, and a file past the reader's limit. Each is refused at once with a line that says what it is.
+  ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir + "/zero-link");
+  ASSERT_TRUE(writeFile(dir + "/big", std::string(2000, 'x')));
+  ASSERT_TRUE(writeFile(dir + "/fits", std::string(1000, 'x')));
+  fs::create_symlink(dir + "/fits", dir + "/link-to-file");
+  struct Case {
+    std::string path;
+    const char* says;  // nullptr: read whole
+  } cases[] = {{"/dev/zero", "a device"},
+               {dir + "/fifo", "a pipe"},
+               {dir + "/zero-link", "a device"},
+               {dir + "/big", "larger than 1000 bytes"},
+               {dir + "/fits", nullptr},
+               {dir + "/link-to-file", nullptr}};
+  for (const Case& c : cases) {
+    std::string error;
+    const std::optional<std::string> bytes = readFile(c.path, &error, 1000);
+    const std::string checked = checkReadableFile(c.path, 1000);
+    if (!c.says) {
+      EXPECT_EQ(bytes.value_or("").size(), 1000u) << c.path << ": " << error;
+      EXPECT_EQ(checked, "") << c.path;
+      continue;
+    }
+    EXPECT_FALSE(bytes) << c.path;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.path << ": " << error;
+    EXPECT_NE(checked.find(c.says), std::string::npos) << c.path << ": " << checked;
+  }
 }
 
 TEST_F(FilesTest, FoldersExistenceAndDeletion) {

@@ -111,9 +111,14 @@ TEST_F(WebViewTest, AWindowThatCannotStartHandsTheAddressToTheSystemBrowser) {
     bool window;
     const char* logged;
   };
+  // A helper that dies on the first command it reads, as one that cannot take a byte would.
+  const fs::path dying = dir / "dying-helper";
+  std::ofstream(dying) << "#!/bin/sh\nprintf 'ready\\n'\nread line\nread line\nexit 1\n";
+  fs::permissions(dying, fs::perms::owner_all);
   const Case cases[] = {
       {"no helper program", (dir / "missing-helper").string(), true, "could not be started"},
       {"the helper ends at once", "/bin/false", true, "ended before its window was ready"},
+      {"the helper ends once it has the address", dying.string(), true, "dying-helper ended)"},
       {"no game window", "/bin/false", false, "there is no game window"},
   };
   for (const Case& c : cases) {
