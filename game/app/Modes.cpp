@@ -1,8 +1,7 @@
 #include "game/app/Modes.h"
 
-#include <fstream>
 #include <functional>
-#include <sstream>
+#include <optional>
 
 #include "demos/physics/physics_demo.h"
 #include "demos/render/showcase.h"
@@ -15,18 +14,17 @@
 #include "game/level/AttemptRecord.h"
 #include "host/content/template.h"
 #include "host/core/log.h"
+#include "host/io/files.h"
 
 namespace {
 
 bool openBootScene(host::Engine& engine, const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
   std::string error;
+  const std::optional<std::string> text = host::io::readFile(file, &error, kMaxBootSceneBytes);
   auto scene =
-      in ? host::content::Template::fromSource(text.str(), file, host::content::AssetKind::Scene, error) : nullptr;
+      text ? host::content::Template::fromSource(*text, file, host::content::AssetKind::Scene, error) : nullptr;
   if (!scene) {
-    host::logError("--boot-scene " + file + ": " + (in ? error : "cannot be read"));
+    host::logError("--boot-scene " + file + ": " + error);
     return false;
   }
   engine.replaceScenes(scene->buildScene(scene->name()));

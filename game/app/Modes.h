@@ -3,9 +3,13 @@
 // given), a level, autoplay, a showcase, the physics playground, one sound, a boot scene from a source file. The level
 // checker (--check-levels) builds applications of its own (LevelCheck.h).
 
+#include <cstdint>
 #include <string>
 
 class Application;
+
+/// The largest --boot-scene source read, in bytes.
+inline constexpr uint64_t kMaxBootSceneBytes = uint64_t(4) << 20;
 
 struct Mode {
   int level = 0;  // --level N (0: none)

@@ -20,6 +20,8 @@
 #include "game/level/AttemptRecord.h"
 #include "game/resources/Plat.h"
 #include "host/core/log.h"
+#include "host/input/script.h"
+#include "host/io/files.h"
 #include "host/io/data_dir.h"
 #include "host/render/screen.h"
 
@@ -65,6 +67,12 @@ const CLI::Validator kNotNegative(
     [](std::string& text) -> std::string { return !text.empty() && text[0] == '-' ? "must not be negative" : ""; },
     "N");
 
+// A file the run reads from the command line: a regular file of at most `maxBytes` (a device, a pipe or a file
+// too large is a usage error before anything runs; the reader checks again as it reads).
+CLI::Validator readableFile(uint64_t maxBytes) {
+  return CLI::Validator([maxBytes](std::string& path) { return host::io::checkReadableFile(path, maxBytes); }, "FILE");
+}
+
 // Option lines show their placeholder (FILE, URL, N, WxH, DIR, NAME) and nothing else: which modes exclude each
 // other is said once, in the footer.
 class Formatter : public CLI::Formatter {
@@ -86,7 +94,7 @@ void addRunOptions(CLI::App& cli, ApplicationOptions& options) {
       ->option_text("FILE");
   cli.add_option("--script", options.frontend.script, "Play scripted input from FILE (see docs/script.md)")
       ->option_text("FILE")
-      ->check(CLI::ExistingFile);
+      ->check(readableFile(host::input::ScriptRunner::kMaxFileBytes));
   cli.add_option("--cdn", options.cdn,
                  "Object-storage endpoint (default: the file:// URL of the cdn/ tree beside inkway)")
       ->option_text("URL");
@@ -146,12 +154,12 @@ void addModes(CLI::App& cli, Mode& mode, int levels) {
   auto* bootScene = cli.add_option("--boot-scene", mode.bootScene,
                                    "Start from the scene source FILE (.scene.json) instead of the boot scene")
                         ->option_text("FILE")
-                        ->check(CLI::ExistingFile);
+                        ->check(readableFile(kMaxBootSceneBytes));
   auto* replay = cli.add_option("--replay", mode.replay,
                                 "Play back the recorded attempt FILE (<data-dir>/replays/*.json, docs/replays.md); "
                                 "exit 0 when it ends as recorded, 1 when not")
                      ->option_text("FILE")
-                     ->check(CLI::ExistingFile);
+                     ->check(readableFile(AttemptRecord::kMaxFileBytes));
   const std::vector<CLI::Option*> modes{level,       autoplay,  check,     showcase, renderShowcase,
                                         physicsDemo, playSound, bootScene, replay};
   for (size_t i = 0; i < modes.size(); ++i)

@@ -109,7 +109,7 @@ void PlayerDataMgr::Init() {
 std::unique_ptr<PlayerData> PlayerDataMgr::ReadSaveFile() {
   if (!host::io::fileExists(saveKey)) return nullptr;
   std::string error;
-  std::optional<std::string> text = host::io::readFile(saveKey, &error);
+  std::optional<std::string> text = host::io::readFile(saveKey, &error, kMaxSaveBytes);
   auto record = std::make_unique<PlayerData>();
   std::vector<std::string> wrongType;
   std::vector<std::string> missing;

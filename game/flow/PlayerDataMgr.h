@@ -15,6 +15,7 @@
 // player starts; a member that is missing or of the wrong kind keeps its new-player value. Both are logged.
 // Save() replaces the file atomically, so a crash while saving leaves the previous record whole.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,8 @@
 
 class PlayerDataMgr : public DataSingleton<PlayerDataMgr, PlayerData, int32_t> {
  public:
+  /// The largest save file read, in bytes (a player's record is under 1 KiB); a larger one is kept aside as damaged.
+  static constexpr uint64_t kMaxSaveBytes = uint64_t(1) << 20;
   /// The save file's full path: the app data directory followed by "/playerData.json" (set by Init).
   static std::string saveKey;
   /// The record; absent until Init().

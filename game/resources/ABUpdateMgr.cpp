@@ -31,10 +31,11 @@ std::string megabytes(double mb) {
   return buf;
 }
 
-host::io::HttpRef get(const std::string& url, host::Component* owner, double timeout) {
+host::io::HttpRef get(const std::string& url, host::Component* owner, double timeout, uint64_t maxBytes) {
   host::io::HttpRequest request;
   request.url = url;
   request.timeoutSeconds = timeout;
+  request.maxBodyBytes = maxBytes;
   return host::io::http().send(std::move(request), owner);
 }
 
@@ -44,6 +45,12 @@ std::string failure(const host::io::HttpResult& r) { return r.isNetworkError() ?
 const char* kTitle = "提示";
 
 }  // namespace
+
+uint64_t ABUpdateMgr::PackByteLimit(const ABConfig& entry) {
+  const double announced = std::isfinite(entry.size) && entry.size > 0 ? double(entry.size) * 1048576.0 * 1.1 : 0.0;
+  const double limit = std::ceil(announced) + 65536.0;
+  return limit >= double(host::content::kMaxPackBytes) ? host::content::kMaxPackBytes : uint64_t(limit);
+}
 
 void ABUpdateMgr::CheckUpdate(Action action, host::Component* pl) {
   LoadPath();
@@ -209,7 +216,7 @@ void ABUpdateMgr::ShowWindow(Ask kind, const std::string& titile, const std::str
 
 host::Routine ABUpdateMgr::VersionStep(Action action) {
   ShowTips("正在拉取版本号...", "", "", 0);
-  host::io::HttpRef request = get(webPath + versionName, host(), timeoutSeconds);
+  host::io::HttpRef request = get(webPath + versionName, host(), timeoutSeconds, kMaxVersionBytes);
   co_await request;
   const host::io::HttpResult& result = request->result();
   if (result.outcome == host::io::HttpOutcome::Cancelled) co_return;
@@ -222,7 +229,7 @@ host::Routine ABUpdateMgr::VersionStep(Action action) {
   }
   newVersion = remote;
   const std::string localFile = localPath(versionName);
-  if (std::optional<std::string> local = host::io::readFile(localFile)) {
+  if (std::optional<std::string> local = host::io::readFile(localFile, nullptr, kMaxVersionBytes)) {
     host::logInfo("版本比较:" + trim(*local) + "/" + newVersion);
     if (!CheckUpdate(*local, newVersion)) {
       Finish(action);
@@ -237,7 +244,7 @@ host::Routine ABUpdateMgr::VersionStep(Action action) {
 
 host::Routine ABUpdateMgr::CatalogueStep(Action action) {
   needDownloadABNames.clear();
-  host::io::HttpRef request = get(webPath + updateDataName, host(), timeoutSeconds);
+  host::io::HttpRef request = get(webPath + updateDataName, host(), timeoutSeconds, kMaxCatalogueBytes);
   co_await request;
   const host::io::HttpResult& result = request->result();
   if (result.outcome == host::io::HttpOutcome::Cancelled) co_return;
@@ -255,7 +262,7 @@ host::Routine ABUpdateMgr::CatalogueStep(Action action) {
 
   oldConfigDic.clear();
   bool haveLocal = false;
-  if (std::optional<std::string> text = host::io::readFile(localPath(updateDataName))) {
+  if (std::optional<std::string> text = host::io::readFile(localPath(updateDataName), nullptr, kMaxCatalogueBytes)) {
     std::string localError;
     if (auto local = ParseCatalogue(*text, "", &localError)) {
       haveLocal = true;
@@ -271,7 +278,7 @@ host::Routine ABUpdateMgr::CatalogueStep(Action action) {
   if (needDownloadABNames.empty()) {
     // Every pack is in. A run cut off between the last catalogue write and the version write left the version
     // behind: write it now, or every later boot would fetch the catalogue again and never record the install.
-    const std::optional<std::string> local = host::io::readFile(localPath(versionName));
+    const std::optional<std::string> local = host::io::readFile(localPath(versionName), nullptr, kMaxVersionBytes);
     if (!local || trim(*local) != newVersion) SaveVersion(newVersion);
     Finish(action);
     co_return;
@@ -319,7 +326,7 @@ host::Routine ABUpdateMgr::Download(Action action) {
   const ABConfig entry = needDownloadABNames.front();
   needDownloadABNames.erase(needDownloadABNames.begin());
 
-  host::io::HttpRef packRequest = get(webPath + entry.path, host(), timeoutSeconds);
+  host::io::HttpRef packRequest = get(webPath + entry.path, host(), timeoutSeconds, PackByteLimit(entry));
   co_await packRequest;
   const host::io::HttpResult& pack = packRequest->result();
   if (pack.outcome == host::io::HttpOutcome::Cancelled) co_return;
@@ -335,7 +342,7 @@ host::Routine ABUpdateMgr::Download(Action action) {
     DownloadFailed(entry, action);
     co_return;
   }
-  host::io::HttpRef manifestRequest = get(webPath + entry.path + ".manifest", host(), timeoutSeconds);
+  host::io::HttpRef manifestRequest = get(webPath + entry.path + ".manifest", host(), timeoutSeconds, kMaxManifestBytes);
   co_await manifestRequest;
   const host::io::HttpResult& manifest = manifestRequest->result();
   if (manifest.outcome == host::io::HttpOutcome::Cancelled) co_return;

@@ -83,6 +83,14 @@ class ABUpdateMgr : public Singleton<ABUpdateMgr> {
   float downSize = 0;
   /// Seconds one transfer may take before it counts as failed (a stalled connection asks to retry).
   double timeoutSeconds = 30;
+  /// The most bytes kept of an answer (more is a failed transfer, the retry path): the version text, a pack's
+  /// ".manifest", the catalogue (a few hundred thousand entries fit).
+  static constexpr uint64_t kMaxVersionBytes = 4096;
+  static constexpr uint64_t kMaxManifestBytes = uint64_t(1) << 20;
+  static constexpr uint64_t kMaxCatalogueBytes = uint64_t(64) << 20;
+  /// The most bytes kept of a pack: its size in the catalogue (megabytes of 2^20 bytes) and a tenth more, plus
+  /// 64 KiB, never more than a pack file may have (host::content::kMaxPackBytes).
+  static uint64_t PackByteLimit(const ABConfig& entry);
 
   void Init() override {}
   /// The entry point: runs LoadPath(); if canUpdate, logs "检查更新!", remembers `pl` and runs StartCheck(action);

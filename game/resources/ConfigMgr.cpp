@@ -99,7 +99,10 @@ host::Routine ConfigMgr::Loader(Action action) {
     co_return;
   }
 
-  host::io::HttpRef request = host::io::http().get(path, routineHost());
+  host::io::HttpRequest get;
+  get.url = path;
+  get.maxBodyBytes = kMaxTableBytes;
+  host::io::HttpRef request = host::io::http().send(std::move(get), routineHost());
   co_await request;
   const host::io::HttpResult& result = request->result();
   if (result.outcome == host::io::HttpOutcome::Cancelled) co_return;

@@ -13,6 +13,7 @@
 // to its owner's reader. Loaders are routines on the game flow controller (GameMgr, through ResourceHost::routines),
 // which lives for the process; the build settings are ResourceHost::config.
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -33,6 +34,10 @@ class ConfigMgr : public Singleton<ConfigMgr> {
   /// Wired by the game (game/app) to the message box; the resource managers know no pages.
   static inline std::function<void(const std::string& title, const std::string& message, Choice ok, Choice cancel)>
       askRetry;
+
+  /// The most bytes kept of a table fetched from object storage (the constants table is under 1 KiB): a longer
+  /// answer, or one that never ends, is a failed load (the retry box).
+  static constexpr uint64_t kMaxTableBytes = uint64_t(1) << 20;
 
   /// Path pattern of tables stored in the build.
   static inline const std::string jsonPath = "Json/{0}";

@@ -2,7 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
+#include <string_view>
 
 #include "game/ads/AdMgr.h"
 #include "game/core/VerificationCode.h"
@@ -79,12 +82,25 @@ std::optional<T> readAnswer(const std::string& body) {
 // Whether `url` may carry identifiers: https anywhere, plain http only to this machine.
 bool safeForSecrets(const std::string& url) {
   if (url.rfind("https://", 0) == 0) return true;
-  if (url.rfind("http://", 0) != 0) return false;
-  std::string host = url.substr(7, url.find_first_of("/?#", 7) - 7);
-  if (auto at = host.rfind('@'); at != std::string::npos) host = host.substr(at + 1);
-  if (!host.empty() && host[0] == '[') return host.rfind("[::1]", 0) == 0;
-  host = host.substr(0, host.find(':'));
-  return host == "localhost" || host.rfind("127.", 0) == 0;
+  return HTTP::IsLoopbackUrl(url);
+}
+
+// Four decimal numbers of 0 to 255 (no leading zeros, no other form) whose first is 127.
+bool loopbackIpv4(std::string_view host) {
+  int parts = 0;
+  int first = -1;
+  while (true) {
+    size_t digits = 0;
+    int value = 0;
+    while (digits < host.size() && host[digits] >= '0' && host[digits] <= '9' && digits < 3)
+      value = value * 10 + (host[digits++] - '0');
+    if (digits == 0 || value > 255 || (digits > 1 && host[0] == '0')) return false;
+    if (first < 0) first = value;
+    host.remove_prefix(digits);
+    if (++parts == 4) return host.empty() && first == 127;
+    if (host.empty() || host[0] != '.') return false;
+    host.remove_prefix(1);
+  }
 }
 
 std::string token() { return HTTP::hooks.readToken ? HTTP::hooks.readToken() : std::string(); }
@@ -121,6 +137,43 @@ struct HTTP::InFlightCount {
   InFlightCount& operator=(const InFlightCount&) = delete;
 };
 
+bool HTTP::IsLoopbackUrl(const std::string& url) {
+  if (url.size() < 7 || !std::equal(url.begin(), url.begin() + 7, "http://", [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+      }))
+    return false;
+  std::string_view authority(url);
+  authority.remove_prefix(7);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  if (const size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  std::string_view host = authority;
+  std::string_view rest;
+  if (!host.empty() && host[0] == '[') {
+    const size_t close = host.find(']');
+    if (close == std::string_view::npos) return false;
+    rest = host.substr(close + 1);
+    host = host.substr(0, close + 1);
+  } else if (const size_t colon = host.find(':'); colon != std::string_view::npos) {
+    rest = host.substr(colon);
+    host = host.substr(0, colon);
+  }
+  // What follows the host is a port or nothing.
+  if (!rest.empty() && (rest[0] != ':' || rest.size() > 6 ||
+                        !std::all_of(rest.begin() + 1, rest.end(), [](char c) { return c >= '0' && c <= '9'; })))
+    return false;
+  std::string lower(host);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower == "localhost" || lower == "[::1]" || loopbackIpv4(lower);
+}
+
+bool HTTP::IsAcceptableToken(const std::string& token) {
+  if (token.empty() || token.size() > kMaxTokenBytes) return false;
+  return std::all_of(token.begin(), token.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("-._~+/=").find(c) != std::string_view::npos;
+  });
+}
+
 std::string HTTP::BaseUrl(const std::string& server) {
   return server.empty() ? std::string() : (server.back() == '/' ? server : server + "/") + "tqnzr/";
 }
@@ -152,8 +205,16 @@ host::Routine HTTP::SendData(std::string data, std::function<void(const T&)> cal
   InFlightCount counted;
   host::logInfo("地址..." + url);
   host::logInfo("发送的东西.." + MaskForLog(data));
-  host::io::HttpRef request = host::io::http().post(url, std::move(data), {{"Content-Type", "application/json"}},
-                                                    static_cast<double>(timeOut), ResourceHost::routines.get());
+  host::io::HttpRequest post;
+  post.method = "POST";
+  post.url = url;
+  post.body = std::move(data);
+  post.headers = {{"Content-Type", "application/json"}};
+  post.timeoutSeconds = static_cast<double>(timeOut);
+  post.maxBodyBytes = kMaxAnswerBytes;
+  // A redirect could take the identifiers anywhere: the 3xx answer is the answer, and it is no login.
+  post.followRedirects = false;
+  host::io::HttpRef request = host::io::http().send(std::move(post), ResourceHost::routines.get());
   co_await request;
   const host::io::HttpResult& result = request->result();
   host::logInfo(std::to_string(result.status));
@@ -250,6 +311,12 @@ void HTTP::Login() {
         // An answer without a token is no login: keeping the saved one beats wiping it.
         if (answer.token.empty()) {
           host::logError("telemetry: the login answer carries no token; the saved one stays");
+          return;
+        }
+        if (!IsAcceptableToken(answer.token)) {
+          host::logError("telemetry: the login answer's token is not 1 to " + std::to_string(kMaxTokenBytes) +
+                         " letters, digits or \"-._~+/=\" (" + std::to_string(answer.token.size()) +
+                         " bytes); refused, the saved one stays");
           return;
         }
         _userid = std::to_string(answer.userId);

@@ -12,9 +12,11 @@
 // docs/telemetry.md.
 //
 // Safety: the token and the device identifiers (imei, oaid, androidid, uuid) are masked in the log (the wire
-// carries them unchanged) and are only ever sent over https or to a loopback host; a request that would carry them
-// over plain http elsewhere is refused and logged. An answer with status 200 whose body is not a JSON object is
-// logged and dropped: no callback runs, so the client's and the player's state stay as they were.
+// carries them unchanged) and are only ever sent over https or to a loopback host (IsLoopbackUrl); a request that
+// would carry them over plain http elsewhere is refused and logged, and no request follows a redirect (a 3xx answer
+// is no answer). An answer longer than kMaxAnswerBytes is a failed request; an answer with status 200 whose body is
+// not a JSON object is logged and dropped: no callback runs, so the client's and the player's state stay as they
+// were. A login token must pass IsAcceptableToken to be kept.
 //
 // All state and operations are class-level; the component only gives the client a place in the scene.
 
@@ -101,6 +103,17 @@ class HTTP : public ComponentSingleton<HTTP> {
   /// The send routine of one request.
   template <class T>
   static host::Routine SendData(std::string data, std::function<void(const T&)> callback, std::string url);
+
+  /// The most bytes kept of the log server's answer (its answers are a few dozen bytes).
+  static constexpr uint64_t kMaxAnswerBytes = 64 * 1024;
+  /// The longest login token kept, in bytes.
+  static constexpr size_t kMaxTokenBytes = 512;
+  /// Whether plain http to `url` stays on this machine: its host is the name "localhost", an IPv4 address of
+  /// 127.0.0.0/8 written as four decimal numbers, or [::1]. Anything else (127.1, 2130706433, a name that starts with
+  /// "127.") is not.
+  static bool IsLoopbackUrl(const std::string& url);
+  /// Whether a login token may be kept: 1 to kMaxTokenBytes of letters, digits and "-._~+/=".
+  static bool IsAcceptableToken(const std::string& token);
 
   /// Requests whose routine is still running.
   static int InFlight() { return s_inFlight; }

@@ -314,7 +314,7 @@ std::shared_ptr<Pack> decodePack(std::string bytes, std::string file, std::strin
 
 std::shared_ptr<Pack> readPack(const std::string& file, std::string* error) {
   std::string why;
-  std::optional<std::string> bytes = io::readFile(file, &why);
+  std::optional<std::string> bytes = io::readFile(file, &why, kMaxPackBytes);
   if (!bytes) {
     if (error) *error = why.empty() ? "cannot read " + file : why;
     return nullptr;

@@ -37,6 +37,8 @@ inline constexpr char kPackMagic[4] = {'I', 'N', 'K', 'P'};
 inline constexpr uint16_t kPackFormatVersion = 1;
 /// The longest chain of packs decoded one inside another (a template, the templates it includes, theirs ...).
 inline constexpr size_t kMaxIncludeDepth = 64;
+/// The largest pack file read, in bytes (the largest built pack, the music, is under 2 MiB).
+inline constexpr uint64_t kMaxPackBytes = uint64_t(64) << 20;
 
 /// CRC-32 (zlib's, the one of the pack checksum and the catalogue's "crc") of `bytes`, continuing from `crc` (the
 /// CRC of the bytes before them; 0 to start). Any length.

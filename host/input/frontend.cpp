@@ -27,7 +27,7 @@ std::unique_ptr<Frontend> Frontend::open(const FrontendOptions& options) {
   }
   if (!options.script.empty()) {
     std::string why;
-    std::optional<std::string> text = io::readFile(options.script, &why);
+    std::optional<std::string> text = io::readFile(options.script, &why, ScriptRunner::kMaxFileBytes);
     if (!text) {
       logError("script " + options.script + ": cannot read the file (" + why + ")");
       return nullptr;

@@ -249,9 +249,10 @@ std::unique_ptr<ScriptRunner> ScriptRunner::fromJson(std::string_view json, cons
 }
 
 std::unique_ptr<ScriptRunner> ScriptRunner::fromFile(const std::string& path) {
-  const std::optional<std::string> text = io::readFile(path);
+  std::string why;
+  const std::optional<std::string> text = io::readFile(path, &why, kMaxFileBytes);
   if (!text) {
-    logError("script " + path + ": cannot read the file");
+    logError("script " + path + ": " + why);
     return nullptr;
   }
   return fromJson(*text, path);

@@ -15,6 +15,7 @@
 //
 // A step object's kind is its one key that names a registered step; its other keys are that step's parameters.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -71,6 +72,9 @@ std::string checkWaitBound(const nlohmann::json& step);
 
 class ScriptRunner {
  public:
+  /// The largest script file read, in bytes.
+  static constexpr uint64_t kMaxFileBytes = uint64_t(1) << 20;
+
   /// Adds (or replaces) a step kind. The built-in kinds are frames, press, move, release, draw, screenshot, quit,
   /// text, key, axis and log.
   static void registerStep(const std::string& kind, StepHandler handler, StepValidator validator = {});

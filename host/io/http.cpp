@@ -31,14 +31,21 @@ struct HttpTransferAccess {
   static size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<HttpTransfer*>(user);
     const size_t n = size * count;
+    const uint64_t limit = t->m_request.maxBodyBytes;
     if (t->m_expected < 0) {
       curl_off_t length = -1;
       if (curl_easy_getinfo(static_cast<CURL*>(t->m_easy), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
           length >= 0) {
         t->m_expected = length;
         // One allocation for the whole body instead of doubling through a large download.
-        if (length <= (int64_t{1} << 30)) t->m_result.body.reserve(static_cast<size_t>(length));
+        if (static_cast<uint64_t>(length) <= limit) t->m_result.body.reserve(static_cast<size_t>(length));
       }
+    }
+    if (t->m_result.body.size() + n > limit) {
+      t->m_tooLarge = true;
+      t->m_result.body.clear();
+      t->m_result.body.shrink_to_fit();
+      return 0;  // libcurl ends the transfer with a write error
     }
     t->m_result.body.append(data, n);
     return n;
@@ -139,7 +146,11 @@ void HttpClient::start(const HttpRef& t) {
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, r.followRedirects ? 1L : 0L);
+  // An announced length past the limit ends the transfer before its body comes.
+  t->m_request.maxBodyBytes = std::max<uint64_t>(1, r.maxBodyBytes);
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min<uint64_t>(
+                                                        t->m_request.maxBodyBytes, uint64_t(INT64_MAX))));
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -228,7 +239,12 @@ void HttpClient::finish(const HttpRef& t, int code) {
     res.outcome = HttpOutcome::Response;
     res.status = status;
   }
-  if (res.outcome == HttpOutcome::Pending) {
+  if (t->m_tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+    res.outcome = HttpOutcome::NetworkError;
+    res.status = 0;
+    res.body.clear();
+    res.error = "the answer is larger than " + std::to_string(t->m_request.maxBodyBytes) + " bytes";
+  } else if (res.outcome == HttpOutcome::Pending) {
     res.outcome = HttpOutcome::NetworkError;
     res.status = 0;
     res.error = t->m_errorBuffer[0] ? std::string(t->m_errorBuffer.data())

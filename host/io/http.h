@@ -17,7 +17,9 @@
 // "HTTP status N" or "network error: <text>".
 // URLs: http://, https:// (certificates and host names checked against the system's CA store) and file://. A
 // file:// URL is answered like an HTTP GET: status 200 with the file's bytes, or status 404 when there is no
-// readable file. Redirects are followed (up to 10, to http:// and https:// only).
+// readable file. Redirects are followed (up to 10, to http:// and https:// only) unless the request says not to.
+// Bodies: every transfer has a limit on the body it keeps (HttpRequest::maxBodyBytes); an answer that announces more
+// or sends more ends as a network error ("the answer is larger than N bytes") as soon as it passes, never kept.
 // Owners: a transfer started with an owner (a component, a node, or a token held by a std::shared_ptr) is cancelled
 // as soon as the owner has gone away: its callback is not called, and an awaiting routine is woken with a
 // Cancelled result (a routine whose component was destroyed has ended already). Without an owner it runs to the end.
@@ -68,6 +70,9 @@ struct HttpResult {
 };
 
 /// What a transfer sends.
+/// The body limit of a request that names none: far above any pack or table the game fetches.
+inline constexpr uint64_t kDefaultMaxBodyBytes = uint64_t(64) << 20;
+
 struct HttpRequest {
   std::string method = "GET";  // "GET" or "POST" (any other verb is sent as a custom request)
   std::string url;
@@ -76,6 +81,10 @@ struct HttpRequest {
   /// Seconds for the whole transfer before it ends with a network error. 0: the client's time-out for the method
   /// (HttpTimeouts: ends once nothing has arrived for that long). Below 0: waits as long as it takes.
   double timeoutSeconds = 0;
+  /// The most body bytes the answer may have (at least 1): past it the transfer ends with a network error.
+  uint64_t maxBodyBytes = kDefaultMaxBodyBytes;
+  /// Whether a redirect is followed; when not, the 3xx answer itself is the result.
+  bool followRedirects = true;
 };
 
 /// The client's time-outs for transfers whose request sets none: a GET or a POST that receives nothing for this
@@ -144,6 +153,7 @@ class HttpTransfer {
   std::vector<char> m_errorBuffer;
   void* m_headerList = nullptr;
   bool m_isFile = false;
+  bool m_tooLarge = false;  // the body passed the request's limit
 };
 
 using HttpRef = std::shared_ptr<HttpTransfer>;

@@ -38,7 +38,7 @@ void Prefs::load() {
   m_values.clear();
   if (!fileExists(m_path)) return;
   std::string error;
-  std::optional<std::string> text = readFile(m_path, &error);
+  std::optional<std::string> text = readFile(m_path, &error, kMaxFileBytes);
   nlohmann::json doc;
   if (text) doc = host::json::parse(*text);
   if (!text || !doc.is_object()) {

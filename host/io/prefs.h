@@ -15,6 +15,7 @@
 // A key holds one kind of value: reading it as another kind gives the default, as for an absent key. Setting a key
 // replaces its value and kind.
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <variant>
@@ -25,6 +26,8 @@ namespace host::io {
 
 class Prefs {
  public:
+  /// The largest preferences file read, in bytes; a larger one is kept aside as damaged.
+  static constexpr uint64_t kMaxFileBytes = uint64_t(1) << 20;
   /// Preferences kept in the file `path` (read now when it exists).
   explicit Prefs(std::string path);
   /// Writes pending changes.

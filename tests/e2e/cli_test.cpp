@@ -1,6 +1,7 @@
 // inkway's command line: usage errors exit 2 with one line on standard error and run nothing; --version and --help
 // answer 0; a run that fails at run time answers 1.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -43,12 +44,16 @@ TEST(CommandLine, UsageErrorsExitTwoWithOneLine) {
        {Case{"--level 99", "--level"}, Case{"--level -3", "--level"}, Case{"--level 0", "--level"},
         Case{"--screen 0x0", "--screen"}, Case{"--screen 20000x100", "--screen"}, Case{"--screen wide", "--screen"},
         Case{"--frames -5", "--frames"}, Case{"--showcase --level 2", "excludes"},
-        Case{"--autoplay --physics-demo", "excludes"}, Case{"--check-levels --boot-scene /dev/null", "excludes"},
+        Case{"--autoplay --physics-demo", "excludes"}, Case{"--check-levels --boot-scene /etc/passwd", "excludes"},
         Case{"--script /nonexistent/steps.json", "--script"},
         Case{"--boot-scene /nonexistent/boot.scene.json", "--boot-scene"}, Case{"--ads Houseads", "--ads"},
         Case{"--plat android", "--plat"},
         Case{"--no-such-option", "--no-such-option"}, Case{"--data-dir /dev/null/inkway", "--data-dir"},
-        Case{"--data-dir /proc/inkway", "--data-dir"}}) {
+        Case{"--data-dir /proc/inkway", "--data-dir"},
+        // Files that never end or never come: refused before anything reads them.
+        Case{"--replay /dev/zero", "--replay: cannot read /dev/zero: it is a device"},
+        Case{"--script /dev/zero", "--script: cannot read /dev/zero: it is a device"},
+        Case{"--boot-scene /dev/urandom", "--boot-scene: cannot read /dev/urandom: it is a device"}}) {
     SCOPED_TRACE(c.args);
     const Outcome o = runInkway(words(std::string(c.args) + " --headless --frames 1"));
     EXPECT_EQ(o.code, 2);
@@ -56,6 +61,33 @@ TEST(CommandLine, UsageErrorsExitTwoWithOneLine) {
     EXPECT_EQ(o.output.rfind("inkway: ", 0), 0u) << o.output;
     EXPECT_NE(o.output.find(c.says), std::string::npos) << o.output;
   }
+}
+
+TEST(CommandLine, AFileThatIsAPipeALinkToADeviceOrTooLargeIsAUsageError) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("inkway-cli-files-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);  // nobody writes it: a read would wait for ever
+  std::filesystem::create_symlink("/dev/zero", dir / "zero.json");
+  std::ofstream(dir / "huge.json") << std::string((4 << 20) + 1, ' ');
+  const std::pair<std::string, const char*> cases[] = {
+      {"--replay " + (dir / "fifo.json").string(), "a pipe"},
+      {"--script " + (dir / "fifo.json").string(), "a pipe"},
+      {"--boot-scene " + (dir / "fifo.json").string(), "a pipe"},
+      {"--replay " + (dir / "zero.json").string(), "a device"},
+      {"--replay " + (dir / "huge.json").string(), "larger than 1 MiB"},
+      {"--script " + (dir / "huge.json").string(), "larger than 1 MiB"},
+      {"--boot-scene " + (dir / "huge.json").string(), "larger than 4 MiB"},
+  };
+  for (const auto& [args, says] : cases) {
+    SCOPED_TRACE(args);
+    const Outcome o = runInkway(words(args + " --headless --frames 1"));
+    EXPECT_EQ(o.code, 2);
+    EXPECT_EQ(inkway_test::count(o.output, "\n"), 1) << o.output;
+    EXPECT_NE(o.output.find(says), std::string::npos) << o.output;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(CommandLine, VersionAndHelpAnswerZero) {

@@ -188,6 +188,25 @@ TEST_F(ConfigTables, AServerThatNeverAnswersGivesTheRetryBox) {
   EXPECT_TRUE(log.contains("too slow")) << "silent for the setting, not refused";
 }
 
+// A constants table whose bytes never end (each arrives in time, so no time-out ends it): past the table limit the
+// load fails and the boot shows the retry box, instead of growing without bound.
+TEST_F(ConfigTables, AnEndlessTableIsAFailedLoadNotAGrowingOne) {
+  server.server.Get("/endless/tstgame_android_2.0.0/constant.json", [this](const httplib::Request&,
+                                                                           httplib::Response& res) {
+    res.set_chunked_content_provider("application/json", [this](size_t offset, httplib::DataSink& sink) {
+      const std::string chunk = offset == 0 ? "[" : std::string(65536, ' ');
+      return !server.stopping && sink.write(chunk.data(), chunk.size());
+    });
+  });
+  game->gameConfig.configTable = server.url("/endless/{0}_{1}_{2}/");
+  game->UseGameConfig();
+  ConfigMgr::Instance()->Init();
+  ConfigMgr::Instance()->LoadConfig([] {});
+  runUntil([&] { return box->opened > 0; });
+  ASSERT_EQ(box->opened, 1);
+  EXPECT_TRUE(log.contains("网络请求失败:the answer is larger than 1048576 bytes"));
+}
+
 TEST_F(ConfigTables, WinBuildReadsTheTableBuiltIntoTheGame) {
   game->gameConfig.plat = Plat::Win;
   game->UseGameConfig();

@@ -218,8 +218,12 @@ TEST_F(HotUpdate, BadPackAnswersAreNeverRecordedAndOneBoxRetriesEveryFailedPack)
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, int>> faults;  // path -> status (200: wrong bytes)
+    std::string body = "<html>oops</html>";
   };
   const std::vector<Case> cases{
+      // The catalogue lists top.ab at a few KiB: 2 MiB is far past its limit, a failed transfer never kept.
+      {"far larger than the catalogue says", {{"top.ab", 200}}, std::string(2 << 20, 'x')},
+      {"a manifest of 2 MiB", {{"ui/page4.ab.manifest", 200}}, std::string(2 << 20, 'x')},
       {"404 body", {{"ui/page2.ab", 404}}},
       {"500 body", {{"levels/level3.ab", 500}}},
       {"wrong checksum", {{"top.ab", 200}}},
@@ -232,7 +236,7 @@ TEST_F(HotUpdate, BadPackAnswersAreNeverRecordedAndOneBoxRetriesEveryFailedPack)
     ABUpdateMgr::ResetForTests();
     questions.clear();
     clearFaults();
-    for (auto& [path, status] : c.faults) fault(path, status, "<html>oops</html>");
+    for (auto& [path, status] : c.faults) fault(path, status, c.body);
     ABUpdateMgr::Instance()->maxSaveCrcCount = 0.000001f;  // a checkpoint after every pack
     start();
     ASSERT_TRUE(asked(1));
@@ -248,7 +252,7 @@ TEST_F(HotUpdate, BadPackAnswersAreNeverRecordedAndOneBoxRetriesEveryFailedPack)
     for (auto& [path, status] : c.faults) {
       const std::string pack = path.substr(0, path.find(".manifest"));
       EXPECT_EQ(catalogue.find("\"" + pack + "\""), std::string::npos) << pack << " recorded:\n" << catalogue;
-      EXPECT_NE(readText(local(pack)), "<html>oops</html>");
+      EXPECT_NE(readText(local(pack)), c.body);
     }
     EXPECT_FALSE(done);
     EXPECT_FALSE(fs::exists(local("version.txt")));
@@ -278,6 +282,7 @@ TEST_F(HotUpdate, BadVersionOrCatalogueAsksToRetryAndWritesNothing) {
   const std::vector<Case> cases{
       {"version 500", "version.txt", 500, "", "版本号获取失败!,是否重试!"},
       {"two-part version", "version.txt", 200, "1.0", "版本号获取失败!,是否重试!"},
+      {"a version text of 1 MiB", "version.txt", 200, "1.0.1" + std::string(1 << 20, ' '), "版本号获取失败!,是否重试!"},
       {"catalogue 404", "UpdateData.json", 404, "", "热更列表获取失败!,是否重试!"},
       {"catalogue not JSON", "UpdateData.json", 200, "<html>", "热更列表获取失败!,是否重试!"},
       {"path climbing out", "UpdateData.json", 200, withPath("../../escaped.ab"), "热更列表获取失败!,是否重试!"},

@@ -41,6 +41,7 @@ class TelemetryClient : public ::testing::Test {
       }
       if (stallSeconds > 0) server.stall(stallSeconds);
       res.status = status;
+      if (!location.empty()) res.set_header("Location", location);
       res.set_content(answer, "application/json");
     });
     // One request per connection: the client's idle connection would hold the server's stop for its keep-alive.
@@ -96,6 +97,7 @@ class TelemetryClient : public ::testing::Test {
   std::atomic<int> status{200};
   std::string answer = R"({"code":0})";
   std::atomic<double> stallSeconds{0};
+  std::string location;  // a Location header for the answer
   std::string token, uuid;
   int tokenWrites = 0;
 };
@@ -219,6 +221,14 @@ TEST_F(TelemetryClient, AFailedLoginLeavesTheSavedTokenAsItWas) {
       {"a 200 without a token", 200, R"({"userId":1})", 0},
       {"a 200 nested far too deep", 200, R"({"token":)" + std::string(100000, '[') + std::string(100000, ']') + "}", 0},
       {"no answer within the time-out", 200, R"({"token":"late"})", 2.5},
+      // Tokens the game would save and send with every later request: too long, or not plain text.
+      {"a token of 10 MB", 200, R"({"token":")" + std::string(10 << 20, 'a') + R"("})", 0},
+      {"a token of 4 KiB", 200, R"({"token":")" + std::string(4096, 'a') + R"("})", 0},
+      {"a token with a NUL", 200, R"({"token":"ab\u0000cd"})", 0},
+      {"a token with a line feed", 200, R"({"token":"ab\ncd"})", 0},
+      {"a token with ESC", 200, R"({"token":"ab\u001b[2Jcd"})", 0},
+      {"a token with U+202E", 200, R"({"token":"ab\u202ecd"})", 0},
+      {"a token with a space", 200, R"({"token":"ab cd"})", 0},
   };
   HTTP::timeOut = 1;
   for (const Case& c : cases) {
@@ -235,6 +245,58 @@ TEST_F(TelemetryClient, AFailedLoginLeavesTheSavedTokenAsItWas) {
     EXPECT_EQ(HTTP::_token, "");
   }
   EXPECT_TRUE(log.contains("is not a JSON object; ignored"));
+  EXPECT_EQ(log.count("token is not 1 to 512 letters"), 6) << "each refused token is said once";
+}
+
+TEST_F(TelemetryClient, OnlyAHostThatIsAnAddressOfThisMachineCountsAsLoopback) {
+  const std::pair<const char*, bool> cases[] = {
+      {"http://127.0.0.1:8765/tqnzr/", true},
+      {"http://127.5.6.7/", true},
+      {"http://localhost:9/", true},
+      {"http://LOCALHOST/", true},
+      {"http://[::1]:9/", true},
+      {"http://user@127.0.0.1:9/", true},
+      {"http://2130706433:9/", false},  // 127.0.0.1 as one number: resolvers take it, the rule does not
+      {"http://127.1/", false},
+      {"http://0x7f.0.0.1/", false},
+      {"http://0177.0.0.1/", false},
+      {"http://127.0.0.1.attacker.invalid/", false},
+      {"http://127.attacker.invalid:9/", false},
+      {"http://127.0.0.1@attacker.invalid/", false},
+      {"http://127.0.0.256/", false},
+      {"http://[::ffff:127.0.0.1]/", false},
+      {"http://[::1].attacker.invalid/", false},
+      {"http://127.0.0.1:9x/", false},
+      {"http://127.0.0.1\\@attacker.invalid/", false},
+      {"https://127.0.0.1/", false},  // https needs no loopback rule
+      {"ftp://127.0.0.1/", false},
+  };
+  for (const auto& [url, loopback] : cases) EXPECT_EQ(HTTP::IsLoopbackUrl(url), loopback) << url;
+  HTTP::serverOverride = "http://127.attacker.invalid:9";
+  HTTP::Login();
+  EXPECT_EQ(HTTP::InFlight(), 0);
+  EXPECT_EQ(log.count("not sending identifiers over plain http"), 1);
+}
+
+TEST_F(TelemetryClient, NoRequestFollowsARedirectSoIdentifiersStayWhereTheyWereSent) {
+  // The log server answers the login with a redirect to this machine written as one number (2130706433 is
+  // 127.0.0.1), where a second server listens: nothing may reach it.
+  inkway_test::LocalHttpServer elsewhere{2};
+  std::atomic<int> reached{0};
+  elsewhere.server.Post(".*", [&](const httplib::Request&, httplib::Response& res) {
+    ++reached;
+    res.set_content(R"({"token":"stolen"})", "application/json");
+  });
+  elsewhere.start();
+  status = 307;
+  location = "http://2130706433:" + std::to_string(elsewhere.port()) + "/";
+  token = "saved-token-12345";
+  HTTP::Login();
+  settle();
+  EXPECT_EQ(reached.load(), 0);
+  EXPECT_EQ(token, "saved-token-12345");
+  EXPECT_EQ(requests().size(), 1u);
+  elsewhere.stop();
 }
 
 TEST_F(TelemetryClient, AChallengeKeepsTheServersKeyAndSettlesWithIt) {

@@ -1,5 +1,6 @@
 // Pack files: reading them whole or not at all, on the main thread or off it, and scene loads from scene packs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <random>
@@ -246,6 +247,24 @@ TEST(PackFile, AFolderGivenAsAPackIsAFailedReadOnTheWorkerThreadToo) {
   ASSERT_TRUE(runUntil(engine, [&] { return read->op->done(); }));
   EXPECT_FALSE(read->pack);
   EXPECT_NE(read->error.find("folder"), std::string::npos) << read->error;
+}
+
+TEST(PackFile, APackThatIsALinkToADeviceOrAPipeIsAFailedReadAtOnce) {
+  Engine engine;
+  engine.add<PackReads>();
+  TempDir dir;
+  std::filesystem::create_directories(dir / "ui");
+  std::filesystem::create_symlink("/dev/zero", dir / "ui/pagegame.ab");  // a read would never end
+  ASSERT_EQ(::mkfifo((dir / "ui/pagetips.ab").c_str(), 0600), 0);     // a read would never begin
+  for (const char* name : {"ui/pagegame.ab", "ui/pagetips.ab"}) {
+    SCOPED_TRACE(name);
+    std::string error;
+    EXPECT_FALSE(readPack(dir / name, &error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    auto read = readPackAsync(dir / name);
+    ASSERT_TRUE(runUntil(engine, [&] { return read->op->done(); }));
+    EXPECT_FALSE(read->pack);
+  }
 }
 
 // A template payload with a valid checksum nested 100,000 deep (and the same as source text) is refused as damaged,

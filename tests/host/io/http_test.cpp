@@ -76,6 +76,13 @@ class HttpTest : public ::testing::Test {
       res.set_content("boom", "text/plain");
     });
     server.server.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/text"); });
+    // Bytes that never end, with no length announced: only the client's limit stops them.
+    server.server.Get("/endless", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {
+        const std::string chunk(65536, 'x');
+        return !server.stopping && sink.write(chunk.data(), chunk.size());
+      });
+    });
     server.server.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
       server.stall(10);
       res.set_content("late", "text/plain");
@@ -163,6 +170,46 @@ TEST_F(HttpTest, OneMegabyteBinaryBodyArrivesByteExact) {
   EXPECT_TRUE(req->result().body == megabyte);
   EXPECT_EQ(req->bytesExpected(), static_cast<int64_t>(megabyte.size()));
   EXPECT_EQ(req->bytesReceived(), megabyte.size());
+}
+
+TEST_F(HttpTest, AnAnswerPastItsLimitIsANetworkErrorAndIsNotKept) {
+  const std::string dir = testing::TempDir() + "/inkway_http_limit_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/big.ab", std::ios::binary) << patternBytes(5000);
+  struct Case {
+    const char* what;
+    std::string url;
+    uint64_t limit;
+    bool ok;
+  } cases[] = {
+      {"a length announced past the limit", server.url("/binary"), 1000, false},
+      {"an endless body of no announced length", server.url("/endless"), 300000, false},
+      {"a local file past the limit", "file://" + dir + "/big.ab", 4999, false},
+      {"a body exactly at the limit", server.url("/binary"), uint64_t(1) << 20, true},
+      {"a redirect not followed is the 3xx answer", server.url("/redirect"), 1000, true},
+  };
+  std::vector<HttpRef> reqs;
+  for (const Case& c : cases) {
+    HttpRequest r;
+    r.url = c.url;
+    r.maxBodyBytes = c.limit;
+    r.followRedirects = std::string(c.what).find("redirect") == std::string::npos;
+    reqs.push_back(client.send(std::move(r)));
+  }
+  ASSERT_TRUE(runFramesUntil(engine, client, [&] { return client.running() == 0; }));
+  for (size_t i = 0; i < reqs.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const HttpResult& r = reqs[i]->result();
+    if (cases[i].ok) {
+      EXPECT_EQ(r.outcome, HttpOutcome::Response);
+      continue;
+    }
+    EXPECT_TRUE(r.isNetworkError()) << r.describe();
+    EXPECT_EQ(r.error, "the answer is larger than " + std::to_string(cases[i].limit) + " bytes");
+    EXPECT_TRUE(r.body.empty());
+  }
+  EXPECT_EQ(reqs[4]->result().status, 302);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(HttpTest, ResetsTimeoutsAndRefusalsAreNetworkErrors) {
