@@ -35,7 +35,17 @@ bool stalled(host::physics::RigidBody* body, host::Vec3& lastpos, int& chatime) 
 }
 }  // namespace
 
+namespace {
+// The attempt has its result: a car rolling on past its flag onto spikes, or a stroke falling on a hostage after the
+// loss, is no news.
+bool attemptDecided() {
+  const GamingManager* gm = GamingManager::ins.get();
+  return gm && gm->decidedAttempt();
+}
+}  // namespace
+
 void CarDieTrigger::onTriggerEnter(host::Component& other) {
+  if (attemptDecided()) return;
   host::Node* own = node();
   host::Node* otherNode = other.node();
   GamingManager* gm = GamingManager::ins.get();
@@ -76,6 +86,7 @@ void CarDieTrigger::death(const char* reason) {
 }
 
 void CarDieTrigger::outOfPlay() {
+  if (attemptDecided()) return;
   if (node()->parent() && node()->parent()->activeInHierarchy()) death("out of play");
 }
 
@@ -88,6 +99,7 @@ void CarDieTrigger::deathEffect() {
 }
 
 void HostageTrigger::onTriggerEnter(host::Component&) {
+  if (attemptDecided()) return;
   if (GamingManager* gm = GamingManager::ins.get()) gm->Faill(false, "hostage");
   die();
 }
@@ -110,11 +122,21 @@ void BlueCarMove::fixedUpdate() {
   GamingManager* gm = GamingManager::ins.get();
   if (gm && gm->_DrawLine) vertical = gm->_DrawLine->iscanDraw ? 0.0f : 1.0f;
   move();
+  auto* body = myrg.get();
+  if (vertical < 1 || !body) {
+    progress.stop();
+  } else if (progress.stalled(body->node()->position()) && !istrigger) {
+    istrigger = true;
+    host::logInfo("the second car has not got anywhere for 3 s");
+    if (gm) gm->Faill(true, "stall");
+  }
 }
 
 void BlueCarMove::move() {
+  const auto* body = myrg.get();
+  const float torque = vertical * maxMotor * (body ? level::driveShare(*body) : 1.0f);
   for (size_t i = 0; i < wheelCollider.size() && i < 4; ++i) {
-    if (auto* w = wheelCollider[i].get()) w->motorTorque = vertical * maxMotor;
+    if (auto* w = wheelCollider[i].get()) w->motorTorque = torque;
     if (vertical >= 1) checkislose();
   }
 }

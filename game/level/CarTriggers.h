@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "game/level/TyreMove.h"
 #include "host/core/animator.h"
 #include "host/core/component.h"
 #include "host/core/object.h"
@@ -63,6 +64,8 @@ class BlueCarMove : public host::Component {
   float maxMotor = 300;
   host::Vec3 lastpos{0};
   int chatime = 0;
+  /// The rocking-stall rule while driving, as the player car's.
+  ProgressWatch progress;
   bool istrigger = false;
 };
 

@@ -153,6 +153,9 @@ void GamingManager::holdLevel(host::Node* built) {
 
 void GamingManager::initgamestate() {
   isend = false;
+  // A new attempt: the last one's loss is behind it. (Kept until the settling ended, it swallowed a loss in this
+  // attempt's first half second, and the same losing stroke then won after a retry.)
+  islose = false;
   for (auto& w : m_heldBodies)
     if (host::physics::RigidBody* rb = w.get()) rb->setKinematic(false);
   m_heldBodies.clear();
@@ -279,9 +282,18 @@ void GamingManager::destroyallLineandLeave() {
   for (auto& w : m_effects)
     if (host::Node* fx = w.get()) fx->destroy();
   m_effects.clear();
-  for (auto& c : built->children()) c->destroy();
+  // Out of the world at once, destroyed at the end of the frame: a rebuild in the same call (retry, next, restart)
+  // must not meet the old level's bodies or strokes (a new hostage touched by the last attempt's stroke, a car that
+  // starts against the old one).
+  for (auto& c : built->children()) {
+    c->setActive(false);
+    c->destroy();
+  }
   if (host::Node* strokes = CreateLinePlace.get())
-    for (auto& c : strokes->children()) c->destroy();
+    for (auto& c : strokes->children()) {
+      c->setActive(false);
+      c->destroy();
+    }
 }
 
 void GamingManager::openTips() {

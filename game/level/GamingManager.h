@@ -57,7 +57,8 @@ class GamingManager : public host::Component {
   /// once the level is in place. Called by GameMgr::GameStart once the gaming scene has loaded, and by the restart
   /// and next-level buttons.
   void LoadLevelPrefab(std::function<void()> action, int selectleave);
-  /// Destroys the built level and every stroke (at the end of the frame); nothing without LeaveCreatePlace.
+  /// Takes the built level and every stroke out of play at once (hidden, out of the physics world) and destroys them
+  /// at the end of the frame; nothing without LeaveCreatePlace.
   void destroyallLineandLeave();
   /// Shows the level's guide path (after its tip has been earned).
   void openTips();
@@ -70,6 +71,8 @@ class GamingManager : public host::Component {
   void blockLaid(host::Vec3 at);
   /// Fixed steps since the level was armed (the step of the attempt now), -1 while not armed.
   int64_t attemptStep() const { return m_step; }
+  /// The attempt has its result (won or lost): later contacts change nothing and log nothing.
+  bool decidedAttempt() const { return !m_attempt.outcome.empty(); }
   /// The attempt being played: level, blocks, release and (once decided) its outcome.
   const AttemptRecord& attempt() const { return m_attempt; }
   /// Whether finished attempts are written under <data-dir>/replays (off while a replay plays).
@@ -114,7 +117,7 @@ class GamingManager : public host::Component {
   host::Weak<host::Node> Tips;
   /// The player car's part of the attempt is over or not yet armed: its (and hostages') reports are ignored.
   bool isend = true;
-  /// A loss has been handled in this attempt; later losses are ignored.
+  /// A loss has been handled in this attempt; later losses are ignored. Cleared when the next attempt is armed.
   bool islose = false;
 
  private:

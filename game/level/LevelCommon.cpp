@@ -41,3 +41,13 @@ void level::standOnGroundOnly(host::physics::WheelCollider& wheel) {
     if (const int l = host::physics::nameToLayer(name); l >= 0) mask |= 1u << l;
   if (mask) wheel.groundMask = mask;
 }
+
+float level::driveShare(const host::physics::RigidBody& body) {
+  // The car drives along its local +z; its pitch is the angle of that axis above the horizontal (the car may face
+  // either way along x).
+  const host::Vec3 forward = body.node()->rotation() * host::Vec3(0, 0, 1);
+  const float pitch = glm::degrees(std::asin(std::clamp(forward.y, -1.0f, 1.0f)));
+  if (pitch <= kRearFullDrive) return 1;
+  if (pitch >= kRearNoDrive) return 0;
+  return (kRearNoDrive - pitch) / (kRearNoDrive - kRearFullDrive);
+}

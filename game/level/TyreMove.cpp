@@ -4,6 +4,7 @@
 #include "game/level/GamingManager.h"
 #include "game/level/LevelCommon.h"
 #include "host/core/engine.h"
+#include "host/core/log.h"
 #include "host/input/input.h"
 #include "host/render/camera.h"
 
@@ -18,11 +19,24 @@ void TyreMove::fixedUpdate() {
   }
   if (DrawLine* d = _DrawLine.get(); d && d->iscanDraw) vertical = host::input::axis("Vertical");
   move();
+  if (vertical >= 1)
+    checkProgress();
+  else
+    progress.stop();
+}
+
+void TyreMove::checkProgress() {
+  auto* body = myrg.get();
+  if (!body || !progress.stalled(body->node()->position())) return;
+  host::logInfo("the car has not got anywhere for 3 s");
+  if (GamingManager* gm = GamingManager::ins.get()) gm->Faill(false, "stall");
 }
 
 void TyreMove::move() {
+  const auto* body = myrg.get();
+  const float torque = vertical * maxMotor * (body ? level::driveShare(*body) : 1.0f);
   for (size_t i = 0; i < wheelCollider.size() && i < 4; ++i) {
-    if (auto* w = wheelCollider[i].get()) w->motorTorque = vertical * maxMotor;
+    if (auto* w = wheelCollider[i].get()) w->motorTorque = torque;
     if (vertical >= 1) checkislose();
   }
 }
@@ -58,6 +72,7 @@ void TyreMove::Initcar() {
   const host::Vec3 start = GamingManager::ins ? GamingManager::ins->carinitpos : host::Vec3(0);
   bodyNode->setLocalPosition(start);
   lastpos = start;
+  progress.stop();
   body->setVelocity({0, 0, 0});
   vertical = 0;
   chatime = 0;

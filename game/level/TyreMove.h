@@ -1,8 +1,9 @@
 #pragma once
 // The player's toy car: stands braked while the player draws, drives on all four wheels once the stroke is
-// released, and reports a loss when it has stood still for 75 physics steps. Also CameraFolow, a camera that
+// released, and reports a loss when it has stood still for 75 physics steps or rocked in place for 3 s. Also CameraFolow, a camera that
 // follows a target smoothly, and WheelFollow, which keeps a wheel's mesh on its wheel collider.
 
+#include <cmath>
 #include <vector>
 
 #include "host/core/component.h"
@@ -27,6 +28,36 @@ constexpr float Released = 0;
 constexpr float kStallDistance = 0.001f;
 constexpr int kStallChecks = 300;
 
+/// The second stall rule, for a car that rocks or shuffles without getting anywhere (it moves every step, so the rule
+/// above never fires): a driving car whose body stays within kStallBox (world units, each way along x and y) of where
+/// it was kProgressSteps fixed steps ago (3 s) has stalled. The attempt's 30 s limit stays the last resort.
+constexpr float kStallBox = 0.25f;
+constexpr int kProgressSteps = 150;
+
+/// Watches a driving car's progress on the fixed step (the rule of kStallBox). Deterministic: the same attempt stalls
+/// at the same step.
+struct ProgressWatch {
+  host::Vec3 anchor{0};   // where the car was when it last left the box
+  int steps = 0;          // fixed steps spent in the box around `anchor`
+  bool watching = false;  // the car drives; the first step of a drive sets the anchor
+
+  /// The car does not drive (placed, braked): the next drive is watched afresh.
+  void stop() { watching = false; }
+  /// One fixed step of a driving car at `at`; true at the step it has spent kProgressSteps in the box (the watch
+  /// then starts again from `at`).
+  bool stalled(host::Vec3 at) {
+    if (!watching || std::abs(at.x - anchor.x) > kStallBox || std::abs(at.y - anchor.y) > kStallBox) {
+      watching = true;
+      anchor = at;
+      steps = 0;
+      return false;
+    }
+    if (++steps < kProgressSteps) return false;
+    steps = 0;
+    return true;
+  }
+};
+
 class TyreMove : public host::Component {
  public:
   /// Takes the car body (child 0 of "Car") as myrg.
@@ -34,9 +65,12 @@ class TyreMove : public host::Component {
   /// While drawing is allowed, the throttle follows the "Vertical" axis; then move().
   void fixedUpdate() override;
 
-  /// Motor torque vertical × maxMotor on wheels 0..3; at full throttle a stall check after each wheel.
+  /// Motor torque vertical × maxMotor on wheels 0..3 (fading as the car rears up, level::driveShare); at full
+  /// throttle a stall check after each wheel.
   void move();
   void checkislose();
+  /// The rocking-stall rule, once per fixed step while driving at full throttle.
+  void checkProgress();
   /// Places the car for a new attempt at the level's start marker: kinematic, no gravity, braked.
   void Initcar();
   /// Readies the car once the level is armed: physics on, brakes released when the level has settled
@@ -61,6 +95,8 @@ class TyreMove : public host::Component {
   float maxMotor = 300;
   host::Vec3 lastpos{0};
   int chatime = 0;
+  /// The rocking-stall rule while driving (see ProgressWatch).
+  ProgressWatch progress;
   // Kept with the scene content; no operation uses them.
   float maxDigree = 30;
   float horizontal = 0;

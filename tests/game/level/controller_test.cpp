@@ -65,7 +65,7 @@ TEST_F(LevelController, TwoCarLevelWinsOnTheSecondArrivalOnly) {
   EXPECT_EQ(results, std::vector<bool>{true});
 }
 
-TEST_F(LevelController, HazardAfterTheFlagOnlyLogsTheDeath) {
+TEST_F(LevelController, HazardAfterTheFlagChangesNothingAndLogsNothing) {
   host::LogCapture log;
   startLevel(5);  // the first gap, spikes at the bottom of its pit
   auto* trigger = car().node()->child(0)->find("Trigger")->getComponent<CarDieTrigger>();
@@ -73,7 +73,7 @@ TEST_F(LevelController, HazardAfterTheFlagOnlyLogsTheDeath) {
   auto* spikes = levelNode("PitSpikes")->getComponent<host::physics::Collider>();
   trigger->onTriggerEnter(*flag);
   trigger->onTriggerEnter(*spikes);
-  EXPECT_TRUE(log.contains("死了！"));
+  EXPECT_FALSE(log.contains("死了！"));
   EXPECT_FALSE(log.contains("输了！进来"));
   seconds(2);
   EXPECT_EQ(results, std::vector<bool>{true});
@@ -96,11 +96,18 @@ TEST_F(LevelController, TwoLossesInOneAttemptGiveOneResultPage) {
   EXPECT_EQ(car().wheelCollider[0]->brakeTorque, CarBrake::Held);
 }
 
-TEST_F(LevelController, StalledCarIsLostAtItsSeventyFifthStepAndAMovingOneNever) {
+TEST_F(LevelController, StillCarIsLostAtItsSeventyFifthStepARockingOneAfterThreeSecondsAndADrivingOneNever) {
   struct Case {
-    float stepMove;                     // how far the body moves each physics step
-    int lostAtStep;                     // 0: never within 500 steps
-  } cases[] = {{0, 75}, {0.0011f, 0}};  // 0.001 itself is not representable as a step at x = -4.3
+    const char* what;
+    float stepMove;  // how far the body moves each physics step
+    int rockSteps;   // 0: always forward; else it turns back every so many steps (rocking in place)
+    int lostAtStep;  // 0: never within 500 steps
+  } cases[] = {
+      {"standing still", 0, 0, 75},
+      {"creeping (0.055 m/s)", 0.0011f, 0, 151},  // 0.001 itself is not representable as a step at x = -4.3
+      {"rocking 0.2 each way", 0.02f, 10, 151},
+      {"driving slowly (0.5 m/s)", 0.01f, 0, 0},
+  };
   for (const Case& c : cases) {
     startLevel(2);
     host::LogCapture log;
@@ -109,12 +116,27 @@ TEST_F(LevelController, StalledCarIsLostAtItsSeventyFifthStepAndAMovingOneNever)
     drawing().iscanDraw = false;
     car().Drawend();
     int lostAt = 0;
+    float dir = 1;
     for (int step = 1; step <= 500 && !lostAt; ++step) {
-      body->setLocalPosition(body->localPosition() + host::Vec3(c.stepMove, 0, 0));
+      if (c.rockSteps && step % c.rockSteps == 0) dir = -dir;
+      body->setLocalPosition(body->localPosition() + host::Vec3(dir * c.stepMove, 0, 0));
       car().fixedUpdate();
       if (log.contains("输了！进来False")) lostAt = step;
     }
-    EXPECT_EQ(lostAt, c.lostAtStep) << "moving " << c.stepMove << " a step";
+    EXPECT_EQ(lostAt, c.lostAtStep) << c.what;
+    TearDown();
+  }
+}
+
+TEST_F(LevelController, TheCarDoesNotClimbAStepTallerThanItsWheelsAndClearanceWithoutARamp) {
+  // Level 1's ledge is 0.8 high from x 1.6; the car's wheel radius (0.3) and clearance (about 0.33) are less. A short
+  // dash before the step makes no ramp: the car must not rear up on its rear wheels against the step and climb it.
+  const float heights[] = {0.2f, 0.55f};
+  for (float y : heights) {
+    startLevel(1);
+    drawWorld({{1.0f, y}, {1.25f, y}, {1.5f, y}, {1.75f, y}, {2.0f, y}});
+    for (int i = 0; i < 60 * 35 && gm().attempt().outcome.empty(); ++i) frames(1);
+    EXPECT_EQ(gm().attempt().outcome, "lost") << "a 1 m dash at y " << y;
     TearDown();
   }
 }
