@@ -62,8 +62,10 @@ void Restart() {
 
 bool Replay(const CallBack& cleanUp, CallBack built) {
   PlayerDataMgr::Instance()->Save();
-  if (cleanUp) cleanUp();
+  // Paid for first: a refused play (no stamina, the stamina page opens) leaves the finished level and the result page
+  // as they were, so the player can watch a video and press again.
   if (!mayPlay()) return false;
+  if (cleanUp) cleanUp();
   if (GamingManager* gm = GamingManager::ins.get())
     gm->LoadLevelPrefab(std::move(built), PlayerDataMgr::Instance()->GetCurLv());  // the caller's clean-up went first
   else

@@ -4,7 +4,7 @@
 // level's tip and the stamina display.
 //
 //   PlayLoop::Restart();                          // in-game / pause page: brake, pay, rebuild, release the brake
-//   PlayLoop::Replay(cleanUp, [] { ... });        // result page: save, clean up, pay, rebuild, then the callback
+//   PlayLoop::Replay(cleanUp, [] { ... });        // result page: save, pay, clean up, rebuild, then the callback
 //   PlayLoop::GoHome();                           // the menu scene, then only the home page
 //
 // Paying is GameMgr::checkStrength: free while stamina is unlimited, else one point, else the stamina page opens and
@@ -24,9 +24,10 @@ inline constexpr float kBrakeReleaseSeconds = 1;
 /// place the brake is released. Without stamina the stamina page opens and the car stays braked.
 void Restart();
 
-/// The result page's next and restart buttons: saves the player's record, runs `cleanUp` (the finished level goes),
-/// and when a play may start rebuilds the current level; `built` runs once it is in place and the in-game page has
-/// opened. Without stamina the stamina page opens over the result page and nothing loads. False then.
+/// The result page's next and restart buttons: saves the player's record and, when a play may start, runs `cleanUp`
+/// (the finished level goes) and rebuilds the current level; `built` runs once it is in place and the in-game page
+/// has opened. Without stamina the stamina page opens over the result page and nothing changes: the finished level
+/// stays on screen under the result page. False then.
 bool Replay(const CallBack& cleanUp, CallBack built);
 
 /// The strokes and the level go, drawing resets and `level` is built again; `built` runs once it is in place. What

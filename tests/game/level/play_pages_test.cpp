@@ -160,19 +160,35 @@ TEST_F(PlayPages, ResultRetryRebuildsTheLevelAndClosesEverythingButTheInGamePage
   EXPECT_EQ(car().wheelCollider[0]->brakeTorque, CarBrake::Released);
 }
 
-TEST_F(PlayPages, ResultNextWithoutStaminaOpensTheStaminaPageOverItAndLoadsNothing) {
-  startLevel(1);
-  gm().win(levelNode("WinFlage"), false);
-  seconds(1.5);
-  auto* result = dynamic_cast<PageGameOver*>(gui().GetPageByName(UIType::PageGameOver));
-  ASSERT_TRUE(result && result->isOpen);
-  stamina().nowstrength = 0;
-  result->ToNext();
-  settle(UIType::PageStrength);
-  EXPECT_TRUE(isOpen(UIType::PageStrength));
-  EXPECT_TRUE(isOpen(UIType::PageGameOver));
-  frames(2);
-  EXPECT_EQ(gm().LeaveCreatePlace->childCount(), 0u) << "the clean-up ran; nothing was built";
+TEST_F(PlayPages, ResultRetryOrNextWithoutStaminaOpensTheStaminaPageAndLeavesTheLevelAsItWas) {
+  struct Case {
+    const char* button;
+    bool won;
+    void (PageGameOver::*press)();
+  } cases[] = {{"next", true, &PageGameOver::ToNext}, {"retry", false, &PageGameOver::Restart}};
+  for (const Case& c : cases) {
+    startLevel(1);
+    if (c.won)
+      gm().win(levelNode("WinFlage"), false);
+    else
+      gm().Faill(false);
+    seconds(2);
+    auto* result = dynamic_cast<PageGameOver*>(gui().GetPageByName(UIType::PageGameOver));
+    ASSERT_TRUE(result && result->isOpen) << c.button;
+    host::Node* level = gm().LeaveCreatePlace->child(0);
+    const host::Vec3 carAt = car().myrg->node()->position();
+    stamina().nowstrength = 0;
+    (result->*c.press)();
+    settle(UIType::PageStrength);
+    EXPECT_TRUE(isOpen(UIType::PageStrength)) << c.button;
+    EXPECT_TRUE(isOpen(UIType::PageGameOver)) << c.button;
+    frames(2);
+    ASSERT_EQ(gm().LeaveCreatePlace->childCount(), 1u) << c.button << ": the finished level stays on screen";
+    EXPECT_EQ(gm().LeaveCreatePlace->child(0), level) << c.button;
+    EXPECT_FALSE(level->destroyRequested()) << c.button;
+    EXPECT_LT(glm::distance(car().myrg->node()->position(), carAt), 0.3f) << c.button << ": the car stays where it was";
+    TearDown();
+  }
 }
 
 TEST_F(PlayPages, TopBarAtZeroShowsTheCountdownAndOffersTheStaminaPageOnlyWhenItComesUp) {
