@@ -123,12 +123,16 @@ void RebuildLevel(int level) {
 }
 
 void StartLevelPlay(int level, std::function<void()> started) {
+  // A run straight into a level that cannot be built ends (exit 1) instead of showing the backdrop for ever; the
+  // one line that says why is the flow controller's.
+  GameMgr::levelNotBuilt = [](int) { host::engine().quit(1); };
   ConfigMgr::Instance()->Init();
   ConfigMgr::Instance()->LoadConfig([level, started] {
     PlayerDataMgr::Instance()->Init();
     GameMgr* flow = GameMgr::Instance();
     if (!flow) {
       host::logError("no GameMgr: the level cannot start");
+      host::engine().quit(1);
       return;
     }
     flow->GameStart(started, level);

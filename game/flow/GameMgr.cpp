@@ -80,9 +80,36 @@ void GameMgr::GameStart(Action action, int selectleave) {
       std::string("GamingScene"),
       [action, selectleave] {
         EventManager::BroadCast(EventType::ScenesLoadEnd);
-        if (GamingManager* level = GamingManager::ins.get()) level->LoadLevelPrefab(action, selectleave);
+        GamingManager* level = GamingManager::ins.get();
+        if (level)
+          level->LoadLevelPrefab(action, selectleave);
+        else if (GameMgr* flow = GameMgr::Instance())
+          flow->LevelNotBuilt(selectleave, "the gaming scene has no level controller", action, selectleave);
       },
-      true);
+      true,
+      [action, selectleave] {
+        if (GameMgr* flow = GameMgr::Instance())
+          flow->LevelNotBuilt(selectleave, "the gaming scene does not load", action, selectleave);
+      });
+}
+
+void GameMgr::LevelNotBuilt(int level, const std::string& why, Action action, int selectleave) {
+  host::logError("level " + std::to_string(level) + " cannot be built: " + why);
+  if (levelNotBuilt) {
+    levelNotBuilt(level);
+    return;
+  }
+  MainGuiMgr* gui = MainGuiMgr::Ins();
+  if (!gui) {
+    host::engine().quit(1);
+    return;
+  }
+  host::Weak<GameMgr> self(this);
+  gui->OpenUI(UIType::PageWanted, {},
+              {std::string("提示"), std::string("游戏内容加载失败,请重试!"), CallBack([self, action, selectleave] {
+                 if (GameMgr* flow = self.get()) flow->GameStart(action, selectleave);
+               }),
+               CallBack([] { host::engine().quit(1); })});
 }
 
 bool GameMgr::checkStrength() {

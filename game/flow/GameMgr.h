@@ -44,6 +44,11 @@ class GameMgr : public ComponentSingleton<GameMgr> {
   /// builds level `selectleave` (0 or less: the highest level reached). Spends no stamina: call checkStrength first
   /// where a play costs one.
   void GameStart(Action action, int selectleave);
+  /// A level that cannot be built (its pack, the gaming scene or the player's record does not load): `why` is logged
+  /// as one line; then `levelNotBuilt` runs when set (a run straight into a level ends with exit 1), else the
+  /// load-failure box opens: retry builds the same level again, cancel quits (exit 1).
+  void LevelNotBuilt(int level, const std::string& why, Action action, int selectleave);
+  static inline std::function<void(int level)> levelNotBuilt;
   /// The gate before a play that costs stamina: free while stamina is unlimited (the record is saved), else one
   /// point is spent, else the stamina page opens and the answer is false.
   bool checkStrength();

@@ -1,5 +1,7 @@
 #include "game/level/DrawLine.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 #include "game/core/EventManager.h"
@@ -277,6 +279,21 @@ void DrawLine::createmesh(Vec3 createpos, bool forcecreate) {
   if (!isMousePressed || m_strokeEnded || !iscancreatemesh(createpos, forcecreate)) return;
   host::Node* stroke = LineList.empty() ? nullptr : LineList.back().get();
   if (!stroke) return;
+  // Whatever lays the block (a recorded attempt, a script, the pointer): never one that could not be joined, a
+  // point out of the world or on top of the block before (a join of no length has no direction to turn to).
+  const Vec3 planar(createpos.x, createpos.y, kPlaneZ);
+  if (!std::isfinite(createpos.x) || !std::isfinite(createpos.y) ||
+      std::fabs(createpos.x) > AttemptRecord::kMaxCoordinate || std::fabs(createpos.y) > AttemptRecord::kMaxCoordinate) {
+    host::logError("the stroke lays no block outside the world (" + std::to_string(createpos.x) + ", " +
+                   std::to_string(createpos.y) + ")");
+    return;
+  }
+  if (!pointsList.back().empty() &&
+      glm::distance(planar, pointsList.back().back()) < AttemptRecord::kMinBlockDistance) {
+    host::logError("the stroke lays no block on top of the one before (" + std::to_string(createpos.x) + ", " +
+                   std::to_string(createpos.y) + ")");
+    return;
+  }
   if (!pointsList.back().empty()) {
     std::string blocker;
     if (segmentBlocked(pointsList.back().back(), Vec3(createpos.x, createpos.y, kPlaneZ), &blocker)) {

@@ -67,7 +67,8 @@ void GamingManager::ScenesLoadEnd() {
 void GamingManager::LoadLevelPrefab(std::function<void()> action, int selectleave) {
   PlayerData* player = PlayerDataMgr::Instance()->playerData.get();
   if (!player) {
-    host::logError("LoadLevelPrefab: the player's record has not been read yet");
+    if (GameMgr* flow = GameMgr::Instance())
+      flow->LevelNotBuilt(selectleave, "the player's record has not been read yet", action, selectleave);
     return;
   }
   const int level = selectleave > 0 ? selectleave : player->allLevel;
@@ -82,7 +83,9 @@ void GamingManager::LoadLevelPrefab(std::function<void()> action, int selectleav
         auto tmpl = std::dynamic_pointer_cast<const host::content::Template>(asset);
         if (!gm) return;
         if (!tmpl) {
-          host::logError("Levels/Level" + std::to_string(level) + " is not a level template");
+          if (GameMgr* flow = GameMgr::Instance())
+            flow->LevelNotBuilt(level, "Levels/Level" + std::to_string(level) + " is not a level template (its pack is "
+                                "missing or damaged)", action, level);
           return;
         }
         host::Node* built = tmpl->instantiate(gm->LeaveCreatePlace.get());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/core/log.h"
 #include "host/core/node.h"
 #include "host/physics/detail/world_impl.h"
 
@@ -93,7 +94,21 @@ Vec3 RigidBody::angularVelocity() const {
   return m_body && m_body->inWorld && m_body->dynamic() ? toHost(m_body->object->getAngularVelocity()) : Vec3(0);
 }
 
+namespace {
+// A velocity or force Bullet may take; anything else is refused with a logged error.
+bool usableMotion(const Vec3& v, const char* what, const Node* n) {
+  const float limit = kWorldExtent;
+  if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::fabs(v.x) <= limit &&
+      std::fabs(v.y) <= limit && std::fabs(v.z) <= limit)
+    return true;
+  logError(std::string("physics: ") + what + " of \"" + (n ? n->name() : std::string()) +
+           "\" is not finite or past " + std::to_string(int(limit)) + "; refused");
+  return false;
+}
+}  // namespace
+
 void RigidBody::setVelocity(const Vec3& v) {
+  if (!usableMotion(v, "a velocity", node())) return;
   if (btRigidBody* o = liveDynamic(m_body)) {
     o->setLinearVelocity(toBt(v * m_linearFactor));  // nothing moves along a locked axis
     o->activate(true);
@@ -101,6 +116,7 @@ void RigidBody::setVelocity(const Vec3& v) {
 }
 
 void RigidBody::setAngularVelocity(const Vec3& w) {
+  if (!usableMotion(w, "an angular velocity", node())) return;
   if (btRigidBody* o = liveDynamic(m_body)) {
     o->setAngularVelocity(toBt(w * m_angularFactor));
     o->activate(true);
@@ -108,6 +124,7 @@ void RigidBody::setAngularVelocity(const Vec3& w) {
 }
 
 void RigidBody::addForce(const Vec3& force) {
+  if (!usableMotion(force, "a force", node())) return;
   if (btRigidBody* o = liveDynamic(m_body)) {
     o->applyCentralForce(toBt(force));
     o->activate(true);

@@ -36,6 +36,11 @@ struct Body;
 }  // namespace detail
 
 /// The first hit of a ray cast.
+/// How far from the origin anything handed to Bullet may be, in world units (levels span a few dozen). A collider
+/// or a body whose placement, size or turn is not finite, or lies past this, is refused with a logged error and kept
+/// out of the simulation: a NaN or an overflow inside Bullet's trees corrupts its memory.
+inline constexpr float kWorldExtent = 100000.0f;
+
 struct RaycastHit {
   Vec3 point{0};
   /// Surface normal at the hit, unit length, world space.

@@ -118,4 +118,33 @@ TEST(CommandLine, AutoplayFromALevelAndARunThatCannotStartAnswerOneOrZero) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(CommandLine, ALevelThatCannotBeBuiltEndsTheRunWithOneAndOneLine) {
+  const std::string dir = ::testing::TempDir() + "/inkway-cli-level-" + std::to_string(::getpid());
+  std::filesystem::remove_all(dir);
+  // A first run installs the packs; then level 1's pack on the device is damaged (the catalogue still lists it as
+  // installed, so the hot update leaves it).
+  // (Autoplaying the last level ends by itself once that level is played, the packs installed.)
+  const int first = runInkway({"--headless", "--level", "20", "--autoplay", "--data-dir", dir}).code;
+  ASSERT_TRUE(first == 0 || first == 1) << first;
+  const std::string pack = dir + "/Fire/Android/1.0.1/levels/level1.ab";
+  ASSERT_TRUE(std::filesystem::exists(pack));
+  std::ofstream(pack, std::ios::trunc) << "not a pack";
+  for (const char* mode : {"--level", "--replay"}) {
+    SCOPED_TRACE(mode);
+    std::vector<std::string> args{"--headless", "--frames", "20000", "--data-dir", dir};
+    if (std::string(mode) == "--level") {
+      args.insert(args.end(), {"--level", "1"});
+    } else {
+      const std::string record = dir + "/record.json";
+      std::ofstream(record) << R"({"format": 1, "level": 1, "blocks": [[-2.2, 0.35, 96], [-1.9, 0.35, 97]],)"
+                               R"( "releaseStep": 112, "outcome": "won", "outcomeStep": 201})";
+      args.insert(args.end(), {"--replay", record});
+    }
+    const Outcome o = runInkway(args);
+    EXPECT_EQ(o.code, 1) << o.output;
+    EXPECT_EQ(inkway_test::count(o.output, "level 1 cannot be built"), 1) << o.output;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

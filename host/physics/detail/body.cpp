@@ -121,7 +121,7 @@ void WorldImpl::rigidBodyDisabled(RigidBody& rb) {
 }
 
 void WorldImpl::addToWorld(Body& b) {
-  if (b.inWorld || !b.object || b.solids.empty()) return;
+  if (b.inWorld || !b.object || b.solids.empty() || !poseUsable(b)) return;
   btRigidBody& o = *b.object;
   int flags = o.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
   if (b.rigid) {
@@ -296,7 +296,7 @@ void WorldImpl::syncSolids(Body& b, bool scaleChanged, bool& filterDirty, bool& 
       if (!c.dirty && !scaleChanged && chainVersion(cn, n) == c.version) continue;
       c.dirty = false;
       btBoxShape* before = c.shape.get();
-      measure(c);
+      if (!measure(c)) continue;  // kept as it was: nothing non-finite goes into the compound
       if (c.shape.get() != before) {
         btCompoundShapeChild& child = b.compound->getChildList()[static_cast<int>(i)];
         child.m_childShape = c.shape.get();
@@ -315,13 +315,14 @@ void WorldImpl::syncSolids(Body& b, bool scaleChanged, bool& filterDirty, bool& 
 }
 
 void WorldImpl::takeNodePose(Body& b) {
+  if (!poseUsable(b)) return;
+  b.refusedPose = false;
   if (!b.rigid && !b.solids.empty()) {
     // A static collider moved, turned or scaled by code: measured again, out of the world while its shape changes.
     ColliderImpl& c = *b.solids[0];
     const bool wasIn = b.inWorld;
     removeFromWorld(b);
-    measure(c);
-    b.centerOfMass = c.local;
+    if (measure(c)) b.centerOfMass = c.local;
     b.object->setCollisionShape(c.shape.get());
     if (wasIn) addToWorld(b);
   }

@@ -40,6 +40,7 @@ struct Body {
   btTransform centerOfMass = btTransform::getIdentity();  // the Bullet body's frame in the node's frame
   bool inWorld = false;
   bool massDirty = true;
+  bool refusedPose = false;  // the node's pose was last refused (logged once until it is usable again)
   uint64_t poseVersion = ~0ull;
   uint64_t subtreeVersion = ~0ull;  // the node's subtreeVersion when the solids were last checked
   bool solidsDirty = true;          // a solid's size or centre changed since

@@ -4,9 +4,38 @@
 
 #include "host/physics/detail/world_impl.h"
 
+#include <cmath>
+
+#include "host/core/log.h"
+
 namespace host::physics::detail {
 
-void WorldImpl::measure(ColliderImpl& c) {
+namespace {
+
+bool finiteWithin(const Vec3& v, float limit) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::fabs(v.x) <= limit &&
+         std::fabs(v.y) <= limit && std::fabs(v.z) <= limit;
+}
+
+// A turn Bullet can use: finite and of unit length (a zero or NaN quaternion from a direction of no length is not).
+bool usableTurn(const Quat& q) {
+  const float len = q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z;
+  return std::isfinite(len) && std::fabs(len - 1.0f) < 1e-2f;
+}
+
+}  // namespace
+
+bool WorldImpl::poseUsable(Body& b) {
+  const Node* n = b.node;
+  if (finiteWithin(n->position(), kWorldExtent) && usableTurn(n->rotation())) return true;
+  if (!b.refusedPose)
+    logError("physics: the body of \"" + n->name() + "\" is not finite or lies beyond " +
+             std::to_string(int(kWorldExtent)) + " units; Bullet keeps its last pose");
+  b.refusedPose = true;
+  return false;
+}
+
+bool WorldImpl::measure(ColliderImpl& c) {
   Node* n = c.self->node();
   const Body& b = *c.body;
   const Vec3 half = glm::max(glm::abs(c.box->size() * n->lossyScale()) * 0.5f, Vec3(1e-3f));
@@ -14,6 +43,15 @@ void WorldImpl::measure(ColliderImpl& c) {
   const Quat inv = glm::inverse(bodyRot);
   const Vec3 pos = inv * (n->transformPoint(c.box->center()) - b.node->position());
   const Quat rot = inv * n->rotation();
+  if (!finiteWithin(half, kWorldExtent) || !finiteWithin(pos, 2 * kWorldExtent) ||
+      !finiteWithin(n->position(), kWorldExtent) || !usableTurn(rot) || !usableTurn(n->rotation())) {
+    if (!c.refused)
+      logError("physics: the collider of \"" + n->name() + "\" is not finite, has no turn or lies beyond " +
+               std::to_string(int(kWorldExtent)) + " units; it is left out");
+    c.refused = true;
+    return false;
+  }
+  c.refused = false;
   c.local = btTransform(toBt(rot), toBt(pos));
   c.version = chainVersion(n, b.node);
   const btVector3 h = toBt(half);
@@ -21,6 +59,7 @@ void WorldImpl::measure(ColliderImpl& c) {
     c.halfExtents = h;
     c.shape = std::make_unique<btBoxShape>(h);  // thin boxes get a margin of a tenth of their thinnest side
   }
+  return true;
 }
 
 void WorldImpl::queueCollider(Collider& c) {
@@ -42,12 +81,17 @@ void WorldImpl::bind(ColliderImpl& c) {
   RigidBody* rb = owningRigidBody(n);
   Body* b = rb ? rb->m_body : createBody(n, nullptr);
   c.body = b;
+  c.shape.reset();
+  if (!measure(c)) {
+    // Never bound: nothing of it reaches Bullet. Binding again (re-enabling it) measures again.
+    c.body = nullptr;
+    if (!rb) destroyBody(b);
+    return;
+  }
   c.trigger = c.self->isTrigger();
   c.layer = n->layer();
   c.dirty = false;
   c.serial = nextSerial++;
-  c.shape.reset();
-  measure(c);
   const Layers& layers = owner.layers();
   if (c.trigger) {
     c.triggerObject = std::make_unique<btCollisionObject>();
@@ -150,8 +194,7 @@ void WorldImpl::syncTriggers(Body& b, bool bodyMoved) {
     c->dirty = false;
     if (moved) {
       btBoxShape* before = c->shape.get();
-      measure(*c);
-      if (c->shape.get() != before) {
+      if (measure(*c) && c->shape.get() != before) {
         c->triggerObject->setCollisionShape(c->shape.get());
         broadphase.getOverlappingPairCache()->cleanProxyFromPairs(c->triggerObject->getBroadphaseHandle(), &dispatcher);
       }

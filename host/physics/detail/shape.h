@@ -22,6 +22,7 @@ struct ColliderImpl {
   bool trigger = false;        // as bound
   bool pending = false;        // waits in the world's bind queue
   bool dirty = false;          // size or centre changed
+  bool refused = false;        // its last measure was refused (logged once until it measures again)
   int layer = 0;
   uint64_t version = 0;                            // transform versions from the collider's node up to the body's node
   btTransform local = btTransform::getIdentity();  // in the body node's frame

@@ -79,7 +79,11 @@ struct WorldImpl {
   void removeFromWorld(Body& b);
   void refreshFilter(Body& b);
   void updateMass(Body& b);
-  void measure(ColliderImpl& c);
+  /// Measures the collider's box in its body's frame; false (logged once, the collider as it was) when the result is
+  /// not finite or lies outside kWorldExtent.
+  bool measure(ColliderImpl& c);
+  /// Whether the body's node has a pose Bullet may take (finite, inside kWorldExtent); logged once when not.
+  bool poseUsable(Body& b);
   void placeTriggers(Body& b);
   void resetWheels(Body& b);
   void detachHinge(HingeImpl& h);

@@ -1,5 +1,6 @@
 // Attempts: their records and replay folder, the play plane, cars out of play, the time a won level is saved, and
 // where a car that reached its flag stops.
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "host/physics/collider.h"
 #include "host/render/screen.h"
 #include "level_fixture.h"
+#include "tests/support/quiet_log.h"
 #include "tests/support/wait.h"
 
 namespace fs = std::filesystem;
@@ -135,6 +137,33 @@ TEST_F(Attempts, CarsAndStrokesStayInThePlayPlane) {
   EXPECT_NEAR(body()->forward().z, 0, 1e-4f);
   EXPECT_NEAR(stroke->node()->up().z, 0, 1e-4f);
   EXPECT_NEAR(stroke->node()->forward().z, 1, 1e-4f);
+}
+
+TEST_F(Attempts, AStrokeNeverLaysABlockThatCannotBeJoined) {
+  // A recorded attempt given straight to the stroke (past the reader's checks): two blocks at one point, one 1e20
+  // away and one not a number. Only the first and the last sound block are laid; the level plays on.
+  startLevel(1);
+  inkway_test::QuietLog log;
+  AttemptRecord r;
+  r.level = 1;
+  r.outcome = "lost";
+  r.blocks = {{-2.0f, 3.0f, 1}, {-2.0f, 3.0f, 2}, {1e20f, 3.0f, 3}, {std::nanf(""), 3.0f, 4}, {-1.7f, 3.0f, 5}};
+  r.releaseStep = 6;
+  drawing().playRecorded(r);
+  steps(60);
+  EXPECT_EQ(log.count("on top of the one before"), 1);
+  EXPECT_EQ(log.count("outside the world"), 2);
+  ASSERT_FALSE(drawing().pointsList.empty());
+  EXPECT_EQ(drawing().pointsList.back().size(), 2u);
+}
+
+TEST_F(Attempts, AFingerHeldStillLaysOneBlock) {
+  startLevel(1);
+  input().pressPointer(screenAt(-2.0f, 3.0f));
+  frames(10);
+  input().releasePointer();
+  nextFixedStep();
+  EXPECT_EQ(blocks().size(), 1u);
 }
 
 TEST_F(Attempts, ACarOutOfPlayLosesOnceWithinAStep) {

@@ -1,7 +1,9 @@
 // Rigid bodies: falling and landing, kinematic following, teleports, switches, compounds and determinism.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "demos/physics/playground.h"
@@ -9,6 +11,7 @@
 #include "host/physics/rigid_body.h"
 #include "host/physics/wheel_collider.h"
 #include "physics_fixture.h"
+#include "tests/support/quiet_log.h"
 
 namespace host::physics {
 namespace {
@@ -164,6 +167,59 @@ TEST_F(BodyTest, AStrokeGrownBlockByBlockWhileKinematicTurnsAboutItsCentreOfMass
   EXPECT_NEAR(glm::length(rb->worldCenterOfMass() - centre), 0, 1e-3f);
   EXPECT_NEAR(rb->angularVelocity().z, 2, 1e-3f);
   EXPECT_GT(glm::length(stroke->position()), 1);  // the node's origin swings round the centre
+}
+
+TEST_F(BodyTest, NothingNonFiniteOrOutOfTheWorldReachesBullet) {
+  // Each hostile block joins a falling stroke as a player's would: refused with one line, the stroke falls on.
+  const float nan = std::nanf("");
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+  } cases[] = {
+      {"a NaN turn (a join of no length)", Vec3(1, 2, 0), Quat(nan, nan, nan, nan), Vec3(1)},
+      {"a NaN position", Vec3(nan, 2, 0), Quat(1, 0, 0, 0), Vec3(1)},
+      {"1e20 away", Vec3(1e20f, 2, 0), Quat(1, 0, 0, 0), Vec3(1)},
+      {"an endless length", Vec3(1, 2, 0), Quat(1, 0, 0, 0), Vec3(inf, 1, 1)},
+      {"a length of 1e20", Vec3(1, 2, 0), Quat(1, 0, 0, 0), Vec3(1e20f, 1, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    inkway_test::QuietLog log;
+    Node* stroke = buildStroke(strokeLine(Vec3(-1, 2, 0), Vec3(0, 2, 0), 0.25f));
+    releaseStroke(stroke);
+    run(1);
+    Node* bad = stroke->createChild("Bad");
+    bad->setPosition(c.position);
+    bad->setRotation(c.rotation);
+    bad->setLocalScale(c.scale);
+    auto* box = bad->addComponent<BoxCollider>();
+    // A standalone one too, a static body of its own.
+    Node* alone = engine.createNode("Alone");
+    alone->setPosition(c.position);
+    alone->setRotation(c.rotation);
+    alone->setLocalScale(c.scale);
+    auto* own = alone->addComponent<BoxCollider>();
+    run(60);  // Bullet's trees are rebuilt as the stroke falls: a NaN there frees memory it does not own
+    EXPECT_EQ(box->attachedRigidBody(), nullptr);
+    EXPECT_EQ(own->attachedRigidBody(), nullptr);
+    EXPECT_EQ(log.count("is left out"), 2);
+    RigidBody* rb = stroke->getComponent<RigidBody>();
+    EXPECT_LT(rb->node()->position().y, 0.5f) << "the stroke fell on";
+    stroke->destroy();
+    alone->destroy();
+    run(1);
+  }
+  RigidBody* rb = cube(Vec3(0, 3, 0));
+  inkway_test::QuietLog log;
+  rb->setVelocity(Vec3(std::nanf(""), 0, 0));
+  rb->setAngularVelocity(Vec3(0, 1e30f, 0));
+  rb->addForce(Vec3(0, 0, std::numeric_limits<float>::infinity()));
+  run(1);
+  EXPECT_EQ(log.count("; refused"), 3);
+  EXPECT_TRUE(std::isfinite(rb->velocity().y));
 }
 
 std::vector<float> runScene() {
