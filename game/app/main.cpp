@@ -62,9 +62,14 @@ const CLI::Validator kPlat(
     },
     "NAME");
 
-// "N" for a count of frames: 0 or more.
+// "N" for a count of frames: a whole number from 0 to 2147483647, written in digits (an empty text or one past the
+// range is not 0 or a wrapped number).
 const CLI::Validator kNotNegative(
-    [](std::string& text) -> std::string { return !text.empty() && text[0] == '-' ? "must not be negative" : ""; },
+    [](std::string& text) -> std::string {
+      const bool digits = !text.empty() && text.size() <= 10 &&
+                          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+      return digits && std::stoll(text) <= 2147483647 ? "" : "must be a whole number from 0 to 2147483647";
+    },
     "N");
 
 // A file the run reads from the command line: a regular file of at most `maxBytes` (a device, a pipe or a file

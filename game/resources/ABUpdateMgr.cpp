@@ -194,7 +194,8 @@ bool ABUpdateMgr::SaveCrc() {
 bool ABUpdateMgr::SaveVersion(const std::string& ver) {
   std::string error;
   const std::string file = localPath(versionName);
-  if (!host::io::writeFile(file, ver, &error)) {
+  // On a first boot with nothing to download the pack folder is not there yet.
+  if (!host::io::createFolders(ABMgr::Instance()->abRootPath, &error) || !host::io::writeFile(file, ver, &error)) {
     host::logError("hotUpdate-->" + file + " 写入失败:" + error);
     return false;
   }
@@ -279,7 +280,11 @@ host::Routine ABUpdateMgr::CatalogueStep(Action action) {
     // Every pack is in. A run cut off between the last catalogue write and the version write left the version
     // behind: write it now, or every later boot would fetch the catalogue again and never record the install.
     const std::optional<std::string> local = host::io::readFile(localPath(versionName), nullptr, kMaxVersionBytes);
-    if (!local || trim(*local) != newVersion) SaveVersion(newVersion);
+    if ((!local || trim(*local) != newVersion) && !SaveVersion(newVersion)) {
+      // Not on record: the update has not succeeded. Ask, as after a failed download.
+      ShowWindow(Ask::Retry, kTitle, "文件下载失败!,请重试!", [this, action] { StartCheck(action); });
+      co_return;
+    }
     Finish(action);
     co_return;
   }

@@ -36,19 +36,53 @@ const char* tag(LogLevel level) {
 }
 }  // namespace
 
+std::string logLine(LogLevel level, std::string_view message) {
+  std::string line = tag(level);
+  const size_t shown = std::min(message.size(), kMaxLogMessageBytes);
+  line.reserve(line.size() + shown + 32);
+  static const char* hex = "0123456789abcdef";
+  for (size_t i = 0; i < shown; ++i) {
+    const auto c = static_cast<unsigned char>(message[i]);
+    // U+202A..U+202E and U+2066..U+2069 turn the text around on a terminal: shown as their code points.
+    if (c == 0xe2 && i + 2 < shown && static_cast<unsigned char>(message[i + 1]) == 0x80 &&
+        static_cast<unsigned char>(message[i + 2]) >= 0xaa && static_cast<unsigned char>(message[i + 2]) <= 0xae) {
+      line += "\\u202";
+      line.push_back(hex[static_cast<unsigned char>(message[i + 2]) - 0xa0]);
+      i += 2;
+    } else if (c == 0xe2 && i + 2 < shown && static_cast<unsigned char>(message[i + 1]) == 0x81 &&
+               static_cast<unsigned char>(message[i + 2]) >= 0xa6 && static_cast<unsigned char>(message[i + 2]) <= 0xa9) {
+      line += "\\u206";
+      line.push_back(hex[static_cast<unsigned char>(message[i + 2]) - 0xa0]);
+      i += 2;
+    } else if (c == '\n') {
+      line += "\\n";
+    } else if (c == '\r') {
+      line += "\\r";
+    } else if (c == '\t') {
+      line += "\\t";
+    } else if (c < 0x20 || c == 0x7f) {
+      line += "\\x";
+      line.push_back(hex[c >> 4]);
+      line.push_back(hex[c & 15]);
+    } else {
+      line.push_back(static_cast<char>(c));
+    }
+  }
+  if (shown < message.size()) line += "... (" + std::to_string(message.size() - shown) + " more bytes)";
+  line.push_back('\n');
+  return line;
+}
+
 void logMessage(LogLevel level, std::string_view message) {
   LogState& s = state();
   std::lock_guard lock(s.mutex);
   if (!s.enabled) return;
   for (LogCapture* c : s.captures) c->m_entries.push_back({level, std::string(message)});
-  if (s.toStderr) {
-    std::string line = tag(level);
-    line.append(message);
-    line.push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), stderr);
-  }
+  if (!s.toStderr && !s.file) return;
+  const std::string line = logLine(level, message);
+  if (s.toStderr) std::fwrite(line.data(), 1, line.size(), stderr);
   if (s.file) {
-    *s.file << tag(level) << message << '\n';
+    *s.file << line;
     s.file->flush();
   }
 }

@@ -11,7 +11,15 @@ namespace host {
 
 enum class LogLevel { Debug, Info, Warning, Error };
 
-/// Writes one message. Messages are written verbatim (no prefix is added to the text itself;
+/// The longest message written to a log line, in bytes; the rest is cut and counted.
+inline constexpr size_t kMaxLogMessageBytes = 4096;
+/// One line of the log as standard error and the log file show it: the level's tag, the message with its control
+/// characters (line feeds, ESC, NUL...) and text-direction overrides written as escapes, so no message can forge or
+/// hide a line, cut at kMaxLogMessageBytes; and a line feed.
+std::string logLine(LogLevel level, std::string_view message);
+
+/// Writes one message. Messages are kept verbatim (no prefix is added to the text itself; a line shows it through
+/// logLine, escaped and cut;
 /// the level is shown only in the file/stderr line as "[I] ", "[W] ", "[E] ", "[D] ").
 void logMessage(LogLevel level, std::string_view message);
 inline void logDebug(std::string_view m) { logMessage(LogLevel::Debug, m); }

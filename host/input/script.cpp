@@ -74,9 +74,9 @@ void registerBuiltIns(std::map<std::string, Kind>& kinds) {
                        return c.frame + 1 >= c.step["frames"].get<int>() ? StepResult::Done : StepResult::Continue;
                      },
                      [](const nlohmann::json& s) -> std::string {
-                       return wholeNumberIn(s["frames"], 0, std::numeric_limits<int>::max())
+                       return wholeNumberIn(s["frames"], 1, std::numeric_limits<int>::max())
                                   ? ""
-                                  : "\"frames\" needs a whole number of frames (0 or more)";
+                                  : "\"frames\" needs a whole number of frames (1 or more)";
                      }};
   kinds["press"] = {[](StepContext& c) {
                       c.input.pressPointer(point(c.step["press"]));

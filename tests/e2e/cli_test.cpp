@@ -43,7 +43,8 @@ TEST(CommandLine, UsageErrorsExitTwoWithOneLine) {
   for (const Case c :
        {Case{"--level 99", "--level"}, Case{"--level -3", "--level"}, Case{"--level 0", "--level"},
         Case{"--screen 0x0", "--screen"}, Case{"--screen 20000x100", "--screen"}, Case{"--screen wide", "--screen"},
-        Case{"--frames -5", "--frames"}, Case{"--showcase --level 2", "excludes"},
+        Case{"--frames -5", "--frames"}, Case{"--frames 9223372036854775808", "--frames"},
+        Case{"--frames 4294967296", "--frames"}, Case{"--frames 1e3", "--frames"}, Case{"--showcase --level 2", "excludes"},
         Case{"--autoplay --physics-demo", "excludes"}, Case{"--check-levels --boot-scene /etc/passwd", "excludes"},
         Case{"--script /nonexistent/steps.json", "--script"},
         Case{"--boot-scene /nonexistent/boot.scene.json", "--boot-scene"}, Case{"--ads Houseads", "--ads"},

@@ -316,6 +316,29 @@ TEST_F(HotUpdate, BadVersionOrCatalogueAsksToRetryAndWritesNothing) {
   }
 }
 
+// A first boot whose catalogue lists nothing: there is nothing to download, but the version must still be on record
+// (the pack folder does not exist yet), or the update has not happened.
+TEST_F(HotUpdate, AnEmptyCatalogueOnAFirstBootRecordsTheVersionOrAsks) {
+  fs::remove_all(data / "Fire");
+  ABUpdateMgr::ResetForTests();
+  fault("UpdateData.json", 200, R"({"keys": [], "values": []})");
+  start();
+  ASSERT_TRUE(runUntil([&] { return done || !questions.empty(); }));
+  EXPECT_TRUE(done);
+  EXPECT_EQ(readText(local("version.txt")), "1.0.1");
+  // A pack folder that cannot be made (a file stands where it goes): the update asks instead of passing.
+  fs::remove_all(data / "Fire");
+  std::ofstream(data / "Fire") << "in the way";
+  ABUpdateMgr::ResetForTests();
+  done = false;
+  questions.clear();
+  start();
+  ASSERT_TRUE(asked(1));
+  EXPECT_EQ(questions[0].kind, ABUpdateMgr::Ask::Retry);
+  EXPECT_FALSE(done);
+  fs::remove(data / "Fire");
+}
+
 TEST_F(HotUpdate, VersionRuleAndVersionTexts) {
   struct Case {
     const char* local;

@@ -2,6 +2,11 @@
 // destroyed in reverse order after the scenes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
+#include "host/core/log.h"
+
 #include <string>
 #include <vector>
 
@@ -66,3 +71,28 @@ TEST(EngineSystems, FindAnswersNullptrForASystemNotAddedOrDestroyed) {
 
 }  // namespace
 }  // namespace host
+
+namespace {
+
+// A message from outside (a toast, a replay's field, a server's answer) can hold anything: its line in the log holds
+// no line break, no escape sequence and no text-direction override, and a huge one is cut.
+TEST(LogLines, ControlCharactersAreEscapedAndLongTextsCut) {
+  using host::LogLevel;
+  const std::pair<std::string, std::string> cases[] = {
+      {"toast\n[E] forged line", "[I] toast\\n[E] forged line\n"},
+      {std::string("nul\0here", 8), "[I] nul\\x00here\n"},
+      {"\x1b[2Jclear", "[I] \\x1b[2Jclear\n"},
+      {"tab\there\r", "[I] tab\\there\\r\n"},
+      {"evil\u202etxt.exe", "[I] evil\\u202etxt.exe\n"},
+      {"墨迹 ok", "[I] 墨迹 ok\n"},
+  };
+  for (const auto& [message, line] : cases) EXPECT_EQ(host::logLine(LogLevel::Info, message), line) << message;
+  const std::string huge(10 << 20, 'x');
+  const std::string cut = host::logLine(LogLevel::Info, huge);
+  EXPECT_LT(cut.size(), host::kMaxLogMessageBytes + 64);
+  EXPECT_NE(cut.find("... (" + std::to_string(huge.size() - host::kMaxLogMessageBytes) + " more bytes)"),
+            std::string::npos);
+  EXPECT_EQ(std::count(cut.begin(), cut.end(), '\n'), 1);
+}
+
+}  // namespace

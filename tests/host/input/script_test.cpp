@@ -181,6 +181,7 @@ TEST(Script, BrokenScriptsAreRefusedSayingWhereAndWhat) {
       {R"([{"screenshot": ""}])", "needs a file name"},
       // Numbers are never cut to fit: 2^32 frames is not 0 frames, exit code 256 is not 0.
       {R"([{"frames": 4294967296}])", "\"frames\" needs a whole number"},
+      {R"([{"frames": 0}])", "\"frames\" needs a whole number of frames (1 or more)"},
       {R"([{"frames": 18446744073709551615}])", "\"frames\" needs a whole number"},
       {R"([{"frames": 2.5}])", "\"frames\" needs a whole number"},
       {R"([{"quit": 256}])", "\"quit\" needs true or an exit code 0..255"},
