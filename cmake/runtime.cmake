@@ -3,7 +3,8 @@
 # (content/sound).
 #
 #   resources/ProjectSettings.json   physics settings and layers (content/build)
-#   resources/fonts/                 Noto Sans CJK regular and bold (fonts-noto-cjk), Font Awesome (fonts-font-awesome)
+#   resources/fonts/                 links to Noto Sans CJK regular and bold (fonts-noto-cjk) and Font Awesome
+#                                    (fonts-font-awesome), found where the packages put them
 #   materials/                       the materials and their textures (content/materials)
 #   legal/                           the privacy policy and user agreement pages (content/legal), the documents'
 #                                    default host
@@ -37,17 +38,28 @@ find_file(INKWAY_FONT_CJK_REGULAR NotoSansCJK-Regular.ttc PATHS /usr/share/fonts
 find_file(INKWAY_FONT_CJK_BOLD NotoSansCJK-Bold.ttc PATHS /usr/share/fonts/opentype/noto REQUIRED NO_DEFAULT_PATH)
 find_file(INKWAY_FONT_ICONS fontawesome-webfont.ttf
   PATHS /usr/share/fonts/truetype/font-awesome /usr/share/fonts-font-awesome/fonts REQUIRED NO_DEFAULT_PATH)
+# The fonts stay where their Debian packages put them: resources/fonts/ holds links to those files (38 MB not copied
+# into every build and installation), and an installed game depends on fonts-noto-cjk and fonts-font-awesome.
 foreach(f ${INKWAY_FONT_CJK_REGULAR} ${INKWAY_FONT_CJK_BOLD} ${INKWAY_FONT_ICONS})
   get_filename_component(n "${f}" NAME)
-  inkway_runtime_copy("${f}" "resources/fonts/${n}")
+  add_custom_command(OUTPUT "${INKWAY_RUNTIME_DIR}/resources/fonts/${n}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${INKWAY_RUNTIME_DIR}/resources/fonts"
+    COMMAND ${CMAKE_COMMAND} -E rm -f "${INKWAY_RUNTIME_DIR}/resources/fonts/${n}"
+    COMMAND ${CMAKE_COMMAND} -E create_symlink "${f}" "${INKWAY_RUNTIME_DIR}/resources/fonts/${n}"
+    DEPENDS "${f}" VERBATIM)
+  list(APPEND inkway_runtime_out "${INKWAY_RUNTIME_DIR}/resources/fonts/${n}")
 endforeach()
 
 add_custom_target(inkway_runtime_files ALL DEPENDS ${inkway_runtime_out})
 
-# Installing: the programs in <prefix>/bin, the runtime folder's content under <prefix>/share/inkway. An installed
-# inkway has no resources/ beside it and takes ../share/inkway from its own folder, so both paths are fixed here
-# rather than following GNUInstallDirs.
-install(TARGETS inkway inkway-pack inkway-logd inkway-docs inkway-webview RUNTIME DESTINATION bin)
+# Installing: the game and the pack builder in <prefix>/bin, the web view's helper (which the game starts) in
+# <prefix>/libexec/inkway, the runtime folder's content under <prefix>/share/inkway (the fonts as links to the
+# system's). An installed inkway has no resources/ beside it and takes ../share/inkway from its own folder, so these
+# paths are fixed here rather than following GNUInstallDirs. The dev servers inkway-logd and inkway-docs are for
+# developers only: `cmake --install <build> --component dev` adds them to <prefix>/libexec/inkway.
+install(TARGETS inkway inkway-pack RUNTIME DESTINATION bin)
+install(TARGETS inkway-webview RUNTIME DESTINATION libexec/inkway)
+install(TARGETS inkway-logd inkway-docs RUNTIME DESTINATION libexec/inkway COMPONENT dev EXCLUDE_FROM_ALL)
 install(DIRECTORY "${INKWAY_RUNTIME_DIR}/resources" "${INKWAY_RUNTIME_DIR}/cdn" "${INKWAY_RUNTIME_DIR}/materials"
                   "${INKWAY_RUNTIME_DIR}/sound" "${INKWAY_RUNTIME_DIR}/legal"
         DESTINATION share/inkway)

@@ -19,6 +19,7 @@
 #include "game/app/Modes.h"
 #include "game/level/AttemptRecord.h"
 #include "game/resources/Plat.h"
+#include "host/core/command_line.h"
 #include "host/core/log.h"
 #include "host/input/script.h"
 #include "host/io/files.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-constexpr int kUsageError = 2;
+constexpr int kUsageError = host::program::kUsageError;
 constexpr int kMaxScreenSide = 16384;
 
 const char* const kFooter =
@@ -172,21 +173,6 @@ void addModes(CLI::App& cli, Mode& mode, int levels) {
       if (!(modes[i] == level && (modes[j] == autoplay || modes[j] == check))) modes[i]->excludes(modes[j]);
 }
 
-// The command line parsed: nullopt to go on, else the exit code (help, version, a usage error).
-std::optional<int> parse(CLI::App& cli, int argc, char** argv) {
-  try {
-    cli.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return cli.exit(e);
-  } catch (const CLI::CallForVersion& e) {
-    return cli.exit(e);
-  } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "inkway: %s (see inkway --help)\n", e.what());
-    return kUsageError;
-  }
-  return std::nullopt;
-}
-
 // What the parser could not check: a level that is built, a data directory the run can write, a record that checks
 // out. False after saying why on standard error.
 bool usable(const ApplicationOptions& options, const Mode& mode, int levels) {
@@ -249,7 +235,7 @@ int main(int argc, char** argv) {
                  "Frames per second: at most N in a window (vsync off), exactly N of simulated time headless")
       ->option_text("N")
       ->check(CLI::Range(1, 1000));
-  if (std::optional<int> exit = parse(cli, argc, argv)) return *exit;
+  if (std::optional<int> exit = host::program::parse(cli, "inkway", argc, argv)) return *exit;
   if (!usable(options, mode, levels)) return kUsageError;
   return run(options, mode, levels);
 }

@@ -1,13 +1,12 @@
 #include "host/content/library.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "host/content/naming.h"
 #include "host/core/log.h"
+#include "host/core/program.h"
 #include "host/io/files.h"
 
 namespace host::content {
@@ -85,24 +84,9 @@ Dirs& dirs() {
 
 std::string defaultRuntimeDir() {
   if (const char* env = std::getenv("INKWAY_RUNTIME_DIR"); env && *env) return env;
-  std::string base;
-  if (char* path = SDL_GetBasePath()) {
-    base = path;
-    SDL_free(path);
-  }
-  if (base.empty()) return ".";
-  return runtimeDirFor(base);
+  return program::runtimeDirFor(program::executableDir());
 }
 }  // namespace
-
-std::string runtimeDirFor(std::string executableDir) {
-  namespace fs = std::filesystem;
-  while (executableDir.size() > 1 && executableDir.back() == '/') executableDir.pop_back();
-  const fs::path base = fs::path(executableDir).lexically_normal();
-  std::error_code ec;
-  if (fs::is_directory(base / "resources", ec)) return base.string();
-  return (base / ".." / "share" / "inkway").lexically_normal().string();
-}
 
 const std::string& runtimeDir() {
   Dirs& d = dirs();

@@ -45,11 +45,8 @@ PackLibrary& packLibrary();
 
 /// The folder holding the game's runtime files (resources/ with fonts and ProjectSettings.json, cdn/, materials/,
 /// sound/); everything that looks for them asks here. Default: $INKWAY_RUNTIME_DIR when set, else
-/// runtimeDirFor(the executable's folder, from SDL_GetBasePath), else the current folder.
+/// program::runtimeDirFor(program::executableDir()) (host/core/program.h).
 const std::string& runtimeDir();
-/// The runtime folder of an executable in `executableDir`: that folder itself when it has a resources/ folder (the
-/// build tree, build/<preset>/bin), otherwise <executableDir>/../share/inkway (an installed game, <prefix>/bin).
-std::string runtimeDirFor(std::string executableDir);
 void setRuntimeDir(std::string dir);
 
 /// The built-in resources under one folder.

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "host/core/log.h"
+#include "host/core/program.h"
 #include "host/io/http.h"
 
 extern char** environ;
@@ -84,13 +85,6 @@ std::string describe(const WebMargins& m) {
          ", right " + std::to_string(m.right);
 }
 
-std::string helperBesideExecutable() {
-  char* base = SDL_GetBasePath();
-  std::string dir = base ? base : "./";
-  SDL_free(base);
-  return dir + "inkway-webview";
-}
-
 // Starts `argv` (looked up on PATH without a slash); fds other than 0..2 are closed in the child by CLOEXEC.
 pid_t spawn(const std::vector<std::string>& argv, posix_spawn_file_actions_t* actions) {
   std::vector<char*> args;
@@ -129,7 +123,7 @@ struct WebView::Helper {
 WebView::WebView(WebViewOptions options) : m_options(std::move(options)) {
   m_mode = m_options.mode;
   if (m_mode == WebViewMode::Auto) m_mode = m_options.headless ? WebViewMode::Record : WebViewMode::Window;
-  if (m_options.helper.empty()) m_options.helper = helperBesideExecutable();
+  if (m_options.helper.empty()) m_options.helper = program::helperPath("inkway-webview");
   m_showingAs = m_mode;
 }
 

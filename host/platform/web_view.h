@@ -8,7 +8,7 @@
 //   view.Close();
 //
 // How the document is shown depends on the mode (a setting: `inkway --web-view MODE`):
-//   Window   a WebKitGTK window run by the helper program inkway-webview (beside the game's executable), laid over
+//   Window   a WebKitGTK window run by the helper program inkway-webview (program::helperPath), laid over
 //            the game window inside the margins; it follows the game window when that moves and ends when the view
 //            closes. Where the helper cannot start (not installed, no X11 display, the game window is not an X11
 //            window, the helper ends before it is ready) the address goes to the system browser instead, logged.
@@ -82,7 +82,7 @@ struct WebViewOptions {
   WebViewMode mode = WebViewMode::Auto;
   /// A headless run (Auto then records).
   bool headless = true;
-  /// The helper program; empty: inkway-webview beside the running executable.
+  /// The helper program; empty: program::helperPath("inkway-webview") (beside the executable, or libexec/inkway).
   std::string helper;
   /// The game window's place (Window mode); unset or answering nothing: no window to lay the view over.
   WindowPlaceSource windowPlace;

@@ -148,4 +148,51 @@ TEST(CommandLine, ALevelThatCannotBeBuiltEndsTheRunWithOneAndOneLine) {
   std::filesystem::remove_all(dir);
 }
 
+// Every program answers alike: --help and --version 0, a usage error 2 in one line naming the program, a failure
+// at run time 1.
+TEST(Programs, AnswerHelpVersionAUsageErrorAndAFailureAlike) {
+  const std::string bin = inkway_test::env("INKWAY_RUNTIME_DIR");
+  const std::string dir = ::testing::TempDir() + "/inkway-programs-" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  struct Program {
+    std::string name;
+    std::vector<std::string> failing;  // arguments that fail at run time
+    std::string failureSays;
+    std::vector<std::string> prefix = {};  // run through this first (env)
+  };
+  const Program programs[] = {
+      {"inkway",
+       {"--headless", "--frames", "1", "--boot-scene", "/etc/passwd", "--data-dir", dir + "/game"},
+       "/etc/passwd"},
+      {"inkway-pack", {"/nonexistent/content", dir + "/pack"}, "/nonexistent/content"},
+      {"inkway-logd", {"--port", "0", "--record", "/nonexistent/record.jsonl"}, "/nonexistent/record.jsonl"},
+      {"inkway-docs", {"--port", "0", "--root", "/nonexistent/legal"}, "/nonexistent/legal"},
+      {"inkway-webview", {}, "no X11 display", {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"}},
+  };
+  for (const Program& p : programs) {
+    SCOPED_TRACE(p.name);
+    auto run = [&](std::vector<std::string> args) {
+      args.insert(args.begin(), bin + "/" + p.name);
+      args.insert(args.begin(), p.prefix.begin(), p.prefix.end());
+      Outcome o;
+      o.code = inkway_test::runProgramCapturing(args, o.output);
+      return o;
+    };
+    const Outcome help = run({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.output.find(p.name), std::string::npos) << help.output;
+    const Outcome version = run({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.output, p.name + " " INKWAY_VERSION "\n");
+    const Outcome usage = run({"--no-such-option"});
+    EXPECT_EQ(usage.code, 2);
+    EXPECT_EQ(inkway_test::count(usage.output, "\n"), 1) << usage.output;
+    EXPECT_EQ(usage.output.rfind(p.name + ": ", 0), 0u) << usage.output;
+    const Outcome failure = run(p.failing);
+    EXPECT_EQ(failure.code, 1);
+    EXPECT_NE(failure.output.find(p.failureSays), std::string::npos) << failure.output;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

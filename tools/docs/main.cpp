@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "host/core/command_line.h"
 #include "tools/common/dev_server.h"
 
 namespace {
@@ -32,12 +33,7 @@ using Json = nlohmann::ordered_json;
 
 // The legal/ folder of the runtime files: beside this program in a build tree, ../share/inkway/legal installed.
 std::string defaultRoot() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return "legal";
-  const fs::path dir = exe.parent_path();
-  if (fs::is_directory(dir / "legal", ec)) return (dir / "legal").string();
-  return (dir / ".." / "share" / "inkway" / "legal").lexically_normal().string();
+  return (fs::path(host::program::runtimeDirFor(host::program::executableDir())) / "legal").string();
 }
 
 }  // namespace
@@ -51,28 +47,19 @@ int main(int argc, char** argv) {
   cli.add_option("--root", root, "Folder served (default: the legal/ tree beside inkway)")->option_text("DIR");
   cli.add_option("--record", recordFile, "Append every request to FILE as one JSON line")->option_text("FILE");
   cli.add_option("--port-file", portFile, "Write the port to FILE once listening")->option_text("FILE");
-  try {
-    cli.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return cli.exit(e);
-  } catch (const CLI::CallForVersion& e) {
-    return cli.exit(e);
-  } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "inkway-docs: %s (see inkway-docs --help)\n", e.what());
-    return 2;
-  }
+  if (auto code = host::program::parse(cli, "inkway-docs", argc, argv)) return *code;
 
   std::error_code ec;
   if (!fs::is_directory(root, ec)) {
     std::fprintf(stderr, "inkway-docs: %s is not a folder\n", root.c_str());
-    return 1;
+    return host::program::kFailure;
   }
   std::ofstream record;
   if (!recordFile.empty()) {
     record.open(recordFile, std::ios::app);
     if (!record) {
       std::fprintf(stderr, "inkway-docs: cannot open %s for appending\n", recordFile.c_str());
-      return 1;
+      return host::program::kFailure;
     }
   }
   std::mutex mutex;
@@ -106,11 +93,11 @@ int main(int argc, char** argv) {
     bound = -1;
   if (bound <= 0) {
     std::fprintf(stderr, "inkway-docs: cannot listen on 127.0.0.1:%d\n", port);
-    return 1;
+    return host::program::kFailure;
   }
   devserver::stopOnSignals();
   std::printf("inkway-docs serving %s on http://127.0.0.1:%d\n", root.c_str(), bound);
   std::fflush(stdout);
   devserver::writePortFile(portFile, bound);
-  return devserver::serve(server) ? 0 : 1;
+  return devserver::serve(server) ? host::program::kSuccess : host::program::kFailure;
 }

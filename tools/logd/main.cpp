@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "host/core/command_line.h"
 #include "tools/common/dev_server.h"
 
 namespace {
@@ -190,21 +191,12 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"none", "500", "late", "not-json", "error"}));
   cli.add_option("--late-seconds", o.lateSeconds, "Delay of --fault late in seconds (default 8)")
       ->check(CLI::PositiveNumber);
-  try {
-    cli.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return cli.exit(e);
-  } catch (const CLI::CallForVersion& e) {
-    return cli.exit(e);
-  } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "inkway-logd: %s (see inkway-logd --help)\n", e.what());
-    return 2;
-  }
+  if (auto code = host::program::parse(cli, "inkway-logd", argc, argv)) return *code;
 
   LogServer logServer(o);
   if (!logServer.openRecord()) {
     std::fprintf(stderr, "inkway-logd: cannot open %s for appending\n", o.record.c_str());
-    return 1;
+    return host::program::kFailure;
   }
   httplib::Server server;
   server.set_payload_max_length(1 << 20);
@@ -219,11 +211,11 @@ int main(int argc, char** argv) {
   }
   if (port <= 0) {
     std::fprintf(stderr, "inkway-logd: cannot listen on 127.0.0.1:%d\n", o.port);
-    return 1;
+    return host::program::kFailure;
   }
   devserver::stopOnSignals();
   std::printf("inkway-logd listening on http://127.0.0.1:%d (fault: %s)\n", port, o.fault.c_str());
   std::fflush(stdout);
   devserver::writePortFile(o.portFile, port);
-  return devserver::serve(server) ? 0 : 1;
+  return devserver::serve(server) ? host::program::kSuccess : host::program::kFailure;
 }

@@ -2,8 +2,7 @@
 // Builds the built-in resources (OUT_DIR/resources) and the object-storage tree (OUT_DIR/cdn) from content/.
 #include <iostream>
 
-#include <CLI/CLI.hpp>
-
+#include "host/core/command_line.h"
 #include "tools/pack/builder.h"
 
 int main(int argc, char** argv) {
@@ -22,7 +21,7 @@ int main(int argc, char** argv) {
       "--add", o.extraDirs,
       "Another folder laid out like CONTENT_DIR (generated content); DIR=PREFIX puts its files under PREFIX/");
   app.add_flag("--quiet", quiet, "Print only errors and warnings");
-  CLI11_PARSE(app, argc, argv);
+  if (auto code = host::program::parse(app, "inkway-pack", argc, argv)) return *code;
 
   inkway::pack::BuildReport report;
   const bool ok = inkway::pack::build(o, report);
@@ -35,7 +34,7 @@ int main(int argc, char** argv) {
       std::cerr << "inkway-pack: stopped part-way: " << report.written << " files written, " << report.unwritten
                 << " not written (from " << report.firstUnwritten << " on); " << o.outDir
                 << " now holds part of this build and part of the last: build again once the error is fixed\n";
-    return 1;
+    return host::program::kFailure;
   }
   if (!quiet)
     std::cout << "inkway-pack: " << report.packs << " packs, " << report.resources << " built-in resources, "

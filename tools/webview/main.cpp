@@ -16,6 +16,9 @@
 //   inkway-webview [--parent XID]    XID: the game's X11 window; the view stays above it
 //
 // Exit codes: 0 closed by the game; 1 no display or no window; 2 a usage error.
+// Before X11's headers, whose macros (Success, None ...) would clash with CLI11's names.
+#include "host/core/command_line.h"
+
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -24,8 +27,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -150,25 +151,19 @@ GCallback callback(F f) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  CLI::App cli{
+      "inkway-webview: the game's web view, a window the game lays over its own and drives over standard "
+      "input and output (docs/webview.md)."};
+  cli.set_version_flag("--version", "inkway-webview " INKWAY_VERSION);
+  cli.footer("Exit codes: 0 closed by the game; 1 no display or no window; 2 a usage error.");
   unsigned long parent = 0;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--parent") == 0 && i + 1 < argc) {
-      char* end = nullptr;
-      parent = std::strtoul(argv[++i], &end, 0);
-      if (!end || *end) {
-        std::fprintf(stderr, "inkway-webview: --parent needs an X11 window id\n");
-        return 2;
-      }
-    } else {
-      std::fprintf(stderr, "usage: inkway-webview [--parent XID]\n");
-      return 2;
-    }
-  }
+  cli.add_option("--parent", parent, "The game's X11 window; the view stays above it")->option_text("XID");
+  if (auto code = host::program::parse(cli, "inkway-webview", argc, argv)) return *code;
   // The view is placed by display coordinates next to the game's X11 window.
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "inkway-webview: no X11 display\n");
-    return 1;
+    return host::program::kFailure;
   }
   if (parent) g_view.parent = gdk_x11_window_foreign_new_for_display(gdk_display_get_default(), parent);
 

@@ -15,6 +15,7 @@
 #include "host/content/template.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
+#include "host/core/program.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/quiet_log.h"
 
@@ -195,10 +196,11 @@ TEST(RuntimeFolder, IsTheExecutablesFolderInTheBuildTreeAndShareInkwayWhenInstal
   std::filesystem::create_directories(dir / "build/bin/resources");
   std::filesystem::create_directories(dir / "prefix/bin");
   std::filesystem::create_directories(dir / "prefix/share/inkway/resources");
-  // SDL_GetBasePath answers with a trailing separator
-  EXPECT_EQ(runtimeDirFor(dir / "build/bin/"), dir / "build/bin");
+  using host::program::runtimeDirFor;
+  EXPECT_EQ(runtimeDirFor(dir / "build/bin/"), dir / "build/bin");  // a trailing separator is dropped
   EXPECT_EQ(runtimeDirFor(dir / "prefix/bin/"), dir / "prefix/share/inkway");
   EXPECT_EQ(runtimeDirFor(dir / "prefix/bin"), dir / "prefix/share/inkway");
+  EXPECT_EQ(runtimeDirFor(dir / "prefix/libexec/inkway"), dir / "prefix/share/inkway");  // a helper or dev server
 }
 
 // The standard CRC-32 check value, whole and in two pieces.
