@@ -28,7 +28,27 @@ TEST(DrawLineCamera, FieldOfViewWidensOnlyForScreensNarrowerThanTheReference) {
   } cases[] = {{1080, 2340, 2340.0f * 750 / 1080 / 1334}, {1080, 1920, 1}, {750, 1334, 1}, {1440, 1334, 1}};
   for (const Case& c : cases)
     EXPECT_NEAR(DrawLine::FittedFieldOfView(55, c.w, c.h), 55 * c.factor, 1e-3f) << c.w << "x" << c.h;
-  EXPECT_NEAR(2340.0f * 750 / 1080 / 1334, 1.218f, 1e-3f);
+}
+
+class DrawLineScreens : public LevelFixture {};
+
+TEST_F(DrawLineScreens, TheLevelCameraTakesTheFieldOfViewFittedToTheScreen) {
+  // The level's camera as the scene sets it, on the reference screen; then on a narrower and a wider one.
+  startLevel(1);
+  const float authored = host::render::Camera::main()->fieldOfView();
+  TearDown();
+  struct Case {
+    const char* screen;
+    float w, h;
+  };
+  for (const Case& c : {Case{"1080x2340", 1080, 2340}, Case{"1440x1334", 1440, 1334}}) {
+    SCOPED_TRACE(c.screen);
+    screen = c.screen;
+    startLevel(1);
+    EXPECT_NEAR(host::render::Camera::main()->fieldOfView(), DrawLine::FittedFieldOfView(authored, c.w, c.h), 1e-3f);
+    TearDown();
+  }
+  EXPECT_GT(DrawLine::FittedFieldOfView(authored, 1080, 2340), authored * 1.2f);  // the narrow screen widens it
 }
 
 TEST(DrawLineMesh, SortVecOrdersByXAndPutsTheHigherPointOfEachPairFirst) {

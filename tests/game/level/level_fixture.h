@@ -32,6 +32,7 @@ class LevelFixture : public ::testing::Test {
     std::filesystem::create_directories(m_dir);
     ApplicationOptions options;
     options.frontend.headless = true;
+    options.frontend.screen = screen;
     options.dataDir = m_dir;
     m_app = Application::create(options);
     ASSERT_NE(m_app, nullptr);
@@ -43,6 +44,9 @@ class LevelFixture : public ::testing::Test {
     inkway_test::runUntil([&] { engine().runFrame(); }, [&] { return armed(); });
     ASSERT_TRUE(armed()) << "level " << level << " was not built and armed";
   }
+
+  /// The screen the next startLevel builds for ("WxH" pixels); empty: the headless 750x1334.
+  std::string screen;
 
   void TearDown() override {
     GamingManager::resultObserver = nullptr;

@@ -2,6 +2,9 @@
 // schemas and instantiated.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "host/content/template.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
@@ -53,16 +56,25 @@ TEST(RenderSchemas, ATemplateSetsEveryKindOfRenderingField) {
   EXPECT_EQ(burst->particles().size(), 12u);
 }
 
-TEST(RenderSchemas, UnknownPrimitivesAndShapesStopTheTemplateLoading) {
+TEST(RenderSchemas, UnknownPrimitivesAndShapesStopTheTemplateLoadingAndSayWhich) {
   registerSchemas();
-  for (const char* component :
-       {R"({"type": "MeshFilter", "mesh": "Teapot"})", R"({"type": "ParticleBurst", "shape": "Star"})",
-        R"({"type": "Camera", "clearFlags": "Sky"})"}) {
+  struct Case {
+    const char* component;
+    std::vector<const char*> says;  // in the loader's error
+  };
+  const Case cases[] = {
+      {R"({"type": "MeshFilter", "mesh": "Teapot"})", {"MeshFilter", "mesh", "Teapot"}},
+      {R"({"type": "ParticleBurst", "shape": "Star"})", {"ParticleBurst", "shape", "Star"}},
+      {R"({"type": "Camera", "clearFlags": "Sky"})", {"Camera", "clearFlags", "Sky"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.component);
     std::string error;
     inkway_test::QuietLog log;
-    auto t = content::Template::fromSource(std::string(R"({"name": "x", "components": [)") + component + "]}",
+    auto t = content::Template::fromSource(std::string(R"({"name": "x", "components": [)") + c.component + "]}",
                                            "Levels/x", content::AssetKind::Template, error);
-    EXPECT_EQ(t, nullptr) << component;
+    EXPECT_EQ(t, nullptr);
+    for (const char* word : c.says) EXPECT_NE(error.find(word), std::string::npos) << word << " in: " << error;
   }
 }
 
