@@ -8,6 +8,8 @@ constexpr std::array<std::string_view, 16> kNames = {
     "PageRealnameios", "PageSelectLevel", "PageSetting",  "PageStrength", "PageTestList", "PageTips",
     "PageTools",       "PageTop",         "PageWanted",   "PageWebView",
 };
+// A page added to UIType takes its name here, at the same place.
+static_assert(kNames.size() == static_cast<size_t>(kLastPage) + 1, "UIType and kNames differ");
 }  // namespace
 
 std::string ToString(UIType type) {

@@ -23,6 +23,8 @@ enum class UIType {
   PageWanted = 14,
   PageWebView = 15,
 };
+/// The last value: a new page goes after it, becomes kLastPage and takes its name in UIType.cpp's table.
+constexpr UIType kLastPage = UIType::PageWebView;
 
 /// The type's name ("PageWanted"); the number as text for a value outside the list.
 std::string ToString(UIType type);

@@ -35,4 +35,17 @@ bool validAssetPath(std::string_view p) {
   return true;
 }
 
+std::string platformFolder(std::string_view plat) {
+  if (plat == "IOS") return "iOS";
+  if (plat == "Android") return "Android";
+  if (plat == "douyin") return "douyin";
+  return "";
+}
+
+StorageFolders storageFolders(std::string_view gameKey, std::string_view plat, std::string_view version) {
+  const std::string key(gameKey), v(version);
+  return {"gmvrt_kiln/" + key + "/Fire/" + platformFolder(plat) + "/" + v + "/",
+          "gmvrt_kiln/" + key + "_" + toLower(plat) + "_" + v + "/"};
+}
+
 }  // namespace host::content

@@ -29,4 +29,16 @@ using host::validUtf8;
 /// that are neither empty, "." nor "..", no backslash, no control characters.
 bool validAssetPath(std::string_view assetPath);
 
+/// The folder of a platform's packs in the object storage: "IOS" -> "iOS", "Android", "douyin"; "" for a platform
+/// that has none ("Win").
+std::string platformFolder(std::string_view plat);
+
+/// Where one build's files sit below the object storage's root (the game's bundleTable and configTable with their
+/// holes filled). A hot update copies the packs into <data dir>/Fire/<platform folder>/<version>/.
+struct StorageFolders {
+  std::string packs;   // gmvrt_kiln/<game key>/Fire/<platform folder>/<version>/
+  std::string tables;  // gmvrt_kiln/<game key>_<plat in lower case>_<version>/
+};
+StorageFolders storageFolders(std::string_view gameKey, std::string_view plat, std::string_view version);
+
 }  // namespace host::content

@@ -76,6 +76,26 @@ bool vec3Of(const Json& j, Vec3& out) {
   return true;
 }
 
+// A node's "components": an array of objects, each with a "type" text (their fields are checked by the schemas).
+bool checkComponentList(const Json& cs, const std::string& nodePath, std::string& error) {
+  if (!cs.is_array()) {
+    error = at(nodePath) + ": \"components\" must be an array";
+    return false;
+  }
+  for (size_t i = 0; i < cs.size(); ++i) {
+    if (!cs[i].is_object() || !cs[i].contains("type") || !cs[i]["type"].is_string()) {
+      error = at(nodePath) + ": component " + std::to_string(i) + " must be an object with a \"type\" text";
+      return false;
+    }
+    if (cs[i].contains("enabled") && !cs[i]["enabled"].is_boolean()) {
+      error =
+          at(nodePath) + ", component \"" + cs[i]["type"].get<std::string>() + "\": \"enabled\" must be true or false";
+      return false;
+    }
+  }
+  return true;
+}
+
 // Checks one node's own keys (not its components' fields). Collects includes.
 bool checkNodeShape(const Json& j, const std::string& nodePath, bool isRoot, std::vector<std::string>& includes,
                     std::string& error, int depth) {
@@ -132,24 +152,7 @@ bool checkNodeShape(const Json& j, const std::string& nodePath, bool isRoot, std
       return false;
     }
   }
-  if (j.contains("components")) {
-    const Json& cs = j["components"];
-    if (!cs.is_array()) {
-      error = at(nodePath) + ": \"components\" must be an array";
-      return false;
-    }
-    for (size_t i = 0; i < cs.size(); ++i) {
-      if (!cs[i].is_object() || !cs[i].contains("type") || !cs[i]["type"].is_string()) {
-        error = at(nodePath) + ": component " + std::to_string(i) + " must be an object with a \"type\" text";
-        return false;
-      }
-      if (cs[i].contains("enabled") && !cs[i]["enabled"].is_boolean()) {
-        error = at(nodePath) + ", component \"" + cs[i]["type"].get<std::string>() +
-                "\": \"enabled\" must be true or false";
-        return false;
-      }
-    }
-  }
+  if (j.contains("components") && !checkComponentList(j["components"], nodePath, error)) return false;
   if (j.contains("children")) {
     const Json& ch = j["children"];
     if (!ch.is_array()) {
@@ -231,6 +234,35 @@ struct TemplateLoader {
 
   std::string where(const std::string& nodePath) const { return "template \"" + t.m_assetPath + "\": " + at(nodePath); }
 
+  // One component of a node: its type and each field's value, checked and converted by the type's schema.
+  bool loadComponent(const Json& cj, ProtoComponent& pc, const std::string& nodePath) {
+    std::string typeName = cj["type"].get<std::string>();
+    pc.type = schemas().find(typeName);
+    if (!pc.type) {
+      error = where(nodePath) + ": unknown component type \"" + typeName + "\"";
+      return false;
+    }
+    if (cj.contains("enabled")) pc.enabled = cj["enabled"].get<bool>();
+    for (auto it = cj.begin(); it != cj.end(); ++it) {
+      if (it.key() == "type" || it.key() == "enabled") continue;
+      const FieldSchema* f = pc.type->field(it.key());
+      if (!f) {
+        error = where(nodePath) + ", component \"" + typeName + "\": unknown field \"" + it.key() + "\"";
+        return false;
+      }
+      FieldInput in(&it.value());
+      std::string expected;
+      std::unique_ptr<FieldValue> value = f->load(in, expected);
+      if (!value) {
+        error = where(nodePath) + ", component \"" + typeName + "\", field \"" + it.key() + "\": expected " + expected +
+                ", got " + in.brief();
+        return false;
+      }
+      pc.values.push_back(std::move(value));
+    }
+    return true;
+  }
+
   bool loadNode(const Json& j, ProtoNode& p, const std::string& nodePath, const std::string& defaultName) {
     if (++nodes > kMaxNodes) {
       error = "template \"" + t.m_assetPath + "\" has more than " + std::to_string(kMaxNodes) + " nodes";
@@ -279,30 +311,7 @@ struct TemplateLoader {
     if (j.contains("components"))
       for (const Json& cj : j["components"]) {
         ProtoComponent pc;
-        std::string typeName = cj["type"].get<std::string>();
-        pc.type = schemas().find(typeName);
-        if (!pc.type) {
-          error = where(nodePath) + ": unknown component type \"" + typeName + "\"";
-          return false;
-        }
-        if (cj.contains("enabled")) pc.enabled = cj["enabled"].get<bool>();
-        for (auto it = cj.begin(); it != cj.end(); ++it) {
-          if (it.key() == "type" || it.key() == "enabled") continue;
-          const FieldSchema* f = pc.type->field(it.key());
-          if (!f) {
-            error = where(nodePath) + ", component \"" + typeName + "\": unknown field \"" + it.key() + "\"";
-            return false;
-          }
-          FieldInput in(&it.value());
-          std::string expected;
-          std::unique_ptr<FieldValue> value = f->load(in, expected);
-          if (!value) {
-            error = where(nodePath) + ", component \"" + typeName + "\", field \"" + it.key() + "\": expected " +
-                    expected + ", got " + in.brief();
-            return false;
-          }
-          pc.values.push_back(std::move(value));
-        }
+        if (!loadComponent(cj, pc, nodePath)) return false;
         p.components.push_back(std::move(pc));
       }
     if (j.contains("children"))

@@ -209,30 +209,15 @@ void InputSystem::pollSdl() {
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
-      case SDL_FINGERUP: {
+      case SDL_FINGERUP:
         if (scripted) break;
-        const Vec2 p(e.tfinger.x * float(render::Screen::width()), (1 - e.tfinger.y) * float(render::Screen::height()));
-        const int64_t id = int64_t(e.tfinger.fingerId);
-        auto it = std::find_if(m_fingers.begin(), m_fingers.end(), [&](const Touch& t) { return t.id == id; });
-        if (e.type == SDL_FINGERDOWN) {
-          if (it == m_fingers.end()) m_fingers.push_back({id, p});
-          if (m_primaryFinger < 0) {
-            m_primaryFinger = id;
-            pressPointer(p);
-          }
-        } else if (e.type == SDL_FINGERMOTION) {
-          if (it != m_fingers.end()) it->position = p;
-          if (id == m_primaryFinger) movePointer(p);
-        } else {
-          if (it != m_fingers.end()) m_fingers.erase(it);
-          if (id == m_primaryFinger) {
-            m_primaryFinger = -1;
-            m_pending.push_back({EventKind::Move, p});
-            releasePointer();
-          }
-        }
+        fingerEvent(
+            e.type == SDL_FINGERDOWN     ? FingerPhase::Down
+            : e.type == SDL_FINGERMOTION ? FingerPhase::Move
+                                         : FingerPhase::Up,
+            int64_t(e.tfinger.fingerId),
+            Vec2(e.tfinger.x * float(render::Screen::width()), (1 - e.tfinger.y) * float(render::Screen::height())));
         break;
-      }
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         const Key k = keyFromSdl(e.key.keysym.sym);
@@ -252,15 +237,7 @@ void InputSystem::pollSdl() {
         if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) m_controllers.push_back(c);
         break;
       case SDL_CONTROLLERDEVICEREMOVED:
-        for (auto it = m_controllers.begin(); it != m_controllers.end(); ++it) {
-          auto* c = static_cast<SDL_GameController*>(*it);
-          if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) == e.cdevice.which) {
-            SDL_GameControllerClose(c);
-            m_controllers.erase(it);
-            break;
-          }
-        }
-        if (m_controllers.empty()) m_stick = m_dpad = Vec2(0);
+        controllerRemoved(e.cdevice.which);
         break;
       case SDL_CONTROLLERAXISMOTION:
         if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) m_stick.x = stickValue(e.caxis.value);
@@ -279,6 +256,39 @@ void InputSystem::pollSdl() {
         break;
     }
   }
+}
+
+void InputSystem::fingerEvent(FingerPhase phase, int64_t id, Vec2 p) {
+  auto it = std::find_if(m_fingers.begin(), m_fingers.end(), [&](const Touch& t) { return t.id == id; });
+  if (phase == FingerPhase::Down) {
+    if (it == m_fingers.end()) m_fingers.push_back({id, p});
+    if (m_primaryFinger < 0) {
+      m_primaryFinger = id;
+      pressPointer(p);
+    }
+  } else if (phase == FingerPhase::Move) {
+    if (it != m_fingers.end()) it->position = p;
+    if (id == m_primaryFinger) movePointer(p);
+  } else {
+    if (it != m_fingers.end()) m_fingers.erase(it);
+    if (id == m_primaryFinger) {
+      m_primaryFinger = -1;
+      m_pending.push_back({EventKind::Move, p});
+      releasePointer();
+    }
+  }
+}
+
+void InputSystem::controllerRemoved(int32_t instance) {
+  for (auto it = m_controllers.begin(); it != m_controllers.end(); ++it) {
+    auto* c = static_cast<SDL_GameController*>(*it);
+    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) == instance) {
+      SDL_GameControllerClose(c);
+      m_controllers.erase(it);
+      break;
+    }
+  }
+  if (m_controllers.empty()) m_stick = m_dpad = Vec2(0);
 }
 
 // ---- read access ----------------------------------------------------------------------------------------------------

@@ -92,6 +92,10 @@ class InputSystem : public System {
     Vec2 position;
   };
   void pollSdl();
+  // Touches from the platform; the first finger down drives the pointer until it lifts.
+  enum class FingerPhase { Down, Move, Up };
+  void fingerEvent(FingerPhase phase, int64_t id, Vec2 position);
+  void controllerRemoved(int32_t instance);
   void applyPointerEvents();
   void refreshTouches();
 

@@ -72,6 +72,50 @@ bool readFloat(const json& j, float& out) {
   out = static_cast<float>(v);
   return true;
 }
+
+// "layers": {"0": "Default", "8": "BlackCar"}.
+void readLayerNames(const json& j, std::string_view source, Layers& layers) {
+  if (!j.is_object()) {
+    warn(source, "\"physics.layers\" must map layer indices to names");
+    return;
+  }
+  for (auto& [key, value] : j.items()) {
+    char* end = nullptr;
+    const long index = std::strtol(key.c_str(), &end, 10);
+    if (key.empty() || *end != '\0' || index < 0 || index >= Layers::kCount || !value.is_string()) {
+      logWarning(std::string(source) + ": layer \"" + key + "\" must be an index 0..31 with a name; skipped");
+      continue;
+    }
+    layers.setName(static_cast<int>(index), value.get<std::string>());
+  }
+}
+
+// "collides": {"Default": ["Default", "BlackCar"], ...}: a matrix written out lists every meeting pair (either way
+// round); pairs it leaves out do not meet.
+void readCollisionMatrix(const json& j, std::string_view source, Layers& layers) {
+  if (!j.is_object()) {
+    warn(source, "\"physics.collides\" must map layer names to the layers they meet");
+    return;
+  }
+  for (int a = 0; a < Layers::kCount; ++a)
+    for (int b = 0; b < Layers::kCount; ++b) layers.setCollides(a, b, false);
+  for (auto& [name, others] : j.items()) {
+    const int a = layers.nameToLayer(name);
+    if (a < 0 || !others.is_array()) {
+      logWarning(std::string(source) + ": collision row \"" + name + "\" names no layer or is not a list; skipped");
+      continue;
+    }
+    for (const json& o : others) {
+      const int b = o.is_string() ? layers.nameToLayer(o.get<std::string>()) : -1;
+      if (b < 0) {
+        logWarning(std::string(source) + ": collision row \"" + name + "\" lists an unknown layer " + o.dump() +
+                   "; skipped");
+        continue;
+      }
+      layers.setCollides(a, b, true);
+    }
+  }
+}
 }  // namespace
 
 ProjectSettings parseProjectSettings(std::string_view text, std::string_view source) {
@@ -110,46 +154,8 @@ ProjectSettings parseProjectSettings(std::string_view text, std::string_view sou
     else
       warn(source, "\"physics.solverIterations\" must be an integer from 1 to 200");
   }
-  if (auto it = p.find("layers"); it != p.end()) {
-    if (!it->is_object()) {
-      warn(source, "\"physics.layers\" must map layer indices to names");
-    } else {
-      for (auto& [key, value] : it->items()) {
-        char* end = nullptr;
-        const long index = std::strtol(key.c_str(), &end, 10);
-        if (key.empty() || *end != '\0' || index < 0 || index >= Layers::kCount || !value.is_string()) {
-          logWarning(std::string(source) + ": layer \"" + key + "\" must be an index 0..31 with a name; skipped");
-          continue;
-        }
-        s.layers.setName(static_cast<int>(index), value.get<std::string>());
-      }
-    }
-  }
-  if (auto it = p.find("collides"); it != p.end()) {
-    if (!it->is_object()) {
-      warn(source, "\"physics.collides\" must map layer names to the layers they meet");
-    } else {
-      // A matrix written out lists every meeting pair (either way round); pairs it leaves out do not meet.
-      for (int a = 0; a < Layers::kCount; ++a)
-        for (int b = 0; b < Layers::kCount; ++b) s.layers.setCollides(a, b, false);
-      for (auto& [name, others] : it->items()) {
-        const int a = s.layers.nameToLayer(name);
-        if (a < 0 || !others.is_array()) {
-          logWarning(std::string(source) + ": collision row \"" + name + "\" names no layer or is not a list; skipped");
-          continue;
-        }
-        for (const json& o : others) {
-          const int b = o.is_string() ? s.layers.nameToLayer(o.get<std::string>()) : -1;
-          if (b < 0) {
-            logWarning(std::string(source) + ": collision row \"" + name + "\" lists an unknown layer " + o.dump() +
-                       "; skipped");
-            continue;
-          }
-          s.layers.setCollides(a, b, true);
-        }
-      }
-    }
-  }
+  if (auto it = p.find("layers"); it != p.end()) readLayerNames(*it, source, s.layers);
+  if (auto it = p.find("collides"); it != p.end()) readCollisionMatrix(*it, source, s.layers);
   if (auto it = p.find("groundProbeLayer"); it != p.end()) {
     if (it->is_string() && s.layers.nameToLayer(it->get<std::string>()) >= 0)
       s.groundProbeLayer = it->get<std::string>();

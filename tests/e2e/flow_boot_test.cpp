@@ -16,6 +16,7 @@
 
 #include "tests/support/inkway_run.h"
 #include "tests/support/local_http_server.h"
+#include "tests/support/built_packs.h"
 
 namespace fs = std::filesystem;
 
@@ -34,9 +35,7 @@ class FlowBoot : public ::testing::Test {
     fs::remove_all(dir);
     // The content packs are on the device as a finished hot update leaves them.
     const fs::path cdn = fs::path(env("INKWAY_RUNTIME_DIR")) / "cdn";
-    fs::create_directories(dir / "data" / "Fire" / "Android");
-    fs::copy(cdn / "gmvrt_kiln" / "inkwayg" / "Fire" / "Android" / "1.0.1", dir / "data" / "Fire" / "Android" / "1.0.1",
-             fs::copy_options::recursive);
+    inkway_test::installPacks(cdn, dir / "data");
 
     // The object storage: the built tree, except that the first request for the constants table fails.
     server.server.set_mount_point("/", cdn.string());

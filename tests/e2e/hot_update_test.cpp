@@ -22,6 +22,7 @@
 #include "tests/support/local_http_server.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/process.h"
+#include "tests/support/built_packs.h"
 
 namespace fs = std::filesystem;
 
@@ -134,9 +135,7 @@ const char* kAcceptScript = R"([
 
 TEST_F(HotUpdateBoot, AChangedPageComesDownAloneThroughThePromptAndARetriedFailure) {
   // The device holds the previous tree, as the last update left it.
-  const fs::path builtPacks = cdn / "gmvrt_kiln/inkwayg/Fire/Android/1.0.1";
-  fs::create_directories(dir / "data/Fire/Android");
-  fs::copy(builtPacks, dir / "data/Fire/Android/1.0.1", fs::copy_options::recursive);
+  inkway_test::installPacks(cdn, dir / "data");
   // The object storage serves the content rebuilt with one text of the home page changed.
   fs::copy(fs::path(env("INKWAY_SOURCE_DIR")) / "content", dir / "content", fs::copy_options::recursive);
   std::string page = readAll(dir / "content/UI/PageReady.template.json");

@@ -20,6 +20,7 @@
 #include "tests/support/inkway_run.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/pack_fixture.h"
+#include "tests/support/built_packs.h"
 
 namespace fs = std::filesystem;
 
@@ -29,7 +30,6 @@ using inkway_test::env;
 using inkway_test::readAll;
 
 const std::string kTablePath = "/gmvrt_kiln/inkwayg_android_1.0.1/constant.json";
-const std::string kPackPath = "gmvrt_kiln/inkwayg/Fire/Android/1.0.1";
 
 class LevelSelectRun : public ::testing::Test {
  protected:
@@ -59,8 +59,7 @@ class LevelSelectRun : public ::testing::Test {
     fs::remove_all(dir);
     const fs::path cdn = fs::path(s_content->path()) / "out" / "cdn";
     // The packs are on the device as a finished hot update leaves them.
-    fs::create_directories(dir / "data" / "Fire" / "Android");
-    fs::copy(cdn / kPackPath, dir / "data" / "Fire" / "Android" / "1.0.1", fs::copy_options::recursive);
+    inkway_test::installPacks(cdn, dir / "data");
     // A player at level 9 with full stamina, in a save written before stars (no "levelStars").
     std::ofstream(dir / "data" / "playerData.json")
         << R"({"_token":"","_uuid":"","playerId":1000001,"curLvId":9,"allLevel":9,"gold":0,"power":-1,)"

@@ -22,6 +22,7 @@
 #include "tests/support/inkway_run.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/process.h"
+#include "tests/support/built_packs.h"
 
 namespace fs = std::filesystem;
 using inkway_test::count;
@@ -65,9 +66,7 @@ class RealName : public ::testing::Test {
     fs::remove_all(dir);
     // The content packs are on the device as a finished hot update leaves them.
     const fs::path cdn = fs::path(env("INKWAY_RUNTIME_DIR")) / "cdn";
-    fs::create_directories(dir / "data" / "Fire" / "Android");
-    fs::copy(cdn / "gmvrt_kiln" / "inkwayg" / "Fire" / "Android" / "1.0.1", dir / "data" / "Fire" / "Android" / "1.0.1",
-             fs::copy_options::recursive);
+    inkway_test::installPacks(cdn, dir / "data");
     // The object storage: the built tree, with the real-name switch on in its constants table.
     Json table = Json::parse(readAll(cdn / "gmvrt_kiln" / "inkwayg_android_1.0.1" / "constant.json"));
     for (Json& row : table)

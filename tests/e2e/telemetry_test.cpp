@@ -16,6 +16,7 @@
 
 #include "tests/support/inkway_run.h"
 #include "tests/support/process.h"
+#include "tests/support/built_packs.h"
 
 namespace fs = std::filesystem;
 using inkway_test::env;
@@ -54,9 +55,7 @@ class Telemetry : public ::testing::Test {
     dir = fs::temp_directory_path() / ("inkway-e2e-telemetry-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(dir);
     // The content packs are on the device as a finished hot update leaves them, so the boot asks nothing.
-    fs::create_directories(dir / "data" / "Fire" / "Android");
-    fs::copy(fs::path(env("INKWAY_RUNTIME_DIR")) / "cdn" / "gmvrt_kiln" / "inkwayg" / "Fire" / "Android" / "1.0.1",
-             dir / "data" / "Fire" / "Android" / "1.0.1", fs::copy_options::recursive);
+    inkway_test::installPacks(fs::path(env("INKWAY_RUNTIME_DIR")) / "cdn", dir / "data");
   }
   ~Telemetry() override {
     logd.reset();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/built_packs.h"
 #include "tests/support/process.h"
 
 namespace inkway_test {
@@ -74,7 +75,9 @@ inline int buildContent(const TempDir& root, const std::map<std::string, std::st
 }
 
 /// The object-storage folder of the test content's packs.
-inline std::string packFolder(const TempDir& root) { return root / "out/cdn/gmvrt_kiln/testkey/Fire/Android/1.0.1"; }
+inline std::string packFolder(const TempDir& root) {
+  return storagePacks(std::filesystem::path(root / "out") / "cdn", "testkey", "1.0.1").string();
+}
 #endif
 
 }  // namespace inkway_test

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -277,36 +278,40 @@ void prune(const fs::path& out, const fs::path& dir, const Tree& keep, bool only
 
 }  // namespace
 
-std::string platformFolder(const std::string& plat) {
-  if (plat == "IOS") return "iOS";
-  if (plat == "Android") return "Android";
-  if (plat == "douyin") return "douyin";
-  return "";
-}
 
-bool build(const BuildOptions& o, BuildReport& report) {
-  // Settings from build/GameConfig.json, then the options.
-  std::string plat = o.plat, version = o.version, gameKey = o.gameKey;
+namespace {
+
+// What the packs are built as: build/GameConfig.json's settings, overridden by the options.
+struct Settings {
+  std::string plat, version, gameKey;
+};
+
+Settings readSettings(const BuildOptions& o, BuildReport& report) {
+  Settings s{o.plat, o.version, o.gameKey};
   if (auto text = host::io::readFile(o.contentDir + "/build/GameConfig.json")) {
     Json cfg = host::json::parse(*text, nullptr, /*allowComments=*/true);
     if (cfg.is_object()) {
-      if (plat.empty() && cfg.contains("plat")) plat = platName(cfg["plat"]);
-      if (version.empty() && cfg.contains("version") && cfg["version"].is_string()) version = cfg["version"];
-      if (gameKey.empty() && cfg.contains("gameKey") && cfg["gameKey"].is_string()) gameKey = cfg["gameKey"];
+      if (s.plat.empty() && cfg.contains("plat")) s.plat = platName(cfg["plat"]);
+      if (s.version.empty() && cfg.contains("version") && cfg["version"].is_string()) s.version = cfg["version"];
+      if (s.gameKey.empty() && cfg.contains("gameKey") && cfg["gameKey"].is_string()) s.gameKey = cfg["gameKey"];
     } else {
       report.errors.push_back(o.contentDir + "/build/GameConfig.json: not a JSON object");
     }
   }
-  if (plat.empty()) plat = "Win";
-  if (version.empty()) version = "1.0.1";
-  if (plat != "Win" && platformFolder(plat).empty()) report.errors.push_back("unknown platform \"" + plat + "\"");
-  if (gameKey.size() != 7)
-    report.errors.push_back("the game key must have 7 characters, not \"" + gameKey + "\"");
-  else if (!host::content::validAssetPath(gameKey) || gameKey.find('/') != std::string::npos)
-    report.errors.push_back("the game key \"" + gameKey + "\" cannot name a folder");
-  if (!host::content::validAssetPath(version) || version.find('/') != std::string::npos)
-    report.errors.push_back("\"" + version + "\" cannot name a folder");
+  if (s.plat.empty()) s.plat = "Win";
+  if (s.version.empty()) s.version = "1.0.1";
+  if (s.plat != "Win" && host::content::platformFolder(s.plat).empty()) report.errors.push_back("unknown platform \"" + s.plat + "\"");
+  if (s.gameKey.size() != 7)
+    report.errors.push_back("the game key must have 7 characters, not \"" + s.gameKey + "\"");
+  else if (!host::content::validAssetPath(s.gameKey) || s.gameKey.find('/') != std::string::npos)
+    report.errors.push_back("the game key \"" + s.gameKey + "\" cannot name a folder");
+  if (!host::content::validAssetPath(s.version) || s.version.find('/') != std::string::npos)
+    report.errors.push_back("\"" + s.version + "\" cannot name a folder");
+  return s;
+}
 
+// Every source file of the content folder and the extra folders: (path as if under content/, file), sorted.
+std::vector<std::pair<std::string, std::string>> sourceFiles(const BuildOptions& o, BuildReport& report) {
   std::vector<std::pair<std::string, std::string>> files;
   collect(o.contentDir, "", files, report);
   for (auto& extra : o.extraDirs) {
@@ -318,143 +323,138 @@ bool build(const BuildOptions& o, BuildReport& report) {
       collect(extra.substr(0, eq), extra.substr(eq + 1), files, report);
   }
   std::stable_sort(files.begin(), files.end());
+  return files;
+}
 
+// The sources compiled, by pack name: content packs, built-in resources, and the tables (name -> (file, bytes)).
+struct Sources {
   std::map<std::string, Source> packs, resources;
-  std::map<std::string, std::pair<std::string, std::string>> tables;  // name -> (file, bytes)
-  for (auto& [rel, file] : files) {
-    std::string top = rel.substr(0, rel.find('/'));
-    std::string rest = rel.find('/') == std::string::npos ? rel : rel.substr(rel.find('/') + 1);
-    auto bytes = host::io::readFile(file);
-    if (!bytes) {
-      report.errors.push_back(file + ": cannot be read");
-      continue;
-    }
-    if (top == "tables" && rest.find('/') == std::string::npos) {
-      if (!rest.ends_with(".json")) {
-        report.warnings.push_back(file + ": skipped (a table is a .json file)");
-        continue;
-      }
-      if (!Json::accept(*bytes)) {
-        report.errors.push_back(file + ": not valid JSON");
-        continue;
-      }
-      tables[rest.substr(0, rest.size() - 5)] = {file, *bytes};
-      continue;
-    }
-    const bool isBuild = top == "build" && rest.find('/') == std::string::npos;
-    const bool isResource = top == "resources" && rel.find('/') != std::string::npos;
-    const std::string inTree = isBuild ? rel : isResource ? rest : rel;
-    const Compiler* c = compilerFor(inTree);
-    if (!c) {
-      report.warnings.push_back(file + ": skipped (no compiler for this kind of file)");
-      continue;
-    }
-    Source s;
-    s.file = file;
-    s.relative = rel;
-    s.assetPath = inTree.substr(0, inTree.size() - c->suffix.size());
-    if (!host::content::validAssetPath(s.assetPath)) {
-      report.errors.push_back(file + ": \"" + s.assetPath + "\" is not a usable asset path");
-      continue;
-    }
-    s.packName = host::content::packNameFor(s.assetPath);
-    s.compiled.kind = c->kind;
-    std::string error;
-    if (!c->compile(*bytes, s.compiled, error)) {
-      report.errors.push_back(file + ": " + error);
-      continue;
-    }
-    auto& tree = (isBuild || isResource) ? resources : packs;
-    if (auto it = tree.find(s.packName); it != tree.end()) {
-      report.errors.push_back(file + " and " + it->second.file + " both make the pack \"" + s.packName + "\"");
-      continue;
-    }
-    tree.emplace(s.packName, std::move(s));
+  std::map<std::string, std::pair<std::string, std::string>> tables;
+};
+
+// One source file into its tree or the tables, or a report of why it was not taken.
+void compileSource(const std::string& rel, const std::string& file, Sources& c, BuildReport& report) {
+  const std::string top = rel.substr(0, rel.find('/'));
+  const std::string rest = rel.find('/') == std::string::npos ? rel : rel.substr(rel.find('/') + 1);
+  auto bytes = host::io::readFile(file);
+  if (!bytes) {
+    report.errors.push_back(file + ": cannot be read");
+    return;
   }
-  // Tables are built in as well, for builds that read them from the build itself.
-  for (auto& [name, t] : tables) {
+  if (top == "tables" && rest.find('/') == std::string::npos) {
+    if (!rest.ends_with(".json"))
+      report.warnings.push_back(file + ": skipped (a table is a .json file)");
+    else if (!Json::accept(*bytes))
+      report.errors.push_back(file + ": not valid JSON");
+    else
+      c.tables[rest.substr(0, rest.size() - 5)] = {file, *bytes};
+    return;
+  }
+  const bool isBuild = top == "build" && rest.find('/') == std::string::npos;
+  const bool isResource = top == "resources" && rel.find('/') != std::string::npos;
+  const std::string inTree = isBuild ? rel : isResource ? rest : rel;
+  const Compiler* compiler = compilerFor(inTree);
+  if (!compiler) {
+    report.warnings.push_back(file + ": skipped (no compiler for this kind of file)");
+    return;
+  }
+  Source s;
+  s.file = file;
+  s.relative = rel;
+  s.assetPath = inTree.substr(0, inTree.size() - compiler->suffix.size());
+  if (!host::content::validAssetPath(s.assetPath)) {
+    report.errors.push_back(file + ": \"" + s.assetPath + "\" is not a usable asset path");
+    return;
+  }
+  s.packName = host::content::packNameFor(s.assetPath);
+  s.compiled.kind = compiler->kind;
+  std::string error;
+  if (!compiler->compile(*bytes, s.compiled, error)) {
+    report.errors.push_back(file + ": " + error);
+    return;
+  }
+  auto& tree = (isBuild || isResource) ? c.resources : c.packs;
+  if (auto it = tree.find(s.packName); it != tree.end()) {
+    report.errors.push_back(file + " and " + it->second.file + " both make the pack \"" + s.packName + "\"");
+    return;
+  }
+  tree.emplace(s.packName, std::move(s));
+}
+
+// Tables are built in as well, for builds that read them from the build itself.
+void addBuiltInTables(Sources& c, BuildReport& report) {
+  for (auto& [name, t] : c.tables) {
     Source s;
     s.file = t.first;
     s.assetPath = "Json/" + name;
     s.packName = host::content::packNameFor(s.assetPath);
     s.compiled.kind = AssetKind::Text;
     s.compiled.payload = t.second;
-    if (resources.contains(s.packName)) {
+    if (c.resources.contains(s.packName)) {
       report.errors.push_back(t.first + ": the built-in resource \"" + s.assetPath + "\" exists twice");
       continue;
     }
-    resources.emplace(s.packName, std::move(s));
+    c.resources.emplace(s.packName, std::move(s));
   }
+}
 
-  auto packDeps = dependencyLists(packs, "content packs", report);
-  auto resourceDeps = dependencyLists(resources, "built-in resources", report);
-  if (!report.errors.empty()) return false;
+std::string encode(const Source& s) {
+  return host::content::encodePack(s.compiled.kind, host::content::assetNameFor(s.assetPath), s.assetPath,
+                                   s.compiled.payload);
+}
 
-  Tree out;
-  for (auto& [name, s] : resources)
-    out["resources/" + name] = host::content::encodePack(s.compiled.kind, host::content::assetNameFor(s.assetPath),
-                                                         s.assetPath, s.compiled.payload);
-  report.resources = static_cast<int>(resources.size());
-
-  const std::string folder = platformFolder(plat);
-  std::string packDir, tableDir;
-  if (!folder.empty()) {
-    packDir = "cdn/gmvrt_kiln/" + gameKey + "/Fire/" + folder + "/" + version + "/";
-    tableDir = "cdn/gmvrt_kiln/" + gameKey + "_" + host::content::toLower(plat) + "_" + version + "/";
-    std::map<std::string, std::vector<std::string>> catalogue;
-    // The catalogue keeps its members in the game's order (keys then values; abName, path, crc, size), the order in
-    // which the game writes its own local copy.
-    using Ordered = nlohmann::ordered_json;
-    Ordered keys = Ordered::array(), values = Ordered::array();
-    auto addEntry = [&](const std::string& abName, const std::string& bytes) {
-      keys.push_back(abName);
-      Ordered entry = Ordered::object();
-      entry["abName"] = abName;
-      entry["path"] = abName;
-      entry["crc"] = host::content::crc32Of(bytes);
-      entry["size"] = static_cast<double>(static_cast<float>(static_cast<double>(bytes.size()) / (1024.0 * 1024.0)));
-      values.push_back(std::move(entry));
-    };
-    for (auto& [name, s] : packs) catalogue[name] = packDeps[name];
-    host::content::Manifest manifest(catalogue);
-    std::string manifestPack = host::content::encodePack(AssetKind::Manifest, host::content::kManifestAssetName,
-                                                         version, manifest.toPayload());
-    out[packDir + version] = manifestPack;
-    out[packDir + version + ".manifest"] =
-        manifestText(manifestPack, AssetKind::Manifest, host::content::kManifestAssetName, version, {});
-    addEntry(version, manifestPack);
-    for (auto& [name, s] : packs) {
-      std::string bytes = host::content::encodePack(s.compiled.kind, host::content::assetNameFor(s.assetPath),
-                                                    s.assetPath, s.compiled.payload);
-      out[packDir + name + ".manifest"] =
-          manifestText(bytes, s.compiled.kind, host::content::assetNameFor(s.assetPath), s.assetPath, packDeps[name]);
-      addEntry(name, bytes);
-      out[packDir + name] = std::move(bytes);
-    }
-    out[packDir + "version.txt"] = version;
-    Ordered catalogueJson = Ordered::object();
-    catalogueJson["keys"] = std::move(keys);
-    catalogueJson["values"] = std::move(values);
-    out[packDir + "UpdateData.json"] = catalogueJson.dump(2) + "\n";
-    for (auto& [name, t] : tables) out[tableDir + name + ".json"] = t.second;
-  } else {
-    report.warnings.push_back("platform " + plat +
-                              " takes no object-storage tree; only the built-in resources are written");
+// The object-storage tree of one platform: the manifest pack, every content pack with its .manifest text,
+// version.txt, the catalogue UpdateData.json, and the tables.
+void layOutStorage(const Sources& c, const std::map<std::string, std::vector<std::string>>& packDeps,
+                   const host::content::StorageFolders& folders, const std::string& version, Tree& out) {
+  const std::string& packDir = folders.packs;
+  std::map<std::string, std::vector<std::string>> catalogue;
+  // The catalogue keeps its members in the game's order (keys then values; abName, path, crc, size), the order in
+  // which the game writes its own local copy.
+  using Ordered = nlohmann::ordered_json;
+  Ordered keys = Ordered::array(), values = Ordered::array();
+  auto addEntry = [&](const std::string& abName, const std::string& bytes) {
+    keys.push_back(abName);
+    Ordered entry = Ordered::object();
+    entry["abName"] = abName;
+    entry["path"] = abName;
+    entry["crc"] = host::content::crc32Of(bytes);
+    entry["size"] = static_cast<double>(static_cast<float>(static_cast<double>(bytes.size()) / (1024.0 * 1024.0)));
+    values.push_back(std::move(entry));
+  };
+  for (auto& [name, s] : c.packs) catalogue[name] = packDeps.at(name);
+  host::content::Manifest manifest(catalogue);
+  std::string manifestPack = host::content::encodePack(AssetKind::Manifest, host::content::kManifestAssetName,
+                                                       version, manifest.toPayload());
+  out[packDir + version] = manifestPack;
+  out[packDir + version + ".manifest"] =
+      manifestText(manifestPack, AssetKind::Manifest, host::content::kManifestAssetName, version, {});
+  addEntry(version, manifestPack);
+  for (auto& [name, s] : c.packs) {
+    std::string bytes = encode(s);
+    out[packDir + name + ".manifest"] =
+        manifestText(bytes, s.compiled.kind, host::content::assetNameFor(s.assetPath), s.assetPath, packDeps.at(name));
+    addEntry(name, bytes);
+    out[packDir + name] = std::move(bytes);
   }
-  report.packs = folder.empty() ? 0 : static_cast<int>(packs.size());
-  report.tables = static_cast<int>(tables.size());
+  out[packDir + "version.txt"] = version;
+  Ordered catalogueJson = Ordered::object();
+  catalogueJson["keys"] = std::move(keys);
+  catalogueJson["values"] = std::move(values);
+  out[packDir + "UpdateData.json"] = catalogueJson.dump(2) + "\n";
+  for (auto& [name, t] : c.tables) out[folders.tables + name + ".json"] = t.second;
+}
 
-  const fs::path root(o.outDir);
-  // Every folder a file goes into, down from the output folder itself (a file that is a link is replaced, not
-  // written through: see stage()).
+// Writes every changed file of `out` under `root`: each beside its place first, and only when all of them are
+// written do they replace the old ones, so a failed write (a full disk, something in the way) leaves the previous
+// build whole. Nothing is written through a link (see stage()).
+bool writeTree(const fs::path& root, const Tree& out, BuildReport& report) {
   for (const auto& [rel, bytes] : out) {
     if (std::string link = linkOnTheWay(root, fs::path(rel).parent_path().string()); !link.empty()) {
       report.errors.push_back(link + ": a link; the builder writes only into real folders, not through links");
       return false;
     }
   }
-  // Every changed file is written beside its place first; only when all of them are written do they replace the
-  // old ones, so a failed write (a full disk, something in the way) leaves the previous build whole.
   std::vector<Staged> staged;
   auto unstage = [&] {
     std::error_code ec;
@@ -484,10 +484,41 @@ bool build(const BuildOptions& o, BuildReport& report) {
     }
     ++report.written;
   }
+  return true;
+}
+
+}  // namespace
+
+bool build(const BuildOptions& o, BuildReport& report) {
+  const Settings settings = readSettings(o, report);
+  Sources compiled;
+  for (auto& [rel, file] : sourceFiles(o, report)) compileSource(rel, file, compiled, report);
+  addBuiltInTables(compiled, report);
+  auto packDeps = dependencyLists(compiled.packs, "content packs", report);
+  dependencyLists(compiled.resources, "built-in resources", report);
+  if (!report.errors.empty()) return false;
+
+  Tree out;
+  for (auto& [name, s] : compiled.resources) out["resources/" + name] = encode(s);
+  report.resources = static_cast<int>(compiled.resources.size());
+  std::optional<host::content::StorageFolders> storage;
+  if (!host::content::platformFolder(settings.plat).empty()) {
+    const auto f = host::content::storageFolders(settings.gameKey, settings.plat, settings.version);
+    storage = host::content::StorageFolders{"cdn/" + f.packs, "cdn/" + f.tables};
+    layOutStorage(compiled, packDeps, *storage, settings.version, out);
+  } else {
+    report.warnings.push_back("platform " + settings.plat +
+                              " takes no object-storage tree; only the built-in resources are written");
+  }
+  report.packs = storage ? static_cast<int>(compiled.packs.size()) : 0;
+  report.tables = static_cast<int>(compiled.tables.size());
+
+  const fs::path root(o.outDir);
+  if (!writeTree(root, out, report)) return false;
   prune(root, root / "resources", out, true, report);
-  if (!packDir.empty()) {
-    prune(root, root / packDir, out, false, report);
-    prune(root, root / tableDir, out, false, report);
+  if (storage) {
+    prune(root, root / storage->packs, out, false, report);
+    prune(root, root / storage->tables, out, false, report);
   }
   return report.errors.empty();
 }

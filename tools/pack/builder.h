@@ -82,7 +82,4 @@ const std::vector<Compiler>& compilers();
 /// or a folder in it that the build writes, being a link is an error: the builder never writes through links.
 bool build(const BuildOptions& options, BuildReport& report);
 
-/// The object-storage folder name of a platform ("iOS", "Android", "douyin"; "" for Win or an unknown name).
-std::string platformFolder(const std::string& plat);
-
 }  // namespace inkway::pack

@@ -23,6 +23,7 @@
 #include "host/io/files.h"
 #include "tests/support/game_services.h"
 #include "tests/support/quiet_log.h"
+#include "tests/support/built_packs.h"
 #include "tests/support/wait.h"
 
 namespace fs = std::filesystem;
@@ -86,11 +87,10 @@ class SoundWiring : public ::testing::Test {
     host::io::setDataDir(data.string());
     // What the hot update leaves: the built pack folder copied into <data>/Fire/Android/<version>/.
     const GameConfig cfg = GameConfig::LoadBuilt();
-    const fs::path built =
-        fs::path(host::content::runtimeDir()) / "cdn/gmvrt_kiln" / cfg.gameKey / "Fire/Android" / cfg.version;
+    const fs::path storage = fs::path(host::content::runtimeDir()) / "cdn";
+    const fs::path built = inkway_test::storagePacks(storage, cfg.gameKey, cfg.version);
     ASSERT_TRUE(fs::exists(built / cfg.version)) << "no built packs at " << built;
-    fs::create_directories(data / "Fire/Android");
-    fs::copy(built, data / "Fire/Android" / cfg.version, fs::copy_options::recursive);
+    inkway_test::installPacks(storage, data, cfg.gameKey, cfg.version);
     host::audio::registerAudio();
     savedSwitches = SoundMgr::switches();
   }

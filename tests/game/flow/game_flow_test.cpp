@@ -25,6 +25,7 @@
 #include "host/ui/schemas.h"
 #include "tests/support/game_services.h"
 #include "tests/support/quiet_log.h"
+#include "tests/support/built_packs.h"
 
 namespace fs = std::filesystem;
 
@@ -51,9 +52,7 @@ class GameFlow : public ::testing::Test {
           ("inkway-flow-" + std::to_string(::getpid()) + "-" +
            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));  // one per run
     fs::remove_all(dir);
-    const fs::path packs = fs::path(host::content::runtimeDir()) / "cdn/gmvrt_kiln/inkwayg/Fire/Android/1.0.1";
-    fs::create_directories(dir / "Fire/Android");
-    fs::copy(packs, dir / "Fire/Android/1.0.1", fs::copy_options::recursive);
+    inkway_test::installPacks(fs::path(host::content::runtimeDir()) / "cdn", dir);
     host::io::setDataDir(dir.string());
     SceneMgr::ResetForTests();
 

@@ -15,6 +15,7 @@
 #include "host/ui/canvas.h"
 #include "host/ui/rect.h"
 #include "host/ui/schemas.h"
+#include "tests/support/built_packs.h"
 #include "tests/support/wait.h"
 
 namespace {
@@ -41,8 +42,10 @@ BuiltPages::BuiltPages() {
   ABMgr::ResetForTests();
   host::content::packLibrary().clear();
   ResourceHost::config = GameConfig::LoadBuilt();
-  ABMgr::Instance()->abRootPath = host::content::runtimeDir() + "/cdn/gmvrt_kiln/" + ResourceHost::config.gameKey +
-                                  "/Fire/Android/" + ResourceHost::config.version + "/";
+  ABMgr::Instance()->abRootPath = inkway_test::storagePacks(std::filesystem::path(host::content::runtimeDir()) / "cdn",
+                                                            ResourceHost::config.gameKey, ResourceHost::config.version)
+                                      .string() +
+                                  "/";
   auto root = host::content::resources().findTemplate("UI/UIRoot");
   EXPECT_NE(root, nullptr) << "the pack builder's UI/UIRoot is missing from " << host::content::runtimeDir();
   if (!root) return;

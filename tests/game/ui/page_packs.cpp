@@ -15,6 +15,7 @@
 #include "host/content/schema.h"
 #include "host/ui/rect.h"
 #include "host/ui/schemas.h"
+#include "tests/support/built_packs.h"
 #include "tools/pack/builder.h"
 #include "tests/support/wait.h"
 
@@ -105,7 +106,7 @@ PagePacks::PagePacks() {
   ResourceHost::config.useHotPath = true;
   ResourceHost::config.version = kVersion;
   ResourceHost::config.plat = Plat::Android;
-  ABMgr::Instance()->abRootPath = out + "/cdn/gmvrt_kiln/" + kGameKey + "/Fire/Android/" + kVersion + "/";
+  ABMgr::Instance()->abRootPath = inkway_test::storagePacks(std::filesystem::path(out) / "cdn", kGameKey, kVersion).string() + "/";
 
   host::Node* root = engine.createNode("PageRoot");
   host::ui::rectOf(*root).setSize({750, 1334});
