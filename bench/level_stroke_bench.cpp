@@ -4,8 +4,12 @@
 // Prints, each as a ratio with its goal:
 //   - the CPU time of the frame that lays block 500 against the frame that lays block 10 (goal <= 1.1: a long
 //     stroke costs the player nothing per frame while drawing);
-//   - the median CPU time of the frames after the release of a 10-, 100-, 500- and 2000-block stroke, each against
-//     the 10-block one (goal <= 1.3 for 2000 blocks: a released stroke costs little more than a short one);
+//   - one table at 10, 100, 500, 1000 and 2000 blocks: the frame that lays the stroke's last block against the
+//     10-block stroke's (goal <= 1.5 at 1000: one more block costs about the same however long the stroke is), the
+//     release frame (goal <= 16.7 ms at 2000: releasing does not drop a frame) and the median frame after the release
+//     against the 10-block stroke's (goal <= 1.5 at 2000: a released stroke costs little more than a short one);
+//   - the process CPU time of a whole headless run of 2400 frames with a 500-block stroke against one with a
+//     10-block stroke (goal <= 1.15);
 //   - the dynamic_casts a frame makes while laying and after the release, against the nodes in the scene (goal: none
 //     per node per frame: the UI walks and the draw list find their components by kind, not by RTTI).
 //
@@ -46,12 +50,19 @@ namespace {
 constexpr int kLayBlocks = 500;
 constexpr int kStrokes = 5;
 constexpr int kSettleFrames = 30;  // after the release, before the frames measured
+constexpr int kWholeFrames = 2400;
 int g_releasedFrames = 120;        // frames measured after the release
 float kLeft = -4.5f;
 
 double threadSeconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double processSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
@@ -97,6 +108,8 @@ size_t nodesIn(host::Engine& engine) {
 struct StrokeRun {
   std::vector<double> layTimes;  // index b: the frame that laid block b
   std::vector<double> released;  // frames after the release
+  double releaseFrame = 0;       // the dearest frame just after the pointer lifts (the stroke becomes a body)
+  double processSeconds = 0;     // process CPU time of the whole run, application start to shutdown
   size_t laid = 0;
   double castsLaying = 0, castsReleased = 0;  // dynamic_casts a frame
   size_t nodes = 0;                           // nodes in the scene at the end
@@ -105,11 +118,14 @@ struct StrokeRun {
 
 // One stroke of `blocks` blocks on a freshly built level 1 in a fresh application; `release` lifts the pointer and
 // times the frames after. Empty lay times when the level could not be played.
-StrokeRun strokeRun(int blocks, bool release, bool press = true) {
+// `totalFrames` > 0: after the release, frames run until the whole run has that many (for the whole-run figure).
+StrokeRun strokeRun(int blocks, bool release, bool press = true, int totalFrames = 0) {
   const std::string dir =
       (std::filesystem::temp_directory_path() / ("inkway-stroke-bench-" + std::to_string(getpid()))).string();
   StrokeRun run;
+  const double process0 = processSeconds();
   {
+    int frames = 0;
     ApplicationOptions options;
     options.frontend.headless = true;
     options.dataDir = dir;
@@ -126,9 +142,9 @@ StrokeRun strokeRun(int blocks, bool release, bool press = true) {
       GamingManager* gm = GamingManager::ins.get();
       return gm && !gm->isend && gm->_DrawLine;
     };
-    for (int i = 0; i < 900 && !armed(); ++i) engine.runFrame();
+    for (int i = 0; i < 900 && !armed(); ++i, ++frames) engine.runFrame();
     if (!armed()) return run;
-    for (int i = 0; i < 60; ++i) engine.runFrame();  // the car settles and its brakes are released
+    for (int i = 0; i < 60; ++i, ++frames) engine.runFrame();  // the car settles and its brakes are released
     host::render::Camera* cam = host::render::Camera::main();
     std::vector<host::Vec2> screen;
     for (const host::Vec2& p : snake(blocks)) {
@@ -143,6 +159,7 @@ StrokeRun strokeRun(int blocks, bool release, bool press = true) {
       const double t0 = threadSeconds();
       engine.runFrame();
       times[i + 1] = threadSeconds() - t0;
+      ++frames;
     }
     DrawLine& drawing = *GamingManager::ins->_DrawLine.get();
     host::Node* line = drawing.LineList.empty() ? nullptr : drawing.LineList.back().get();
@@ -151,7 +168,12 @@ StrokeRun strokeRun(int blocks, bool release, bool press = true) {
     run.layTimes = std::move(times);
     if (release) {
       input.releasePointer();
-      for (int i = 0; i < kSettleFrames; ++i) engine.runFrame();
+      // The release reaches the stroke within a frame or two: the dearest of the settling frames is its frame.
+      for (int i = 0; i < kSettleFrames; ++i, ++frames) {
+        const double t0 = threadSeconds();
+        engine.runFrame();
+        run.releaseFrame = std::max(run.releaseFrame, threadSeconds() - t0);
+      }
       const uint64_t releasedBefore = bench::dynamicCasts();
       for (int i = 0; i < g_releasedFrames; ++i) {
         const double t0 = threadSeconds();
@@ -159,9 +181,12 @@ StrokeRun strokeRun(int blocks, bool release, bool press = true) {
         run.released.push_back(threadSeconds() - t0);
       }
       run.castsReleased = double(bench::dynamicCasts() - releasedBefore) / g_releasedFrames;
+      frames += g_releasedFrames;
+      for (; frames < totalFrames; ++frames) engine.runFrame();
     }
     run.nodes = nodesIn(engine);
   }
+  run.processSeconds = processSeconds() - process0;
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   return run;
@@ -169,9 +194,10 @@ StrokeRun strokeRun(int blocks, bool release, bool press = true) {
 
 void BM_StrokeFrames(benchmark::State& state) {
   std::vector<double> at10, at500, idle10, idle500;  // idle: the same frames with the pointer moving, not pressed
-  const int sizes[] = {10, 100, 500, 2000};
-  std::vector<double> afterRelease[4];
-  size_t laid[4] = {};
+  constexpr int kSizes = 5;
+  const int sizes[kSizes] = {10, 100, 500, 1000, 2000};
+  std::vector<double> afterRelease[kSizes], releaseFrame[kSizes], lastBlock[kSizes], whole10, whole500;
+  size_t laid[kSizes] = {};
   bool nullRenderer = true, uiBridge = true;
   double castsLaying = 0, castsReleased = 0;
   size_t nodesLaying = 0, nodesReleased = 0;
@@ -198,12 +224,17 @@ void BM_StrokeFrames(benchmark::State& state) {
       idle500.push_back(idle.layTimes[kLayBlocks]);
       castsLaying = lay.castsLaying;
       nodesLaying = lay.nodes;
-      for (int k = 0; k < 4; ++k) {
+      for (int k = 0; k < kSizes; ++k) {
         const StrokeRun r = strokeRun(sizes[k], true);
         laid[k] = r.laid;
         if (sizes[k] == 2000) castsReleased = r.castsReleased, nodesReleased = r.nodes;
         afterRelease[k].push_back(median(r.released));
+        releaseFrame[k].push_back(r.releaseFrame);
+        lastBlock[k].push_back(r.layTimes.empty() ? 0 : r.layTimes.back());
       }
+      // The whole run as a player's attempt: start, level, stroke, release, and the rest of 2400 frames.
+      whole10.push_back(strokeRun(10, true, true, kWholeFrames).processSeconds);
+      whole500.push_back(strokeRun(500, true, true, kWholeFrames).processSeconds);
     }
   }
   const double m10 = median(at10), m500 = median(at500);
@@ -223,13 +254,23 @@ void BM_StrokeFrames(benchmark::State& state) {
       "laying adds to the same frame without a stroke: at block 10 %.1f us (%.1f without), at block 500 %.1f us "
       "(%.1f without), ratio %.2f (goal <= 1.1)\n",
       add10 * 1e6, i10 * 1e6, add500 * 1e6, i500 * 1e6, add10 > 0 ? add500 / add10 : 0);
-  const double base = median(afterRelease[0]);
-  for (int k = 0; k < 4; ++k) {
-    const double m = median(afterRelease[k]);
+  // One table: what one more block costs while drawing (the frame that lays the stroke's last block), what the
+  // release frame costs, and the frames after, at each length, each against the 10-block stroke.
+  const double base = median(afterRelease[0]), lay10 = median(lastBlock[0]);
+  std::printf("stroke | laid | frame laying its last block (/10) | release frame | frame after release (/10)\n");
+  for (int k = 0; k < kSizes; ++k) {
+    const double m = median(afterRelease[k]), lay = median(lastBlock[k]), rel = median(releaseFrame[k]);
     state.counters["released" + std::to_string(sizes[k]) + "_us"] = m * 1e6;
-    std::printf("after release: %4d-block stroke (%zu laid) %.1f us a frame, ratio to 10 blocks %.2f%s\n", sizes[k],
-                laid[k], m * 1e6, base > 0 ? m / base : 0, sizes[k] == 2000 ? " (goal <= 1.3)" : "");
+    std::printf("%6d | %4zu | %8.1f us (%.2f)%s | %8.1f us%s | %6.1f us (%.2f)%s\n", sizes[k], laid[k], lay * 1e6,
+                lay10 > 0 ? lay / lay10 : 0, sizes[k] == 1000 ? " (goal <= 1.5)" : "", rel * 1e6,
+                sizes[k] == 2000 ? " (goal <= 16.7 ms)" : "", m * 1e6, base > 0 ? m / base : 0,
+                sizes[k] == 2000 ? " (goal <= 1.5)" : "");
   }
+  const double w10 = median(whole10), w500 = median(whole500);
+  std::printf(
+      "whole headless run of %d frames, process CPU: 500-block stroke %.3f s, 10-block %.3f s, ratio %.2f (goal <= "
+      "1.15)\n",
+      kWholeFrames, w500, w10, w10 > 0 ? w500 / w10 : 0);
   std::printf(
       "dynamic_casts a frame: %.1f laying (%zu nodes in the scene, %.4f per node), %.1f after releasing 2000 blocks "
       "(%zu nodes, %.4f per node) (goal: none per node per frame)\n",

@@ -1,9 +1,10 @@
 // Physics through the host against the same bodies built directly on Bullet, in the same run.
 //
 // Scene: the toy car driving along a dynamic 300-block stroke lying on 30 static ground tiles. The raw side uses the
-// same Bullet settings, the same shapes, the same wheel model (detail/wheel_solver.h) and the same balanced AABB
-// tree over the stroke's blocks (detail::Compound, built once after the blocks are moved about the centre of mass),
-// so the ratio is what the host adds: node sync, teleport checks, pose write-back and contact events.
+// same Bullet settings, the same shapes and the same wheel model (detail/wheel_solver.h); its stroke is Bullet's own
+// btCompoundShape with its dynamic AABB tree, optimised top down once the blocks are moved about the centre of mass,
+// so the ratio is what the host adds (node sync, teleport checks, pose write-back, contact events) and what its own
+// tree over the stroke's blocks costs against Bullet's.
 // Prints: the host's overhead ratio (goal: at most 1.05), and the cost of adding one block to a growing kinematic
 // stroke at 10, 100 and 1000 blocks (goal: flat), beside addChildShape on Bullet's default compound (with its AABB
 // tree) at the same sizes. The cost of adding is measured as (add, then sync) less (sync alone) on the same stroke:
@@ -83,10 +84,10 @@ struct RawScene {
       btRigidBody* b = body(0, shape, btTransform(btQuaternion::getIdentity(), btVector3(c.x, c.y, c.z)));
       world.addRigidBody(b, dflt, dfltMask);
     }
-    // The stroke: one compound of blocks, turned about its centre of mass, with the same balanced AABB tree the
-    // host builds for a released stroke (the compound type is the host's, its tree built the same way; everything
-    // else is Bullet's own).
-    auto* compound = keep(std::make_unique<host::physics::detail::Compound>());
+    // The stroke: Bullet's own compound of blocks with its own dynamic AABB tree, the children turned about the
+    // centre of mass and the tree then optimised top down (Bullet only, so the baseline cannot share a weakness of
+    // the host's tree).
+    auto* compound = keep(std::make_unique<btCompoundShape>(/*enableDynamicAabbTree=*/true, kBlocks));
     std::vector<btScalar> masses;
     for (int i = 0; i < kBlocks; ++i) {
       const Vec3 p = blockPoint(i);
@@ -97,8 +98,11 @@ struct RawScene {
     btTransform principal;
     btVector3 inertia;
     compound->calculatePrincipalAxisTransform(masses.data(), principal, inertia);
-    compound->transformChildren(principal.inverse());
-    compound->buildTree();
+    const btTransform toPrincipal = principal.inverse();
+    for (int i = 0; i < compound->getNumChildShapes(); ++i)
+      compound->updateChildTransform(i, toPrincipal * compound->getChildTransform(i), false);
+    compound->recalculateLocalAabb();
+    compound->getDynamicAabbTree()->optimizeTopDown();
     btRigidBody::btRigidBodyConstructionInfo sci(3.0f * kBlocks, nullptr, compound, inertia);
     sci.m_startWorldTransform = principal;
     sci.m_angularDamping = 0.05f;
@@ -245,7 +249,7 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "step (car, %d-block stroke, %d static boxes): host %.1f us, raw Bullet %.1f us, overhead ratio %.3f "
-      "(goal <= 1.05); car after 7 s at x = %.2f (host) / %.2f (raw)\n",
+      "(goal <= 1.03); car after 7 s at x = %.2f (host) / %.2f (raw)\n",
       kBlocks, kTiles, host * 1e6, raw * 1e6, host / raw, hostX, rawX);
   double first = 0;
   for (int size : {10, 100, 1000}) {

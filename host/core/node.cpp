@@ -24,17 +24,52 @@ Node::~Node() {
   m_children.clear();
   m_components.clear();
   if (m_movedSlot >= 0) movedNodes()[size_t(m_movedSlot)] = nullptr;
+  if (m_listedIn) m_listedIn->m_nodes[size_t(m_listedSlot)] = nullptr;
+}
+
+ChangeList::~ChangeList() { clear(); }
+
+void ChangeList::clear() {
+  for (Node* n : m_nodes)
+    if (n) {
+      n->m_listedIn = nullptr;
+      n->m_listedSlot = -1;
+    }
+  m_nodes.clear();
+}
+
+void ChangeList::take(std::vector<Node*>& out) {
+  out.clear();
+  for (Node* n : m_nodes)
+    if (n) {
+      n->m_listedIn = nullptr;
+      n->m_listedSlot = -1;
+      out.push_back(n);
+    }
+  m_nodes.clear();
 }
 
 void Node::setLayer(int layer) {
   if (layer == m_layer) return;
   m_layer = layer;
-  bumpSubtree(this);
+  bumpSubtree(this, this);
   reportMoved();
 }
 
-void Node::bumpSubtree(Node* from) {
-  for (Node* p = from; p; p = p->m_parent) ++p->m_subtreeVersion;
+void Node::bumpSubtree(Node* from, Node* changed) {
+  Node* p = from;
+  for (; p; p = p->m_parent) {
+    ++p->m_subtreeVersion;
+    if (p->m_changeList) break;
+  }
+  if (!p) return;
+  if (!changed->m_listedIn) {
+    ChangeList& list = *p->m_changeList;
+    changed->m_listedIn = &list;
+    changed->m_listedSlot = int(list.m_nodes.size());
+    list.m_nodes.push_back(changed);
+  }
+  for (p = p->m_parent; p; p = p->m_parent) ++p->m_subtreeVersion;
 }
 
 void Node::watch() { addWatched(1); }
@@ -136,7 +171,7 @@ Node* Node::adoptChild(std::unique_ptr<Node> child) {
   child->m_parent = this;
   child->m_scene = nullptr;
   child->invalidateWorld();
-  bumpSubtree(this);
+  bumpSubtree(this, child.get());
   if (child->m_watched) {
     for (Node* p = this; p; p = p->m_parent) p->m_watched += child->m_watched;
     child->reportMoved();
@@ -154,7 +189,7 @@ std::unique_ptr<Node> Node::detach() {
     sib.erase(it);
     if (m_watched)
       for (Node* p = m_parent; p; p = p->m_parent) p->m_watched -= m_watched;
-    bumpSubtree(m_parent);
+    bumpSubtree(m_parent, this);
     m_parent = nullptr;
     invalidateWorld();
     reportMoved();
@@ -246,15 +281,19 @@ Node* Node::findDeep(std::string_view name) {
 
 void Node::markTransformChanged() {
   ++m_transformVersion;
-  bumpSubtree(m_parent);
+  bumpSubtree(m_parent, this);
   invalidateWorld();
   reportMoved();
 }
 
 void Node::invalidateWorld() {
-  // A node whose matrix is not kept has none kept below it either (computing one computes its ancestors' first).
+  // A node whose matrix is not kept has none kept below it either (computing one computes its ancestors' first),
+  // and one whose children computed none since its own was kept has nothing to walk: a moving stroke of thousands
+  // of blocks whose matrices nobody asks for costs the same as a single box.
   if (!m_worldValid) return;
   m_worldValid = false;
+  if (!m_keptBelow) return;
+  m_keptBelow = false;
   for (auto& c : m_children) c->invalidateWorld();
 }
 
@@ -278,7 +317,12 @@ Mat4 Node::localMatrix() const {
 
 Mat4 Node::worldMatrix() const {
   if (!m_worldValid) {
-    m_world = m_parent ? m_parent->worldMatrix() * localMatrix() : localMatrix();
+    if (m_parent) {
+      m_world = m_parent->worldMatrix() * localMatrix();
+      m_parent->m_keptBelow = true;
+    } else {
+      m_world = localMatrix();
+    }
     m_worldValid = true;
   }
   return m_world;

@@ -16,6 +16,27 @@
 namespace host {
 
 class Scene;
+class Node;
+
+/// Collects the nodes at or below one node that changed (their local transform, their layer or their parent) since
+/// it was last emptied, each once: a physics body looks at the colliders of those nodes only, not at every collider
+/// below it. A node changing reports to the nearest list above it (itself included for a layer). Nodes destroyed
+/// while listed are left out.
+class ChangeList {
+ public:
+  ChangeList() = default;
+  ChangeList(const ChangeList&) = delete;
+  ChangeList& operator=(const ChangeList&) = delete;
+  ~ChangeList();
+  bool empty() const { return m_nodes.empty(); }
+  /// Hands over the nodes listed (in the order of their first change) and starts a new list.
+  void take(std::vector<Node*>& out);
+  void clear();
+
+ private:
+  friend class Node;
+  std::vector<Node*> m_nodes;
+};
 
 class Node : public Object {
  public:
@@ -97,6 +118,10 @@ class Node : public Object {
   /// count. A physics body checks its colliders only when this has moved on.
   uint64_t subtreeVersion() const { return m_subtreeVersion; }
 
+  /// The list this node's subtree reports its changes to (nullptr: none here, they go on up). Not owned.
+  void setChangeList(ChangeList* list) { m_changeList = list; }
+  ChangeList* changeList() const { return m_changeList; }
+
   // ---- watching moves (the renderer keeps its draw list up to date this way) ----
   /// Marks this node as watched (counted: each watch() needs an unwatch()). Whenever a node with a watched node in
   /// its subtree (itself included) changes its local transform, its layer or its parent, it is reported once to
@@ -170,10 +195,11 @@ class Node : public Object {
   friend class Engine;
   friend class Scene;
   friend class Component;
+  friend class ChangeList;
   void markTransformChanged();
   void invalidateWorld();
-  /// Bumps subtreeVersion on `from` and every node above it.
-  static void bumpSubtree(Node* from);
+  /// Bumps subtreeVersion on `from` and every node above it, and lists `changed` in the nearest change list there.
+  static void bumpSubtree(Node* from, Node* changed);
   void reportMoved();
   void addWatched(int n);
   void propagateActive(bool wasActive);
@@ -201,8 +227,12 @@ class Node : public Object {
   uint64_t m_subtreeVersion = 0;
   mutable Mat4 m_world{1};
   mutable bool m_worldValid = false;  // when set, every ancestor's is set too
+  mutable bool m_keptBelow = false;   // a child kept its matrix since this node's was last marked stale
   int m_watched = 0;
   int m_movedSlot = -1;  // index in the moved-node report, or -1
+  ChangeList* m_changeList = nullptr;  // where changes in this subtree are listed
+  ChangeList* m_listedIn = nullptr;    // the change list this node is in, with its slot
+  int m_listedSlot = -1;
 };
 
 }  // namespace host

@@ -7,6 +7,7 @@
 namespace host::physics {
 
 Collider::Collider() : m_impl(std::make_unique<detail::ColliderImpl>()) {
+  addKindTags(kKindTag);
   m_impl->self = this;
   m_impl->box = dynamic_cast<BoxCollider*>(this);
 }
@@ -41,8 +42,9 @@ void Collider::setTrigger(bool on) {
 RigidBody* Collider::attachedRigidBody() const { return m_impl->body ? m_impl->body->rigid : nullptr; }
 
 void Collider::shapeChanged() {
+  const bool listed = m_impl->dirty;
   m_impl->dirty = true;
-  if (m_impl->body) m_impl->body->solidsDirty = true;
+  if (m_impl->body && !listed && !m_impl->trigger) m_impl->body->resized.push_back(m_impl.get());
 }
 
 void BoxCollider::setSize(const Vec3& size) {

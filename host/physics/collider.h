@@ -18,8 +18,12 @@ struct ColliderImpl;
 struct WorldImpl;
 }  // namespace detail
 
+/// Component::kindTags bit of every collider: the physics sync finds the colliders of a changed node without RTTI.
+inline constexpr uint32_t kKindCollider = 1u << 8;
+
 class Collider : public Component {
  public:
+  static constexpr uint32_t kKindTag = kKindCollider;
   ~Collider() override;
 
   /// A trigger reports what enters it and pushes nothing.

@@ -1,6 +1,7 @@
 #include "host/render/draw_list.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -534,6 +535,26 @@ void DrawList::build(const Camera& camera) {
   m_meshRenderers = cache.renderersOn(mask);
   for (Batch* b : cache.opaque())
     if (mask & (1u << (b->layer & 31))) m_opaque.push_back(b);
+  // Near to far by each batch's nearest instance (a merged batch by its own origin), so the depth test rejects
+  // what is hidden before it is shaded. Batches at the same depth keep the order they were made in.
+  if (m_opaque.size() > 1) {
+    const Mat4 view = camera.viewMatrix();
+    static thread_local std::vector<std::pair<float, Batch*>> keyed;
+    keyed.clear();
+    for (Batch* b : m_opaque) {
+      float nearest = 0;
+      if (b->merged) {
+        nearest = -(view * b->transform[3]).z;
+      } else {
+        const Vec4 centre(b->mesh ? b->mesh->bounds().center() : Vec3(0), 1);
+        nearest = std::numeric_limits<float>::max();
+        for (const Mat4& m : b->instances) nearest = std::min(nearest, -(view * (m * centre)).z);
+      }
+      keyed.emplace_back(nearest, b);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i) m_opaque[i] = keyed[i].second;
+  }
 
   // Transparent: far to near, runs of the same material and mesh share an instanced draw.
   struct Clear {

@@ -7,6 +7,17 @@
 
 namespace host::render {
 
+bool windsOneWay(const detail::Vertex* vertices, size_t vertexCount, const uint32_t* indices, size_t count) {
+  for (size_t i = 0; i + 2 < count; i += 3) {
+    const uint32_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
+    if (a >= vertexCount || b >= vertexCount || c >= vertexCount) return false;
+    const Vec3 face = glm::cross(vertices[b].position - vertices[a].position, vertices[c].position - vertices[a].position);
+    if (glm::dot(face, face) < 1e-20f) continue;  // degenerate: shows nothing from either side
+    if (glm::dot(face, vertices[a].normal + vertices[b].normal + vertices[c].normal) <= 0) return false;
+  }
+  return true;
+}
+
 void GlRenderer::Impl::ensureQuadIndices(size_t quads, GLuint ibo) {
   if (quadIndices.size() < quads * 6) {
     quadIndices.clear();
@@ -41,6 +52,7 @@ GpuMesh& GlRenderer::Impl::upload(const MeshPtr& mesh) {
     g.subMeshes.emplace_back(indices.size(), mesh->triangles(s).size());
     indices.insert(indices.end(), mesh->triangles(s).begin(), mesh->triangles(s).end());
   }
+  g.oneWay = windsOneWay(verts.data(), verts.size(), indices.data(), indices.size());
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(detail::Vertex)), verts.data(), GL_STATIC_DRAW);
@@ -83,6 +95,10 @@ GpuMerged& GlRenderer::Impl::uploadMerged(const detail::Batch& b) {
       glBufferSubData(target, GLintptr(from * elem), GLsizeiptr((count - from) * elem),
                       static_cast<const char*>(data) + from * elem);
   };
+  // Only the appended triangles are looked at: a stroke growing block by block costs the same at every length.
+  const size_t checkFrom = appended ? g.indices : 0;
+  g.oneWay = (appended ? g.oneWay : true) && windsOneWay(b.vertices.data(), b.vertices.size(),
+                                                          b.indices.data() + checkFrom, b.indices.size() - checkFrom);
   put(GL_ARRAY_BUFFER, g.vbo, b.vertices.data(), sizeof(detail::Vertex), appended ? g.vertices : 0, b.vertices.size(),
       g.vertexCapacity, appended);
   put(GL_ELEMENT_ARRAY_BUFFER, g.ibo, b.indices.data(), sizeof(uint32_t), appended ? g.indices : 0, b.indices.size(),

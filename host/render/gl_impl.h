@@ -30,6 +30,7 @@ struct GpuMesh {
   uint64_t version = 0;
   GLuint vao = 0, vbo = 0, ibo = 0;
   std::vector<std::pair<size_t, size_t>> subMeshes;  // (first index, index count)
+  bool oneWay = false;  // every triangle winds counter-clockwise seen from where its normals point: back faces cull
   uint64_t lastFrame = 0;
 };
 
@@ -39,8 +40,13 @@ struct GpuMerged {
   uint64_t revision = ~0ull;
   size_t vertices = 0, indices = 0;              // uploaded
   size_t vertexCapacity = 0, indexCapacity = 0;  // allocated
+  bool oneWay = true;                            // as GpuMesh::oneWay, over the indices uploaded
   uint64_t lastFrame = 0;
 };
+
+/// True when every triangle of `indices` winds counter-clockwise seen from the side its vertex normals point to
+/// (degenerate triangles aside): such a mesh can be drawn with its back faces culled and look the same.
+bool windsOneWay(const detail::Vertex* vertices, size_t vertexCount, const uint32_t* indices, size_t count);
 
 struct ParticleVertex {
   Vec3 center;
@@ -84,6 +90,11 @@ struct GlRenderer::Impl {
   std::vector<uint32_t> quadIndices;  // 0 1 2 2 3 0, +4 per quad
   std::vector<UiVertex> uiVerts;
   int drawCalls = 0;
+  Mat4 view{1};  // the camera's, while its scene is drawn (mirrored: it decides which winding faces the camera)
+  // Fragment counting: a query per pass, two frames' worth, each read a frame after it ended.
+  bool countFragments = false;
+  GLuint fragmentQueries[2][2] = {};  // [frame parity][scene, UI]
+  bool queriesIssued[2] = {};
 
   void ensureQuadIndices(size_t quads, GLuint ibo);
   GLuint textureId(TextureHandle h) const;
@@ -94,7 +105,10 @@ struct GlRenderer::Impl {
   GpuMerged& uploadMerged(const detail::Batch& b);
   void forgetDeadMeshes();
   void setMaterial(const Material& m, GlRenderer& self);
-  void drawBatch(const detail::Batch& b, GlRenderer& self);
+  void drawBatch(const detail::Batch& b, GlRenderer& self, bool cull);
+  /// Culls back faces for a mesh that winds one way, drawn with matrices that all mirror or all do not; draws
+  /// both sides otherwise.
+  void cullFor(bool oneWay, const Mat4* models, size_t count) const;
   void drawParticles(const Camera& cam);
   void drawCamera(const Camera& cam, GlRenderer& self, FrameStats& stats);
   void drawUi(const std::vector<UiQuad>& quads, Vec2 screen);

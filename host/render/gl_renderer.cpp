@@ -85,14 +85,43 @@ GlRenderer::~GlRenderer() {
   glDeleteVertexArrays(2, vaos);
   const GLuint bufs[] = {m.instanceVbo, m.particleVbo, m.particleIbo, m.uiVbo, m.uiIbo};
   glDeleteBuffers(5, bufs);
+#ifdef GL_SAMPLES_PASSED
+  if (m.fragmentQueries[0][0]) glDeleteQueries(4, &m.fragmentQueries[0][0]);
+#endif
   glDeleteProgram(m.meshProgram);
   glDeleteProgram(m.particleProgram);
   glDeleteProgram(m.uiProgram);
 }
 
+void GlRenderer::setCountFragments(bool on) {
+  Impl& m = *m_impl;
+#ifdef GL_SAMPLES_PASSED
+  if (on && !epoxy_is_desktop_gl()) on = false;  // OpenGL ES 3.0 answers only whether any sample passed
+  if (on && !m.fragmentQueries[0][0]) glGenQueries(4, &m.fragmentQueries[0][0]);
+#else
+  on = false;
+#endif
+  m.countFragments = on;
+  m.queriesIssued[0] = m.queriesIssued[1] = false;
+}
+
 void GlRenderer::renderFrame(const std::vector<UiQuad>& quads) {
   Impl& m = *m_impl;
   ++m.frame;
+  const int parity = int(m.frame & 1);
+#ifdef GL_SAMPLES_PASSED
+  if (m.countFragments) {
+    // The frame before has been swapped: its counts are ready without waiting.
+    if (const int prev = parity ^ 1; m.queriesIssued[prev]) {
+      GLuint64 scene = 0, ui = 0;
+      glGetQueryObjectui64v(m.fragmentQueries[prev][0], GL_QUERY_RESULT, &scene);
+      glGetQueryObjectui64v(m.fragmentQueries[prev][1], GL_QUERY_RESULT, &ui);
+      m_stats.sceneFragments = int64_t(scene);
+      m_stats.uiFragments = int64_t(ui);
+    }
+    glBeginQuery(GL_SAMPLES_PASSED, m.fragmentQueries[parity][0]);
+  }
+#endif
   const Vec2 size = m_window.drawableSize();
   Screen::setSize(int(size.x), int(size.y));
   glViewport(0, 0, GLsizei(size.x), GLsizei(size.y));
@@ -110,7 +139,19 @@ void GlRenderer::renderFrame(const std::vector<UiQuad>& quads) {
     ++m_stats.cameras;
   }
   m_stats.sceneDrawCalls = m.drawCalls;
+#ifdef GL_SAMPLES_PASSED
+  if (m.countFragments) {
+    glEndQuery(GL_SAMPLES_PASSED);
+    glBeginQuery(GL_SAMPLES_PASSED, m.fragmentQueries[parity][1]);
+  }
+#endif
   m.drawUi(quads, size);
+#ifdef GL_SAMPLES_PASSED
+  if (m.countFragments) {
+    glEndQuery(GL_SAMPLES_PASSED);
+    m.queriesIssued[parity] = true;
+  }
+#endif
   m_stats.uiDrawCalls = m.drawCalls - m_stats.sceneDrawCalls;
   m_stats.drawCalls = m.drawCalls;
   m.forgetDeadMeshes();

@@ -23,6 +23,7 @@ class GlRenderer : public Renderer {
   Vec2 textureSize(TextureHandle texture) const override;
   Image readPixels() override;
   bool draws() const override { return true; }
+  void setCountFragments(bool on) override;
 
   /// The vertex (`vertex` true) or fragment source of a program, headed for desktop GL 3.3 or for GLSL ES 3.00.
   static std::string shaderSource(ShaderProgram program, bool vertex, bool es);

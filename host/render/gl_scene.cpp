@@ -17,11 +17,36 @@ void GlRenderer::Impl::setMaterial(const Material& m, GlRenderer& self) {
   glBindTexture(GL_TEXTURE_2D, textureId(texture));
 }
 
-void GlRenderer::Impl::drawBatch(const detail::Batch& b, GlRenderer& self) {
+namespace {
+float det3(const Mat4& m) { return glm::determinant(glm::mat3(m)); }
+}  // namespace
+
+void GlRenderer::Impl::cullFor(bool oneWay, const Mat4* models, size_t count) const {
+  // The camera's view mirrors z, so what winds counter-clockwise in the world winds clockwise on screen; a mirroring
+  // model matrix turns it back.
+  int sign = 0;
+  const float viewDet = det3(view);
+  for (size_t i = 0; oneWay && i < count; ++i) {
+    const float d = det3(models[i]) * viewDet;
+    const int s = d > 0 ? 1 : d < 0 ? -1 : 0;
+    if (s == 0 || (sign != 0 && s != sign)) oneWay = false;
+    sign = s;
+  }
+  if (!oneWay || sign == 0) {
+    glDisable(GL_CULL_FACE);
+    return;
+  }
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(sign > 0 ? GL_CCW : GL_CW);
+}
+
+void GlRenderer::Impl::drawBatch(const detail::Batch& b, GlRenderer& self, bool cull) {
   setMaterial(*b.material, self);
   if (b.merged) {
     if (b.indices.empty()) return;
     GpuMerged& g = uploadMerged(b);
+    cullFor(cull && g.oneWay, &b.transform, 1);
     glBindVertexArray(g.vao);
     // Merged vertices are in the batch's space: every vertex reads its transform as the instance matrix.
     for (GLuint i = 0; i < 4; ++i) {
@@ -42,6 +67,7 @@ void GlRenderer::Impl::drawBatch(const detail::Batch& b, GlRenderer& self) {
     attrib(3 + i, 4, sizeof(Mat4), sizeof(Vec4) * i);
     glVertexAttribDivisor(3 + i, 1);
   }
+  cullFor(cull && g.oneWay, b.instances.data(), b.instances.size());
   const auto [first, count] = g.subMeshes[size_t(b.subMesh)];
   glDrawElementsInstanced(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
                           reinterpret_cast<const void*>(first * sizeof(uint32_t)), GLsizei(b.instances.size()));
@@ -98,7 +124,8 @@ void GlRenderer::Impl::drawCamera(const Camera& cam, GlRenderer& self, FrameStat
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glUseProgram(meshProgram);
-  const Mat4 vp = cam.projectionMatrix() * cam.viewMatrix();
+  view = cam.viewMatrix();
+  const Mat4 vp = cam.projectionMatrix() * view;
   glUniformMatrix4fv(uMeshViewProjection, 1, GL_FALSE, &vp[0][0]);
   const Vec3 camPos = cam.node()->position();
   glUniform3f(uCameraPosition, camPos.x, camPos.y, camPos.z);
@@ -118,10 +145,13 @@ void GlRenderer::Impl::drawCamera(const Camera& cam, GlRenderer& self, FrameStat
 
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  for (auto* b : list.opaque()) drawBatch(*b, self);
+  // Opaque batches come near to far: the depth test turns hidden pixels away before they are shaded, and the back
+  // faces of closed meshes are not drawn at all. Transparent ones show both sides, as glass does.
+  for (auto* b : list.opaque()) drawBatch(*b, self, true);
   glEnable(GL_BLEND);
   glDepthMask(GL_FALSE);
-  for (auto* b : list.transparent()) drawBatch(*b, self);
+  for (auto* b : list.transparent()) drawBatch(*b, self, false);
+  glDisable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);
   drawParticles(cam);
   glBindVertexArray(0);

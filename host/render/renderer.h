@@ -27,6 +27,11 @@ struct FrameStats {
   int cameras = 0;
   int meshRenderers = 0;  // visible mesh renderers gathered into the draw list
   int uiQuads = 0;
+  // Fragments that passed the depth test in the scene and in the UI pass, of the frame before this one, when the
+  // renderer counts them (setCountFragments; desktop GL only), else -1. Over the pixels of the screen: how many
+  // times each pixel is shaded.
+  int64_t sceneFragments = -1;
+  int64_t uiFragments = -1;
 };
 
 /// An RGBA8 image read back from the screen, rows from the top.
@@ -63,6 +68,9 @@ class Renderer : public System {
 
   // ---- frames ----
   const FrameStats& stats() const { return m_stats; }
+  /// Counts the fragments each frame shades (FrameStats::sceneFragments, uiFragments), for benchmarks: a GPU query
+  /// per pass, read one frame late so it never waits for the GPU. Renderers that cannot count ignore it.
+  virtual void setCountFragments(bool on) { (void)on; }
   /// Writes a PNG of the next rendered frame, as the window shows it, to `path` (logs on failure).
   void requestScreenshot(std::string path) { m_screenshotPath = std::move(path); }
   /// True while a requested screenshot has not yet been written.

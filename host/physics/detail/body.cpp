@@ -19,19 +19,14 @@ void Compound::buildTree() {
   if (m_dynamicAabbTree) return;
   void* mem = btAlignedAlloc(sizeof(btDbvt), 16);
   m_dynamicAabbTree = new (mem) btDbvt();
-  // Children go in by bit-reversed index, so a stroke's neighbouring blocks do not pile up down one branch.
-  const unsigned n = static_cast<unsigned>(m_children.size());
-  unsigned bits = 0;
-  while ((1u << bits) < n) ++bits;
-  for (unsigned i = 0; i < (1u << bits); ++i) {
-    unsigned r = 0;
-    for (unsigned b = 0; b < bits; ++b) r |= ((i >> b) & 1u) << (bits - 1 - b);
-    if (r >= n) continue;
-    btCompoundShapeChild& child = m_children[static_cast<int>(r)];
+  // Children go in by index (a stroke's blocks in the order they were laid, neighbours beside neighbours), then
+  // the tree is rebuilt top down: of the orders tried this gives the shallowest tree and the fastest steps.
+  for (int i = 0; i < m_children.size(); ++i) {
+    btCompoundShapeChild& child = m_children[i];
     btVector3 lo, hi;
     child.m_childShape->getAabb(child.m_transform, lo, hi);
     const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
-    size_t index = r;
+    size_t index = static_cast<size_t>(i);
     child.m_node = m_dynamicAabbTree->insert(bounds, reinterpret_cast<void*>(index));
   }
   m_dynamicAabbTree->optimizeTopDown();
@@ -67,6 +62,7 @@ Body* WorldImpl::createBody(Node* node, RigidBody* rigid) {
   b->node = node;
   b->rigid = rigid;
   if (rigid) {
+    node->setChangeList(&b->changes);
     b->compound = std::make_unique<Compound>();
     btRigidBody::btRigidBodyConstructionInfo ci(std::max(rigid->mass(), 1e-3f), nullptr, b->compound.get());
     b->object = std::make_unique<btRigidBody>(ci);
@@ -124,14 +120,12 @@ void WorldImpl::addToWorld(Body& b) {
   if (b.inWorld || !b.object || b.solids.empty() || !poseUsable(b)) return;
   btRigidBody& o = *b.object;
   int flags = o.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
-  if (b.rigid) {
-    if (b.dynamic())
-      b.compound->buildTree();
-    else
-      b.compound->dropTree();
-  }
+  if (b.rigid) b.compound->dropTree();
   if (b.dynamic()) {
+    // Mass first, tree after: moving the children about the centre of mass would build the tree a second time (a
+    // released 2000-block stroke would pay for it twice in its release frame).
     updateMass(b);
+    b.compound->buildTree();
   } else {
     o.setMassProps(0, kZero);
     flags |= b.rigid ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
@@ -279,39 +273,66 @@ void WorldImpl::syncBody(Body& b) {
 }
 
 void WorldImpl::syncSolids(Body& b, bool scaleChanged, bool& filterDirty, bool& aabbDirty, bool& shapeSwapped) {
-  Node* n = b.node;
-  // The solids are looked at only when something below the body's node changed (a block moved, a layer, a child
-  // came or went), a solid was resized or the node was scaled: a long stroke at rest costs nothing here.
-  const uint64_t subtree = n->subtreeVersion();
-  if (b.rigid && (subtree != b.subtreeVersion || b.solidsDirty || scaleChanged)) {
-    b.subtreeVersion = subtree;
-    b.solidsDirty = false;
-    for (size_t i = 0; i < b.solids.size(); ++i) {
-      ColliderImpl& c = *b.solids[i];
-      Node* cn = c.self->node();
-      if (cn->layer() != c.layer) {
-        c.layer = cn->layer();
-        filterDirty = true;
-      }
-      if (!c.dirty && !scaleChanged && chainVersion(cn, n) == c.version) continue;
-      c.dirty = false;
-      btBoxShape* before = c.shape.get();
-      if (!measure(c)) continue;  // kept as it was: nothing non-finite goes into the compound
-      if (c.shape.get() != before) {
-        btCompoundShapeChild& child = b.compound->getChildList()[static_cast<int>(i)];
-        child.m_childShape = c.shape.get();
-        child.m_childShapeType = c.shape->getShapeType();
-        child.m_childMargin = c.shape->getMargin();
-        shapeSwapped = true;
-      }
-      b.compound->updateChildTransform(static_cast<int>(i), b.centerOfMass.inverse() * c.local, false);
-      aabbDirty = true;
-      b.massDirty = true;
+  if (!b.rigid) {
+    if (!b.solids.empty() && b.solids[0]->layer != b.solids[0]->self->node()->layer()) {
+      b.solids[0]->layer = b.solids[0]->self->node()->layer();
+      filterDirty = true;
     }
-  } else if (!b.rigid && !b.solids.empty() && b.solids[0]->layer != b.solids[0]->self->node()->layer()) {
-    b.solids[0]->layer = b.solids[0]->self->node()->layer();
+    return;
+  }
+  // Only the solids of the nodes that changed below the body's node (a block moved, a layer, a child came or went)
+  // and the solids resized are looked at: a stroke being drawn costs the same per block at 2000 blocks as at 10, and
+  // one at rest costs nothing here. A scaled body node changes every solid.
+  if (scaleChanged) {
+    b.changes.clear();
+    b.resized.clear();
+    for (ColliderImpl* c : b.solids) syncSolid(b, *c, true, filterDirty, aabbDirty, shapeSwapped);
+    return;
+  }
+  for (size_t i = 0; i < b.resized.size(); ++i) syncSolid(b, *b.resized[i], false, filterDirty, aabbDirty, shapeSwapped);
+  b.resized.clear();
+  if (b.changes.empty()) return;
+  b.changes.take(b.changedScratch);
+  std::vector<Node*> stack;
+  for (Node* changed : b.changedScratch) {
+    stack.assign(1, changed);
+    while (!stack.empty()) {
+      Node* n = stack.back();
+      stack.pop_back();
+      for (const auto& comp : n->components())
+        if (comp->kindTags() & kKindCollider) {
+          ColliderImpl& c = static_cast<Collider*>(comp.get())->impl();
+          if (c.body == &b && !c.trigger) syncSolid(b, c, false, filterDirty, aabbDirty, shapeSwapped);
+        }
+      // Below another body's node the colliders are that body's.
+      for (const auto& child : n->children())
+        if (!child->changeList()) stack.push_back(child.get());
+    }
+  }
+}
+
+void WorldImpl::syncSolid(Body& b, ColliderImpl& c, bool scaleChanged, bool& filterDirty, bool& aabbDirty,
+                          bool& shapeSwapped) {
+  Node* cn = c.self->node();
+  if (cn->layer() != c.layer) {
+    c.layer = cn->layer();
     filterDirty = true;
   }
+  if (!c.dirty && !scaleChanged && chainVersion(cn, b.node) == c.version) return;
+  c.dirty = false;
+  btBoxShape* before = c.shape.get();
+  if (!measure(c)) return;  // kept as it was: nothing non-finite goes into the compound
+  const int i = c.index;
+  if (c.shape.get() != before) {
+    btCompoundShapeChild& child = b.compound->getChildList()[i];
+    child.m_childShape = c.shape.get();
+    child.m_childShapeType = c.shape->getShapeType();
+    child.m_childMargin = c.shape->getMargin();
+    shapeSwapped = true;
+  }
+  b.compound->updateChildTransform(i, b.centerOfMass.inverse() * c.local, false);
+  aabbDirty = true;
+  b.massDirty = true;
 }
 
 void WorldImpl::takeNodePose(Body& b) {

@@ -42,10 +42,18 @@ struct Body {
   bool massDirty = true;
   bool refusedPose = false;  // the node's pose was last refused (logged once until it is usable again)
   uint64_t poseVersion = ~0ull;
-  uint64_t subtreeVersion = ~0ull;  // the node's subtreeVersion when the solids were last checked
-  bool solidsDirty = true;          // a solid's size or centre changed since
+  ChangeList changes;                   // nodes below that changed since the solids were last looked at
+  std::vector<ColliderImpl*> resized;   // solids whose size or centre changed since
+  std::vector<Node*> changedScratch;
   Vec3 nodeScale{1};
   int group = 0, mask = 0;
+
+  Body() = default;
+  Body(const Body&) = delete;
+  Body& operator=(const Body&) = delete;
+  ~Body() {
+    if (node && node->changeList() == &changes) node->setChangeList(nullptr);
+  }
 
   bool dynamic() const { return rigid && !rigid->isKinematic(); }
   bool kinematic() const { return rigid && rigid->isKinematic(); }

@@ -143,6 +143,7 @@ void WorldImpl::unbind(ColliderImpl& c) {
     b->triggers[c.index]->index = c.index;
     b->triggers.pop_back();
   } else if (b->rigid) {
+    if (c.dirty) std::erase(b->resized, &c);
     if (b->inWorld)
       broadphase.getOverlappingPairCache()->cleanProxyFromPairs(b->object->getBroadphaseHandle(), &dispatcher);
     // The compound moves its last child into the freed slot; the list follows.

@@ -57,6 +57,7 @@ struct WorldImpl {
   void sync();
   void syncBody(Body& b);
   void syncSolids(Body& b, bool scaleChanged, bool& filterDirty, bool& aabbDirty, bool& shapeSwapped);
+  void syncSolid(Body& b, ColliderImpl& c, bool scaleChanged, bool& filterDirty, bool& aabbDirty, bool& shapeSwapped);
   void syncTriggers(Body& b, bool bodyMoved);
   void takeNodePose(Body& b);
   void syncWheels(Body& b);

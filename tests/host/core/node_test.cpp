@@ -101,6 +101,9 @@ TEST(Node, KeptWorldMatricesFollowEveryChangeAbove) {
   check("parent turned");
   a->setLocalScale({3, 3, 3});
   check("grandparent scaled");
+  b->worldMatrix();  // the parent's matrix asked for on its own, then the grandparent moves again
+  a->setPosition({5, 1, 0});
+  check("grandparent moved after the parent's matrix was asked for");
   b->setParent(other, false);
   check("parent moved under another node");
   b->setParent(nullptr, false);
