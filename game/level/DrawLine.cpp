@@ -91,6 +91,7 @@ void DrawLine::InitDraw() {
   lastcreatepos = Vec3(0);
   LineList.clear();
   pointsList.clear();
+  m_inkLengths.clear();
   m_pendingHits.clear();
   m_pendingRelease = false;
   m_strokeEnded = false;
@@ -328,8 +329,20 @@ void DrawLine::createmesh(Vec3 createpos, bool forcecreate) {
 }
 
 float DrawLine::inkUsed() const {
+  // The ink meter asks every frame: each list's length is kept and grows by the points laid since, summed in the
+  // same order as a walk over the whole list would (so the same stars), instead of walking a 2000-point stroke.
+  if (m_inkLengths.size() > pointsList.size()) m_inkLengths.clear();
+  m_inkLengths.resize(pointsList.size());
   float total = 0;
-  for (const std::vector<Vec3>& points : pointsList) total += level::PathLength(points);
+  for (size_t i = 0; i < pointsList.size(); ++i) {
+    const std::vector<Vec3>& points = pointsList[i];
+    InkLength& kept = m_inkLengths[i];
+    if (kept.points > points.size()) kept = {};
+    for (size_t k = std::max<size_t>(kept.points, 1); k < points.size(); ++k)
+      kept.length = level::AddPathStep(kept.length, points[k - 1], points[k]);
+    kept.points = points.size();
+    total += static_cast<float>(kept.length);
+  }
   return total;
 }
 

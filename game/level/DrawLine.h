@@ -102,6 +102,11 @@ class DrawLine : public host::Component {
   void release();
 
   EventCallBack<> m_onLeaveLoadEnd;
+  struct InkLength {
+    size_t points = 0;  // points of the list summed so far
+    double length = 0;
+  };
+  mutable std::vector<InkLength> m_inkLengths;  // per list of pointsList: the length inkUsed() last summed
   std::vector<host::Vec3> m_pendingHits;  // sampled this frame, laid at the next fixed step
   bool m_pendingRelease = false;
   bool m_strokeEnded = false;

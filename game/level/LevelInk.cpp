@@ -12,12 +12,14 @@ int StarsForInk(float ink, float par) {
   return 1;
 }
 
+double AddPathStep(double length, const host::Vec3& from, const host::Vec3& to) {
+  const double d = glm::distance(glm::dvec3(from), glm::dvec3(to));
+  return std::isfinite(d) ? length + d : length;
+}
+
 float PathLength(const std::vector<host::Vec3>& points) {
   double total = 0;
-  for (size_t i = 1; i < points.size(); ++i) {
-    const double d = glm::distance(glm::dvec3(points[i - 1]), glm::dvec3(points[i]));
-    if (std::isfinite(d)) total += d;
-  }
+  for (size_t i = 1; i < points.size(); ++i) total = AddPathStep(total, points[i - 1], points[i]);
   return static_cast<float>(total);
 }
 

@@ -29,6 +29,8 @@ int StarsForInk(float ink, float par);
 
 /// The length of the polyline through `points` (world units; NaN and infinite segments count nothing).
 float PathLength(const std::vector<host::Vec3>& points);
+/// `length` plus the step from `from` to `to` (a step of no finite length adds nothing): PathLength one step at a time.
+double AddPathStep(double length, const host::Vec3& from, const host::Vec3& to);
 
 }  // namespace level
 

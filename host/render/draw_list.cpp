@@ -523,6 +523,27 @@ Batch* DrawList::newBatch() {
   return b;
 }
 
+namespace {
+// The centre of a merged batch's vertices (in its own space), kept per batch and grown with its appended tail.
+Vec3 mergedCentre(const Batch& b) {
+  struct Kept {
+    uint64_t revision = ~0ull;
+    size_t vertices = 0;
+    Vec3 lo{std::numeric_limits<float>::max()}, hi{std::numeric_limits<float>::lowest()};
+  };
+  static thread_local std::unordered_map<uint64_t, Kept> kept;
+  if (kept.size() > 4096) kept.clear();  // batches come and go; what is dropped is measured again
+  Kept& k = kept[b.id];
+  if (k.revision != b.revision || k.vertices > b.vertices.size()) k = Kept{b.revision};
+  for (size_t i = k.vertices; i < b.vertices.size(); ++i) {
+    k.lo = glm::min(k.lo, b.vertices[i].position);
+    k.hi = glm::max(k.hi, b.vertices[i].position);
+  }
+  k.vertices = b.vertices.size();
+  return k.vertices ? (k.lo + k.hi) * 0.5f : Vec3(0);
+}
+}  // namespace
+
 void DrawList::build(const Camera& camera) {
   DrawCache& cache = DrawCache::get();
   cache.update();
@@ -544,7 +565,7 @@ void DrawList::build(const Camera& camera) {
     for (Batch* b : m_opaque) {
       float nearest = 0;
       if (b->merged) {
-        nearest = -(view * b->transform[3]).z;
+        nearest = -(view * (b->transform * Vec4(mergedCentre(*b), 1))).z;
       } else {
         const Vec4 centre(b->mesh ? b->mesh->bounds().center() : Vec3(0), 1);
         nearest = std::numeric_limits<float>::max();

@@ -62,6 +62,7 @@ struct UiVertex {
   Vec4 localHalf;   // offset from the quad's centre (unrotated, pixels), half size
   Vec2 radiusKind;  // corner radius in pixels; 1 for A8 textures
   Vec4 clip;        // x, y, w, h in screen pixels
+  float depth;      // the quad's place in the painter's order as a depth: later quads are nearer
 };
 
 inline void attrib(GLuint index, GLint size, GLsizei stride, size_t offset) {
@@ -74,7 +75,7 @@ struct GlRenderer::Impl {
   GLint uMeshViewProjection = -1, uColor = -1, uTexture = -1, uTextured = -1, uLit = -1, uFlat = -1,
         uLightDirection = -1, uLightColor = -1, uAmbient = -1, uCameraPosition = -1;
   GLint uParticleViewProjection = -1, uCameraRight = -1, uCameraUp = -1;
-  GLint uScreen = -1, uUiTexture = -1;
+  GLint uScreen = -1, uUiTexture = -1, uUiOpaquePass = -1;
   GLuint instanceVbo = 0;
   GLuint particleVao = 0, particleVbo = 0, particleIbo = 0;
   GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
@@ -112,6 +113,8 @@ struct GlRenderer::Impl {
   void drawParticles(const Camera& cam);
   void drawCamera(const Camera& cam, GlRenderer& self, FrameStats& stats);
   void drawUi(const std::vector<UiQuad>& quads, Vec2 screen);
+  /// Appends the four vertices of quad `q`, the `index`th of `count` in painting order.
+  void pushUiQuad(const UiQuad& q, size_t index, size_t count, bool alphaTexture);
 };
 
 }  // namespace host::render

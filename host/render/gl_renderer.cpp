@@ -29,6 +29,7 @@ GlRenderer::GlRenderer(Window& window) : m_window(window), m_impl(std::make_uniq
   m.uCameraUp = glGetUniformLocation(m.particleProgram, "uCameraUp");
   m.uScreen = glGetUniformLocation(m.uiProgram, "uScreen");
   m.uUiTexture = glGetUniformLocation(m.uiProgram, "uTexture");
+  m.uUiOpaquePass = glGetUniformLocation(m.uiProgram, "uOpaquePass");
 
   glGenBuffers(1, &m.instanceVbo);
 
@@ -53,6 +54,7 @@ GlRenderer::GlRenderer(Window& window) : m_window(window), m_impl(std::make_uniq
   attrib(3, 4, sizeof(UiVertex), offsetof(UiVertex, localHalf));
   attrib(4, 2, sizeof(UiVertex), offsetof(UiVertex, radiusKind));
   attrib(5, 4, sizeof(UiVertex), offsetof(UiVertex, clip));
+  attrib(6, 1, sizeof(UiVertex), offsetof(UiVertex, depth));
   glBindVertexArray(0);
 
   const uint8_t white[4] = {255, 255, 255, 255};

@@ -107,6 +107,7 @@ layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aLocalHalf;
 layout(location = 4) in vec2 aRadiusKind;
 layout(location = 5) in vec4 aClip;
+layout(location = 6) in float aDepth;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
@@ -119,7 +120,7 @@ void main() {
   vLocalHalf = aLocalHalf;
   vRadiusKind = aRadiusKind;
   vClip = aClip;
-  gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+  gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, aDepth, 1.0);
 }
 )";
 
@@ -130,6 +131,7 @@ in vec4 vLocalHalf;
 in vec2 vRadiusKind;
 in vec4 vClip;
 uniform sampler2D uTexture;
+uniform int uOpaquePass;  // 1: only the fully opaque pixels of opaque quads, written without blending
 layout(location = 0) out vec4 fragColor;
 void main() {
   vec2 p = gl_FragCoord.xy;
@@ -144,7 +146,7 @@ void main() {
     float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
     c.a *= clamp(0.5 - d, 0.0, 1.0);
   }
-  if (c.a <= 0.0) discard;
+  if (c.a <= 0.0 || (uOpaquePass == 1 && c.a < 1.0)) discard;
   fragColor = c;
 }
 )";

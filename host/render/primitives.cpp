@@ -31,7 +31,8 @@ struct Builder {
 
 MeshPtr buildCube() {
   Builder b;
-  // Each face: its normal and two axes spanning it, chosen so (u × v) = normal, giving counter-clockwise order.
+  // Each face: its normal and two axes spanning it; its corners go counter-clockwise seen from outside (the side
+  // the normal points to), whichever way round the two axes were written.
   const std::array<std::array<Vec3, 3>, 6> faces{{
       {Vec3(1, 0, 0), Vec3(0, 0, 1), Vec3(0, 1, 0)},
       {Vec3(-1, 0, 0), Vec3(0, 0, -1), Vec3(0, 1, 0)},
@@ -46,7 +47,10 @@ MeshPtr buildCube() {
     const uint32_t i1 = b.add(c + u - w, f[0], {1, 0});
     const uint32_t i2 = b.add(c + u + w, f[0], {1, 1});
     const uint32_t i3 = b.add(c - u + w, f[0], {0, 1});
-    b.quad(i0, i1, i2, i3);
+    if (glm::dot(glm::cross(f[1], f[2]), f[0]) > 0)
+      b.quad(i0, i1, i2, i3);
+    else
+      b.quad(i0, i3, i2, i1);
   }
   return b.finish("Cube");
 }

@@ -145,7 +145,49 @@ TEST_F(GlScene, RoundedQuadsAreCutAtTheCornersAndClipped) {
   expectColor(at(img, {90, 101}), q.color, "straight edge");
   expectColor(at(img, {45, 30}), clipped.color, "inside the clip");
   expectColor(at(img, {135, 30}), Camera::kDefaultBackground, "outside the clip");
-  EXPECT_EQ(renderer->stats().uiDrawCalls, 1);
+  EXPECT_EQ(renderer->stats().uiDrawCalls, 2);  // the opaque insides first, then everything with blending
+}
+
+// Each case: the pixels look as painted in order, and each pixel is shaded about once.
+TEST_F(GlScene, EachPixelIsShadedAboutOnceAndLooksAsPaintedInOrder) {
+  const auto unlit = [](Color c) {
+    auto m = std::make_shared<Material>("M", findShader("Unlit"));
+    m->setColor(c);
+    return m;
+  };
+  const auto scaled = [](Color c, float k) { return Color{c.r * k, c.g * k, c.b * k, 1}; };
+  // Scene: a near box in front of a far wall that fills the screen.
+  const Color nearColor{0.9f, 0.2f, 0.1f, 1}, farColor{0.1f, 0.8f, 0.2f, 1};
+  cube({0, 0, 30}, Vec3(200, 200, 1), unlit(farColor));  // made first: drawn first unless sorted near to far
+  cube({0, 0, 3}, Vec3(0.5f, 1, 0.5f), unlit(nearColor));  // the middle of the screen
+  // UI: a dim layer over the whole screen, an opaque rounded panel over its left half and a soft label on it.
+  UiQuad dim;
+  dim.rect = {0, 0, float(kW), float(kH)};
+  dim.color = {0, 0, 0, 0.5f};
+  UiQuad panel;
+  panel.rect = {0, 0, float(kW) / 2, float(kH)};
+  panel.color = {1, 0.95f, 0.9f, 1};
+  panel.cornerRadius = 12;
+  UiQuad label;
+  label.rect = {20, 150, 40, 20};
+  label.color = {0.2f, 0.4f, 0.9f, 0.5f};
+  renderer->setCountFragments(true);
+  Image img;
+  for (int i = 0; i < 3; ++i) {  // the counts are read a frame late
+    for (const UiQuad& q : {dim, panel, label}) renderer->ui().add(q);
+    img = frame();
+  }
+  const double pixels = double(kW) * kH;
+  ASSERT_GE(renderer->stats().sceneFragments, 0) << "this GL cannot count samples";
+  // Back faces are culled and the near box is drawn first, so the wall shades only the pixels around it.
+  EXPECT_LT(double(renderer->stats().sceneFragments) / pixels, 1.1);
+  EXPECT_LT(double(renderer->stats().uiFragments) / pixels, 1.2);  // dim outside the panel, the panel, its edge
+  expectColor(at(img, {kW * 0.75f, 20}), scaled(farColor, 0.5f), "dimmed wall");
+  expectColor(at(img, {kW * 0.6f, kH * 0.5f}), scaled(nearColor, 0.5f), "dimmed near box");
+  expectColor(at(img, {kW * 0.25f, 20}), panel.color, "panel");
+  const Color p = scaled(panel.color, 0.5f), l = scaled(label.color, 0.5f);
+  const Color blended{p.r + l.r, p.g + l.g, p.b + l.b, 1};
+  expectColor(at(img, {40, 160}), blended, "label over the panel");
 }
 
 TEST_F(GlScene, AlphaTexturesTintByTheQuadColour) {

@@ -87,6 +87,16 @@ TEST_P(PrimitiveSizes, PrimitiveHasItsDocumentedSizeNormalsAndTextureCoordinates
       EXPECT_GE(glm::dot(m->normals()[i], m->vertices()[i]), -1e-4f);
     }
   }
+  // Every triangle winds counter-clockwise seen from where its normals point: drawn with back faces culled, no
+  // face goes missing.
+  const auto& v = m->vertices();
+  const auto& n = m->normals();
+  const auto& t = m->triangles(0);
+  for (size_t i = 0; i + 2 < t.size(); i += 3) {
+    const Vec3 face = glm::cross(v[t[i + 1]] - v[t[i]], v[t[i + 2]] - v[t[i]]);
+    if (glm::length(face) < 1e-9f) continue;  // the poles' degenerate triangles show nothing either way
+    EXPECT_GT(glm::dot(face, n[t[i]] + n[t[i + 1]] + n[t[i + 2]]), 0) << "triangle " << i / 3;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(All, PrimitiveSizes,
