@@ -48,7 +48,7 @@ void RegisterTelemetryScriptSteps() {
       "wait_telemetry",
       [](StepContext& c) {
         // Requests take real time while headless frames race: the limit is in real seconds.
-        if (c.frame == 0) c.state["until"] = now() + c.step.value("seconds", 10.0);
+        if (c.frame == 0) c.state["until"] = now() + c.step.value("seconds", host::input::StepContext::kWaitSeconds);
         if (HTTP::InFlight() == 0) return StepResult::Done;
         if (now() > c.state["until"].get<double>()) {
           c.fail(std::to_string(HTTP::InFlight()) + " telemetry requests still running");

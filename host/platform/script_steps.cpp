@@ -86,7 +86,7 @@ void RegisterPlatformScriptSteps() {
         WebView* view = findWebView();
         const bool wantClosed = c.step["wait_web_view"] == "closed";
         if (view && (wantClosed ? !view->isOpen() : (view->isOpen() && view->loaded()))) return input::StepResult::Done;
-        if (secondsInStep(c) > c.step.value("seconds", 20.0)) {
+        if (secondsInStep(c) > c.step.value("seconds", input::StepContext::kWaitSeconds)) {
           c.fail(wantClosed ? "the web view did not close" : "the web view did not load its address");
           return input::StepResult::Done;
         }
@@ -122,7 +122,7 @@ void RegisterPlatformScriptSteps() {
           c.fail("the snapshot " + file + " was not written");
           return input::StepResult::Done;
         }
-        if (secondsInStep(c) > c.step.value("seconds", 20.0)) {
+        if (secondsInStep(c) > c.step.value("seconds", input::StepContext::kWaitSeconds)) {
           c.fail("no snapshot within the time");
           return input::StepResult::Done;
         }

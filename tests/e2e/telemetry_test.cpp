@@ -36,13 +36,13 @@ std::string saveWithToken(const std::string& token) {
 const char* kActionLogScript = R"([
   {"wait_scene": "GameScene"},
   {"action_log": "OpenPageStrength", "commonData": ""},
-  {"wait_telemetry": true, "seconds": 15},
+  {"wait_telemetry": true},
   {"quit": 0}
 ])";
 const char* kLoginScript = R"([
   {"wait_scene": "GameScene"},
   {"telemetry_login": true},
-  {"wait_telemetry": true, "seconds": 15},
+  {"wait_telemetry": true},
   {"quit": 0}
 ])";
 

@@ -12,6 +12,7 @@
 #include "host/physics/layers.h"
 #include "host/physics/rigid_body.h"
 #include "level_fixture.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ class MovingParts : public LevelFixture {
           done = true;
         },
         true);
-    for (int i = 0; i < 300 && !done; ++i) frames(1);
+    inkway_test::runUntil([&] { frames(1); }, [&] { return done; });
     EXPECT_TRUE(tmpl) << name;
     if (!tmpl) return nullptr;
     host::Node* n = tmpl->instantiate(gm().LeaveCreatePlace->child(0));
@@ -146,7 +147,7 @@ TEST_F(MovingParts, AFallingPlatformFallsHalfASecondAfterTheCarDrivesOntoIt) {
   seconds(1);
   EXPECT_LT(falling->landedStep(), 0);
   driveOff();
-  for (int i = 0; i < 300 && falling->landedStep() < 0; ++i) frames(1);
+  inkway_test::runUntil([&] { frames(1); }, [&] { return falling->landedStep() >= 0; });
   ASSERT_GE(falling->landedStep(), 0) << "the car drove onto it";
   const int64_t landed = falling->landedStep();
   while (gm().attemptStep() < landed + 24) frames(1);
@@ -177,7 +178,7 @@ TEST_F(MovingParts, AnObstacleCarDrivesAtThePlayersCarAndTheCrashLosesTheLevel) 
   seconds(0.6);
   driveOff();
   const float startX = black->find("Body")->position().x;
-  for (int i = 0; i < 400 && results.empty(); ++i) frames(1);
+  inkway_test::runUntil([&] { frames(1); }, [&] { return !results.empty(); });
   EXPECT_LT(black->find("Body")->position().x, startX - 1) << "it drove towards the player's car";
   ASSERT_EQ(results, std::vector<bool>{false});
   EXPECT_EQ(gm().attempt().reason, "hazard");
