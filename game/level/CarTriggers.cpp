@@ -53,7 +53,7 @@ void CarDieTrigger::onTriggerEnter(host::Component& other) {
                         onLayer(otherNode, "FlageBlue") || onLayer(otherNode, "Line");
   if (!harmless) {
     host::logInfo("死了！");
-    death(nullptr);
+    death(nullptr, hazardCause(otherNode));
   }
   if (onLayer(otherNode, "WinFlage") && onLayer(own, "Player")) {
     if (gm) gm->win(otherNode, false);
@@ -65,12 +65,21 @@ void CarDieTrigger::onTriggerEnter(host::Component& other) {
   }
 }
 
-void CarDieTrigger::death(const char* reason) {
+const char* CarDieTrigger::hazardCause(const host::Node* other) {
+  if (onLayer(other, "Player") || onLayer(other, "BlackCar") || onLayer(other, "BlueCar")) return "car";
+  // A saw is the hazard with a blade (the Saw prefab); anything else that kills is spikes to the player.
+  for (const host::Node* n = other; n; n = n->parent())
+    if (n->find("Blade")) return "saw";
+  return "spikes";
+}
+
+void CarDieTrigger::death(const char* reason, const char* cause) {
   host::Node* own = node();
   GamingManager* gm = GamingManager::ins.get();
   if (onLayer(own, "Player")) {
     if (gm && !gm->isend) {
       deathEffect();
+      gm->lossAt(cause, own->position());
       gm->Faill(false, reason);
     }
   } else if (onLayer(own, "BlackCar")) {
@@ -79,7 +88,10 @@ void CarDieTrigger::death(const char* reason) {
   } else if (onLayer(own, "BlueCar")) {
     if (!istriggerfinishi) {
       istriggerfinishi = true;
-      if (gm) gm->Faill(true, reason);
+      if (gm) {
+        gm->lossAt(cause, own->position());
+        gm->Faill(true, reason);
+      }
     }
     deathEffect();
   }
@@ -87,7 +99,7 @@ void CarDieTrigger::death(const char* reason) {
 
 void CarDieTrigger::outOfPlay() {
   if (attemptDecided()) return;
-  if (node()->parent() && node()->parent()->activeInHierarchy()) death("out of play");
+  if (node()->parent() && node()->parent()->activeInHierarchy()) death("out of play", "fell");
 }
 
 void CarDieTrigger::deathEffect() {
@@ -100,7 +112,10 @@ void CarDieTrigger::deathEffect() {
 
 void HostageTrigger::onTriggerEnter(host::Component&) {
   if (attemptDecided()) return;
-  if (GamingManager* gm = GamingManager::ins.get()) gm->Faill(false, "hostage");
+  if (GamingManager* gm = GamingManager::ins.get()) {
+    gm->lossAt("hostage", node()->position());
+    gm->Faill(false, "hostage");
+  }
   die();
 }
 

@@ -36,7 +36,9 @@ class CarDieTrigger : public host::Component {
   void deathEffect();
   /// A hazard's rules by the car's own layer: the player car loses (unless its part is over), the second car loses
   /// once, an obstacle car only disappears.
-  void death(const char* reason);
+  void death(const char* reason, const char* cause);
+  /// The cause a hazard touching `other` gives ("car", "saw" or "spikes"; see GamingManager::lossAt).
+  static const char* hazardCause(const host::Node* other);
 };
 
 /// On a hostage's trigger: anything touching it loses the level.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "game/ads/AdMgr.h"
 #include "game/audio/MusicName.h"
@@ -264,6 +265,10 @@ host::Vec2 GamingManager::lossMark(bool isblue) const {
   } else if (TyreMove* car = _Carcontro.get(); car && car->myrg) {
     at = car->myrg->node()->position();
   }
+  return inView(at);
+}
+
+host::Vec2 GamingManager::inView(host::Vec3 at) {
   // A car lost off screen is marked at the edge it left by.
   return {std::clamp(at.x, -5.0f, 5.0f), std::clamp(at.y, -7.2f, 11.0f)};
 }
@@ -360,8 +365,12 @@ void GamingManager::openResult(bool won) {
   if (resultObserver) resultObserver(won);
   // An observer that moved on to another level (autoplay) has left this attempt: no result page over the next one.
   if (m_attemptSerial != attempt) return;
-  if (MainGuiMgr* gui = MainGuiMgr::Ins())
-    gui->OpenUI(UIType::PageGameOver, {}, {won, CallBack(cleanUp()), won ? m_lastStars : 0});
+  if (MainGuiMgr* gui = MainGuiMgr::Ins()) {
+    // A pause opened between the outcome and its result page gives way to it (and gives game time back).
+    if (gui->PageIsOpen(UIType::PagePause)) gui->CloseUI(UIType::PagePause);
+    gui->OpenUI(UIType::PageGameOver, {},
+                {won, CallBack(cleanUp()), won ? m_lastStars : 0, won ? std::string() : m_lossCause});
+  }
 }
 
 void GamingManager::win(host::Node* flage, bool isblue) {
@@ -388,10 +397,7 @@ void GamingManager::win(host::Node* flage, bool isblue) {
                 std::to_string(m_lastStars) + " stars");
   if (PlayerData* data = pdm->playerData.get()) {
     pdm->RecordStars(data->curLvId, m_lastStars);
-    if (data->curLvId == data->allLevel)
-      pdm->ToNextLevel();
-    else
-      data->curLvId += 1;
+    pdm->LevelWon(data->curLvId);
     // Saved at once: a crash or a quit before the result page closes must not lose the level just won.
     pdm->Save();
   }
@@ -401,7 +407,26 @@ void GamingManager::win(host::Node* flage, bool isblue) {
   openResultLater(true, 1);
 }
 
+void GamingManager::lossAt(const char* cause, host::Vec3 at) {
+  m_pendingCause = cause ? cause : "";
+  m_pendingPlace = at;
+}
+
+namespace {
+// The cause the result page names for a loss reported without one.
+const char* causeOf(const std::string& reason) {
+  if (reason == "stall") return "stall";
+  if (reason == "time limit") return "time";
+  if (reason == "out of play") return "fell";
+  if (reason == "hostage") return "hostage";
+  return "spikes";
+}
+}  // namespace
+
 void GamingManager::Faill(bool isblue, const char* reason) {
+  // The cause and place told for this report belong to it alone, whether it counts or not.
+  const std::string cause = std::exchange(m_pendingCause, {});
+  const std::optional<host::Vec3> place = std::exchange(m_pendingPlace, std::nullopt);
   // Once the level is won, nothing loses it any more: a second car that stalls against the end wall after both
   // arrivals would otherwise open a second, losing result page.
   if (havetime >= wintime) return;
@@ -415,12 +440,13 @@ void GamingManager::Faill(bool isblue, const char* reason) {
   }
   islose = true;
   m_lossReason = reason ? reason : (isblue ? "second car" : "hazard");
+  m_lossCause = cause.empty() ? causeOf(m_lossReason) : cause;
   decided(false);
   if (m_attempt.releaseStep >= 0) {
     m_hint.level = m_attempt.level;
     m_hint.stroke.clear();
     for (const AttemptRecord::Block& b : m_attempt.blocks) m_hint.stroke.emplace_back(b.x, b.y);
-    m_hint.mark = lossMark(isblue);
+    m_hint.mark = place ? inView(*place) : lossMark(isblue);
   }
   if (TyreMove* car = _Carcontro.get()) car->vertical = 0;
   host::logInfo(std::string("输了！进来") + level::flagText(isblue));

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,12 @@ class GamingManager : public host::Component {
   /// A loss (isblue: the second car; else the player car or a hostage). `reason` goes into the attempt's record
   /// ("stall", "hostage", "out of play", "time limit"; default "hazard", or "second car").
   void Faill(bool isblue, const char* reason = nullptr);
+  /// What the next loss report is about, told just before it by the one who makes it: the cause the result page names
+  /// (an Id of the "lossReason" table: "fell", "spikes", "saw", "hostage", "car", "stall", "time") and where it
+  /// happened (the last attempt's cross goes there). Without it a loss is placed at its car and named by its reason.
+  void lossAt(const char* cause, host::Vec3 at);
+  /// The cause of the last loss (an Id of the "lossReason" table), "" after a win.
+  const std::string& lossCause() const { return m_lossCause; }
 
   host::Weak<DrawLine> _DrawLine;
   host::Weak<host::Node> LeaveCreatePlace;
@@ -139,9 +146,15 @@ class GamingManager : public host::Component {
 
   /// Where the car that lost was, for the next attempt's hint (inside the view).
   host::Vec2 lossMark(bool isblue) const;
+  /// A world point brought inside the view, for the cross.
+  static host::Vec2 inView(host::Vec3 at);
 
   int64_t m_step = -1;
   std::string m_lossReason;
+  std::string m_lossCause;
+  /// The next loss report's cause and place (lossAt), consumed by it.
+  std::string m_pendingCause;
+  std::optional<host::Vec3> m_pendingPlace;
   level::FailureHint m_hint;
   std::vector<host::Weak<host::Node>> m_effects;  // explosions and confetti still showing
   host::Weak<host::Node> m_hintNode;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
+
+#include <nlohmann/json.hpp>
 
 #include "game/ads/AdMgr.h"
 #include "game/flow/GameMgr.h"
@@ -13,6 +16,7 @@
 #include "game/ui/MainGuiMgr.h"
 #include "game/ui/PageButtons.h"
 #include "game/ui/PlayLoop.h"
+#include "host/content/library.h"
 #include "host/core/clock.h"
 #include "host/core/log.h"
 #include "host/io/prefs.h"
@@ -42,9 +46,28 @@ void PageGameOver::PageOpen(const PageParams& params) {
   if (host::Node* fail = m_fail.get()) fail->setActive(!iswin);
   stars = std::clamp(ParamAt<int>(params, 2, 1), 1, 3);
   if (iswin) ShowStars();
+  reason = iswin ? std::string() : ParamAt<std::string>(params, 3);
+  const std::string because = ReasonText(reason);
+  if (host::ui::Text* line = m_reason.get()) {
+    line->setText(because);
+    line->node()->setActive(!because.empty());
+  }
   DialogStyle::PopIn(m_bg.get(), m_mask.get());
   ConstantDataMgr::Instance()->ShowEndAdv([] {});
   iscanshowintersitalAD();
+}
+
+std::string PageGameOver::ReasonText(const std::string& cause) {
+  if (cause.empty()) return "";
+  const std::optional<std::string> text = host::content::resources().text("Json/lossReason");
+  if (!text) return "";
+  const nlohmann::json rows = nlohmann::json::parse(*text, nullptr, false);
+  if (!rows.is_array()) return "";
+  for (const nlohmann::json& row : rows)
+    if (row.is_object() && row.value("Id", "") == cause && row.contains("value") && row["value"].is_string())
+      return row["value"].get<std::string>();
+  host::logWarning("the lossReason table has no text for " + cause);
+  return "";
 }
 
 const char* PageGameOver::StarText(int stars) {

@@ -39,6 +39,12 @@ class PageGameOver : public PageBase {
   host::Weak<host::ui::Text> m_star_text;
   /// Parameter [2]: the stars the win earned (1 to 3; a win opened without it shows one).
   int stars = 0;
+  /// The fail panel's line under its text that names the cause of the loss.
+  host::Weak<host::ui::Text> m_reason;
+  /// Parameter [3]: the cause of a loss, an Id of the "lossReason" table (GamingManager::lossAt); "" for none.
+  std::string reason;
+  /// The "lossReason" table's text for `cause` (the build's own table), "" when it has none.
+  static std::string ReasonText(const std::string& cause);
   /// The panel that pops in, and the dimmed backdrop under it.
   host::Weak<host::Node> m_bg;
   host::Weak<host::Node> m_mask;

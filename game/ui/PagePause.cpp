@@ -9,6 +9,7 @@
 #include "game/ui/PageButtons.h"
 #include "game/ui/PlayLoop.h"
 #include "game/ui/SwitchFaces.h"
+#include "host/core/engine.h"
 
 namespace {
 // The pause page's music face switches the sound effects with the music.
@@ -35,6 +36,27 @@ void PagePause::PageOpen(const PageParams& params) {
   RefershSwitch();
   VibChange(VibrationController::vibrate());
   DialogStyle::PopIn(m_bg.get(), m_mask.get());
+  holdTime();
+}
+
+void PagePause::PageClose() {
+  releaseTime();
+  PageBase::PageClose();
+}
+
+void PagePause::holdTime() {
+  if (m_holding) return;
+  host::Engine* e = host::Engine::current();
+  if (!e) return;
+  m_holding = true;
+  m_heldTimeScale = e->time().timeScale;
+  e->time().timeScale = 0;
+}
+
+void PagePause::releaseTime() {
+  if (!m_holding) return;
+  m_holding = false;
+  if (host::Engine* e = host::Engine::current()) e->time().timeScale = m_heldTimeScale;
 }
 
 void PagePause::AddListenner() {
@@ -47,7 +69,10 @@ void PagePause::RemoveListenner() {
   VibrationController::ShakeMute -= m_onVibration;
 }
 
-void PagePause::onDestroyed() { RemoveListenner(); }
+void PagePause::onDestroyed() {
+  releaseTime();
+  RemoveListenner();
+}
 
 void PagePause::RefershSwitch() {
   const PlayerDataMgr* player = PlayerDataMgr::Instance();
@@ -66,6 +91,8 @@ void PagePause::Continue() {
 
 void PagePause::ToHome() {
   AdMgr::instance().StopRecord(nullptr, nullptr);
+  // The menu scene loads on game time; the page itself closes with every page once the scene is in.
+  releaseTime();
   PlayLoop::GoHome();
 }
 

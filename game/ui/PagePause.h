@@ -32,7 +32,11 @@ class PagePause : public PageBase {
   host::Weak<host::Node> m_mask;
 
   void PageInit() override;
+  /// Also stops level play: game time stands still while the page is open (the time scale is 0, as under a
+  /// video), so the car neither drives nor loses behind it; real-time timers (the stamina refill) go on.
   void PageOpen(const PageParams& params) override;
+  /// Gives the time scale back: play resumes from exactly where it stopped.
+  void PageClose() override;
   void AddListenner() override;
   void RemoveListenner() override;
   void onDestroyed() override;
@@ -43,12 +47,19 @@ class PagePause : public PageBase {
   void VibChange(bool on);
   /// Closes the page.
   void Continue();
-  /// Stops the screen recording, loads the menu scene and then shows only the home page.
+  /// Stops the screen recording, loads the menu scene (game time running again) and then shows only the home page.
   void ToHome();
   /// The restart of the in-game page.
   void Restart();
 
  private:
+  /// Stops game time and remembers the time scale it found (once).
+  void holdTime();
+  /// Gives back the time scale held, if any.
+  void releaseTime();
+
+  bool m_holding = false;
+  float m_heldTimeScale = 1;
   EventCallBack<> m_onSound;
   EventCallBack<bool> m_onVibration;
 };

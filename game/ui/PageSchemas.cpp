@@ -105,6 +105,7 @@ void RegisterPageSchemas() {
       .field("m_share", &PageGameOver::m_share)
       .field("m_stars", &PageGameOver::m_stars)
       .field("m_star_text", &PageGameOver::m_star_text)
+      .field("m_reason", &PageGameOver::m_reason)
       .field("m_bg", &PageGameOver::m_bg)
       .field("m_mask", &PageGameOver::m_mask);
   schemas()

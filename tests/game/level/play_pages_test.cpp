@@ -6,6 +6,8 @@
 #include "game/flow/GameMgr.h"
 #include "game/flow/PlayerDataMgr.h"
 #include "game/flow/timeaxismanager.h"
+#include "game/core/timecounter.h"
+#include "game/level/GuidePath.h"
 #include "game/level/LevelCommon.h"
 #include "game/resources/ConstantDataMgr.h"
 #include "game/ui/MainGuiMgr.h"
@@ -306,17 +308,100 @@ TEST_F(PlayPages, PauseFacesFollowTheSavedSwitchesAndMusicMutesBoth) {
   EXPECT_EQ(pause->m_dismute->node()->activeSelf(), vib);
 }
 
+TEST_F(PlayPages, PausePageStopsPlayAndContinueResumesTheSameAttempt) {
+  auto guide = [this] {
+    std::vector<host::Vec2> out;
+    for (const host::Vec3& p : gm().Tips->getComponent<GuidePath>()->resampled(0.3f)) out.push_back({p.x, p.y});
+    return out;
+  };
+  auto untilDecided = [this] {
+    for (int i = 0; i < 60 * 40 && gm().attempt().outcome.empty(); ++i) frames(1);
+    return gm().attempt();
+  };
+  startLevel(1);
+  drawWorld(guide());
+  const AttemptRecord unpaused = untilDecided();
+  ASSERT_EQ(unpaused.outcome, "won");
+  TearDown();
+
+  startLevel(1);
+  drawing().playRecorded(unpaused);  // the same stroke at the same steps
+  while (gm().attemptStep() < unpaused.releaseStep + 40) frames(1);  // the car is on its way
+  auto* pause = open<PagePause>(UIType::PagePause);
+  ASSERT_TRUE(pause && pause->isOpen);
+  const int64_t step = gm().attemptStep();
+  const host::Vec3 carAt = car().myrg->node()->position();
+  bool realTimeRan = false;
+  timecounter::Make(1, 1, [&realTimeRan] { realTimeRan = true; }, nullptr, true, false)->callonce();
+  for (const double until = engine().time().realtime + 3; engine().time().realtime < until;) frames(1);
+  EXPECT_TRUE(realTimeRan) << "real time goes on under the pause page";
+  EXPECT_EQ(gm().attemptStep(), step) << "the attempt's clock stands still";
+  EXPECT_EQ(car().myrg->node()->position(), carAt) << "the car stands where it was";
+  EXPECT_TRUE(gm().attempt().outcome.empty());
+  EXPECT_TRUE(isOpen(UIType::PagePause)) << "no result page replaced it";
+  pause->Continue();
+  const AttemptRecord resumed = untilDecided();
+  EXPECT_EQ(resumed.blocks, unpaused.blocks);
+  EXPECT_EQ(resumed.releaseStep, unpaused.releaseStep);
+  EXPECT_EQ(resumed.outcome, unpaused.outcome);
+  EXPECT_EQ(resumed.outcomeStep, unpaused.outcomeStep);
+  EXPECT_EQ(engine().time().timeScale, 1.0f);
+}
+
+TEST_F(PlayPages, EveryLossNamesItsCauseUnderThePanelTextAndItsCrossMarksWhereItHappened) {
+  for (const char* cause : {"fell", "spikes", "saw", "hostage", "car", "stall", "time"})
+    EXPECT_FALSE(PageGameOver::ReasonText(cause).empty()) << "the lossReason table has a line for " << cause;
+  struct Case {
+    int level;
+    const char* what;
+    std::vector<host::Vec2> stroke;
+    const char* cause;
+    const char* hazard;  // the level node where the cross must be (nullptr: where the car is)
+  } cases[] = {
+      {11, "a flat bridge on the hostage", {{-2.0f, 0.3f}, {-1.0f, 0.3f}, {0.0f, 0.3f}, {1.0f, 0.3f}, {2.0f, 0.3f}},
+       "hostage", "Hostage"},
+      {1, "a dash before the ledge", {{1.0f, 0.2f}, {1.5f, 0.2f}, {2.0f, 0.2f}}, "stall", nullptr},
+  };
+  for (const Case& c : cases) {
+    startLevel(c.level);
+    drawWorld(c.stroke);
+    for (int i = 0; i < 60 * 40 && gm().attempt().outcome.empty(); ++i) frames(1);
+    ASSERT_EQ(gm().attempt().outcome, "lost") << c.what;
+    EXPECT_EQ(gm().lossCause(), c.cause) << c.what;
+    const host::Vec3 carAt = car().myrg->node()->position();
+    for (int i = 0; i < 60 * 5 && !isOpen(UIType::PageGameOver); ++i) frames(1);
+    settle(UIType::PageGameOver);
+    auto* result = dynamic_cast<PageGameOver*>(gui().GetPageByName(UIType::PageGameOver));
+    ASSERT_TRUE(result && result->isOpen) << c.what;
+    ASSERT_TRUE(result->m_reason) << c.what;
+    EXPECT_TRUE(result->m_reason->node()->activeInHierarchy()) << c.what;
+    EXPECT_EQ(result->m_reason->text(), PageGameOver::ReasonText(c.cause)) << c.what;
+    const host::Vec2 mark = gm().failureHint().mark;
+    const host::Vec3 where = c.hazard ? levelNode(c.hazard)->position() : carAt;
+    EXPECT_LT(glm::distance(mark, host::Vec2(where)), 0.6f) << c.what << ": the cross is at (" << mark.x << ", "
+                                                           << mark.y << ")";
+    TearDown();
+  }
+}
+
 TEST_F(PlayPages, NoStrokeStartsUnderThePausePageOrFromALockedControl) {
   startLevel(1);
   std::vector<host::Vec2> acrossTheGap;
   for (float x = -2.0f; x <= 2.01f; x += 0.3f) acrossTheGap.push_back({x, 0.35f + (std::abs(x) < 1.2f ? -0.2f : 0.0f)});
   open<PageBase>(UIType::PagePause);
-  drawWorld(acrossTheGap, false);
-  EXPECT_EQ(gm().CreateLinePlace->childCount(), 0u) << "under the pause page";
+  // Game time stands still under the pause page: the frames run, no fixed step does.
+  input().pressPointer(screenAt(acrossTheGap[0].x, acrossTheGap[0].y));
+  frames(1);
+  for (const host::Vec2& p : acrossTheGap) {
+    input().movePointer(screenAt(p.x, p.y));
+    frames(1);
+  }
   input().releasePointer();
   frames(1);
   gui().CloseUI(UIType::PagePause);
+  nextFixedStep();
   frames(2);
+  EXPECT_EQ(gm().CreateLinePlace->childCount(), 0u) << "under the pause page";
 
   // A press on the restart button while it takes no clicks, dragged over the level: the press is the UI's.
   PageGame* page = level::inGamePage();
