@@ -61,9 +61,13 @@ void repairStamina(strengthdata& s) {
 /// Progress the levels cannot have: a highest level below 1 or beyond MaxLeave, a current level outside 1 to the
 /// highest reached. Brought within them (and said), so the next win cannot step past the end of the arithmetic.
 /// Before the tables are read (a page opened on its own) MaxLeave is not known yet: the most any table may give.
+/// A current level two or more past the highest reached is a win the highest level missed (an earlier game counted
+/// the wins of a level unlocked by a video only in the current level): it counts, nothing won is taken back.
 void repairProgress(PlayerData& p) {
   const int32_t most = ConstantDataMgr::MaxLeave > 0 ? ConstantDataMgr::MaxLeave : ConstantDataMgr::kMostLevels;
-  const int32_t all = std::clamp(p.allLevel, 1, most);
+  const int32_t reached =
+      static_cast<int64_t>(p.curLvId) > static_cast<int64_t>(p.allLevel) + 1 && p.allLevel >= 1 ? p.curLvId : p.allLevel;
+  const int32_t all = std::clamp(reached, 1, most);
   const int32_t cur = std::clamp(p.curLvId, 1, all);
   if (all == p.allLevel && cur == p.curLvId) return;
   host::logWarning("save file progress out of range was repaired: curLvId " + std::to_string(p.curLvId) + " -> " +
@@ -162,6 +166,16 @@ void PlayerDataMgr::ToNextLevel() {
   if (playerData->allLevel > ConstantDataMgr::MaxLeave) {
     playerData->allLevel = ConstantDataMgr::MaxLeave;
     playerData->curLvId = 1;
+  }
+}
+
+void PlayerDataMgr::LevelWon(int lv) {
+  if (lv >= playerData->allLevel) {
+    playerData->allLevel = lv;
+    playerData->curLvId = lv;
+    ToNextLevel();
+  } else {
+    playerData->curLvId = lv + 1;
   }
 }
 

@@ -41,6 +41,11 @@ class PlayerDataMgr : public DataSingleton<PlayerDataMgr, PlayerData, int32_t> {
   /// After a win of the highest level reached: the next level, or level 1 with every level unlocked after the
   /// last one. Does not save.
   void ToNextLevel();
+  /// Level `lv` was won: the progress moves on to the highest level won + 1 (capped by MaxLeave, as ToNextLevel), or,
+  /// after a replay of an earlier level, only the current level to the one after it. A level beyond the progress
+  /// (unlocked by a video on the level-selection page) counts like the progress level: its win is never lost. Does
+  /// not save.
+  void LevelWon(int lv);
 
   /// The best stars won on level `lv` (0: none yet, or no record).
   int GetStars(int lv) const;

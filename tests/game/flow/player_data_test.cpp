@@ -134,6 +134,11 @@ TEST_F(PlayerDataTest, DamagedSaveFilesHaveASafeOutcome) {
       // Values no play can make are brought within what the game can step from (MaxLeave is 60 here).
       {"progress beyond the levels", R"({"curLvId":-5,"allLevel":2147483647,"strengthdata":{"nowstrength":3}})", false,
        60, 1, 3, "progress out of range was repaired: curLvId -5 -> 1, allLevel 2147483647 -> 60"},
+      // An earlier game counted the wins of a level unlocked by a video only in curLvId: the wins count.
+      {"wins past the progress", R"({"curLvId":4,"allLevel":1,"strengthdata":{"nowstrength":3}})", false, 4, 4, 3,
+       "progress out of range was repaired: curLvId 4 -> 4, allLevel 1 -> 4"},
+      {"a level unlocked by a video, not won", R"({"curLvId":2,"allLevel":1,"strengthdata":{"nowstrength":3}})", false,
+       1, 1, 3, "progress out of range was repaired: curLvId 2 -> 1, allLevel 1 -> 1"},
       {"stamina below any count", R"({"allLevel":2,"strengthdata":{"nowstrength":-2147483648}})", false, 2, 1, 0,
        "stamina values out of range were repaired: nowstrength"},
   };
@@ -184,6 +189,37 @@ TEST_F(PlayerDataTest, ProgressMovesOnAndWrapsAfterTheLastLevel) {
     EXPECT_EQ(mgr().GetCurLv(), c.wantCur) << c.curLvId;
     EXPECT_EQ(mgr().GetTotalLv(), c.wantAll) << c.curLvId;
   }
+}
+
+TEST_F(PlayerDataTest, AWonLevelAlwaysCountsTowardsTheProgress) {
+  struct Case {
+    const char* what;
+    int allLevel, won;
+    int wantCur, wantAll;
+  };
+  const Case cases[] = {
+      {"the progress level", 7, 7, 8, 8},
+      {"an earlier level replayed", 7, 3, 4, 7},
+      {"the level after it, unlocked by a video", 1, 2, 3, 3},
+      {"the last level, unlocked by a video", 59, 60, 1, 60},
+      {"the last level", 60, 60, 1, 60},
+  };
+  mgr().Init();
+  ConstantDataMgr::MaxLeave = 60;
+  for (const Case& c : cases) {
+    mgr().playerData->allLevel = c.allLevel;
+    mgr().playerData->curLvId = c.won;
+    mgr().LevelWon(c.won);
+    EXPECT_EQ(mgr().GetCurLv(), c.wantCur) << c.what;
+    EXPECT_EQ(mgr().GetTotalLv(), c.wantAll) << c.what;
+  }
+  // Two wins in a row from a video unlock: levels 2 and 3 won with the progress at 1.
+  mgr().playerData->allLevel = 1;
+  mgr().playerData->curLvId = 2;
+  mgr().LevelWon(2);
+  mgr().LevelWon(mgr().GetCurLv());
+  EXPECT_EQ(mgr().GetTotalLv(), 4);
+  EXPECT_EQ(mgr().GetCurLv(), 4);
 }
 
 TEST_F(PlayerDataTest, SwitchesAnswerTheStoredValuesAndNotifyListeners) {
