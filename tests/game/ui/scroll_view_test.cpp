@@ -10,8 +10,10 @@
 
 #include "built_pages.h"
 #include "game/ui/PageTestList.h"
+#include "game/ui/PageTools.h"
 #include "game/ui/ScrollView.h"
 #include "host/core/node.h"
+#include "host/ui/controls.h"
 #include "host/ui/rect.h"
 #include "host/ui/scroll_area.h"
 #include "host/ui/text.h"
@@ -73,6 +75,17 @@ class ScrollViewTest : public ::testing::Test, public BuiltPages {
     for (int i = first; i <= last; ++i) EXPECT_TRUE(shown.count(i)) << "row " << i << " is in view but not shown";
   }
 };
+
+TEST_F(ScrollViewTest, TheListTestPageOpensAboveTheToolsDialogItIsOpenedFrom) {
+  open(UIType::PageTools);
+  auto* tools = static_cast<PageTools*>(mgr->GetPageByName(UIType::PageTools));
+  ASSERT_TRUE(tools && tools->m_list_test);
+  tools->m_list_test->onClick.invoke();
+  for (int i = 0; i < 300 && mgr->HasInOpen(UIType::PageTestList); ++i) frames(1);
+  auto* list = mgr->GetPageByName(UIType::PageTestList);
+  ASSERT_TRUE(list && list->isOpen);
+  EXPECT_GT(list->node()->siblingIndex(), tools->node()->siblingIndex()) << "drawn and hit above the dialog";
+}
 
 TEST_F(ScrollViewTest, TestPageDraggedFlungAndJumpedToItsEndNeverHoldsMoreCellsThanItsWindow) {
   open(UIType::PageTestList);
