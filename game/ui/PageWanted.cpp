@@ -26,16 +26,19 @@ void PageWanted::PageOpen(const PageParams& params) {
   okFun = ParamAt<CallBack>(params, 2);
   cancelFun = ParamAt<CallBack>(params, 3);
   DialogStyle::PopIn(m_bg.get(), m_mask.get());
+  ++m_openings;
 }
 
-void PageWanted::Ok() {
-  const CallBack fn = okFun;  // a callback that opens the box again replaces okFun while it runs
-  if (fn) fn();
-  if (MainGuiMgr* mgr = MainGuiMgr::Ins()) mgr->CloseUI(UIType::PageWanted);
-}
+void PageWanted::Ok() { Answer(okFun); }
 
-void PageWanted::Cancel() {
-  const CallBack fn = cancelFun;
-  if (fn) fn();
-  if (MainGuiMgr* mgr = MainGuiMgr::Ins()) mgr->CloseUI(UIType::PageWanted);
+void PageWanted::Cancel() { Answer(cancelFun); }
+
+void PageWanted::Answer(CallBack answer) {
+  // The answer may open the box again at once (a retry that fails again): that box is a new question, which stays
+  // until the player answers it. Only the box that was answered closes.
+  const int opening = m_openings;
+  if (answer) answer();
+  MainGuiMgr* mgr = MainGuiMgr::Ins();
+  if (!mgr || m_openings != opening || mgr->HasInOpen(UIType::PageWanted)) return;
+  mgr->CloseUI(UIType::PageWanted);
 }

@@ -33,8 +33,13 @@ class PageWanted : public PageBase {
 
   void PageInit() override;
   void PageOpen(const PageParams& params) override;
-  /// Runs okFun when given, then closes the box.
+  /// Runs okFun when given, then closes the box (unless okFun opened it again: a new question stays open).
   void Ok();
-  /// Runs cancelFun when given, then closes the box.
+  /// Runs cancelFun when given, then closes the box (the same rule).
   void Cancel();
+
+ private:
+  void Answer(CallBack answer);
+  /// Counts the box's openings: an answer that opened it again is told by it.
+  int m_openings = 0;
 };

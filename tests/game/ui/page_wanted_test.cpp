@@ -2,6 +2,9 @@
 // pack builder, PageWanted placed under it, clicked through the UI event system.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "game/ui/MainGuiMgr.h"
 #include "game/ui/PageSchemas.h"
 #include "game/ui/PageWanted.h"
@@ -70,6 +73,29 @@ TEST_F(MessageBox, ShowsTitleAndMessageAndOkRunsItsCallbackOnceThenCloses) {
   EXPECT_FALSE(mgr->PageIsOpen(UIType::PageWanted));
   click("PageWanted/m_bg/m_ok");  // closed: the click reaches nothing
   EXPECT_EQ(ok, 1);
+}
+
+TEST_F(MessageBox, AnOkThatOpensTheBoxAgainLeavesTheNewBoxOpenUntilItIsAnswered) {
+  // A write that fails twice: the retry behind OK fails again at once and asks again.
+  ASSERT_NE(mgr, nullptr);
+  int tries = 0;
+  std::function<void()> ask = [&] {
+    mgr->OpenUI(UIType::PageWanted, {},
+                {std::string("提示"), std::string("写入失败 " + std::to_string(tries + 1)), CallBack([&] {
+                   if (++tries < 2) ask();
+                 }),
+                 CallBack()});
+  };
+  ask();
+  for (int i = 0; i < 40; ++i) engine.runFrame();
+  click("PageWanted/m_bg/m_ok");
+  EXPECT_EQ(tries, 1);
+  ASSERT_TRUE(mgr->PageIsOpen(UIType::PageWanted)) << "the box the failure opened again stays";
+  EXPECT_EQ(page()->m_tips->text(), "写入失败 2");
+  for (int i = 0; i < 40; ++i) engine.runFrame();
+  click("PageWanted/m_bg/m_ok");
+  EXPECT_EQ(tries, 2);
+  EXPECT_FALSE(mgr->PageIsOpen(UIType::PageWanted)) << "answered, and nothing asked again";
 }
 
 TEST_F(MessageBox, TemplateBindsCancelAndMissingCallbacksStillClose) {
