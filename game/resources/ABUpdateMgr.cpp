@@ -31,10 +31,12 @@ std::string megabytes(double mb) {
   return buf;
 }
 
-host::io::HttpRef get(const std::string& url, host::Component* owner, double timeout, uint64_t maxBytes) {
+host::io::HttpRef get(const std::string& url, host::Component* owner, double stall, uint64_t maxBytes) {
   host::io::HttpRequest request;
   request.url = url;
-  request.timeoutSeconds = timeout;
+  // Only a transfer that stalls fails: a slow network still brings the music pack in, however long it takes.
+  request.timeoutSeconds = 0;
+  request.stallSeconds = stall;
   request.maxBodyBytes = maxBytes;
   return host::io::http().send(std::move(request), owner);
 }
@@ -217,7 +219,7 @@ void ABUpdateMgr::ShowWindow(Ask kind, const std::string& titile, const std::str
 
 host::Routine ABUpdateMgr::VersionStep(Action action) {
   ShowTips("正在拉取版本号...", "", "", 0);
-  host::io::HttpRef request = get(webPath + versionName, host(), timeoutSeconds, kMaxVersionBytes);
+  host::io::HttpRef request = get(webPath + versionName, host(), stallSeconds, kMaxVersionBytes);
   co_await request;
   const host::io::HttpResult& result = request->result();
   if (result.outcome == host::io::HttpOutcome::Cancelled) co_return;
@@ -245,7 +247,7 @@ host::Routine ABUpdateMgr::VersionStep(Action action) {
 
 host::Routine ABUpdateMgr::CatalogueStep(Action action) {
   needDownloadABNames.clear();
-  host::io::HttpRef request = get(webPath + updateDataName, host(), timeoutSeconds, kMaxCatalogueBytes);
+  host::io::HttpRef request = get(webPath + updateDataName, host(), stallSeconds, kMaxCatalogueBytes);
   co_await request;
   const host::io::HttpResult& result = request->result();
   if (result.outcome == host::io::HttpOutcome::Cancelled) co_return;
@@ -331,7 +333,7 @@ host::Routine ABUpdateMgr::Download(Action action) {
   const ABConfig entry = needDownloadABNames.front();
   needDownloadABNames.erase(needDownloadABNames.begin());
 
-  host::io::HttpRef packRequest = get(webPath + entry.path, host(), timeoutSeconds, PackByteLimit(entry));
+  host::io::HttpRef packRequest = get(webPath + entry.path, host(), stallSeconds, PackByteLimit(entry));
   co_await packRequest;
   const host::io::HttpResult& pack = packRequest->result();
   if (pack.outcome == host::io::HttpOutcome::Cancelled) co_return;
@@ -347,7 +349,7 @@ host::Routine ABUpdateMgr::Download(Action action) {
     DownloadFailed(entry, action);
     co_return;
   }
-  host::io::HttpRef manifestRequest = get(webPath + entry.path + ".manifest", host(), timeoutSeconds, kMaxManifestBytes);
+  host::io::HttpRef manifestRequest = get(webPath + entry.path + ".manifest", host(), stallSeconds, kMaxManifestBytes);
   co_await manifestRequest;
   const host::io::HttpResult& manifest = manifestRequest->result();
   if (manifest.outcome == host::io::HttpOutcome::Cancelled) co_return;

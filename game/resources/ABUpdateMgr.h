@@ -81,8 +81,9 @@ class ABUpdateMgr : public Singleton<ABUpdateMgr> {
   int32_t downCount = 0;
   float curDownSize = 0;
   float downSize = 0;
-  /// Seconds one transfer may take before it counts as failed (a stalled connection asks to retry).
-  double timeoutSeconds = 30;
+  /// Seconds without a byte after which a transfer counts as failed (a stalled connection asks to retry). A transfer
+  /// is never failed for being long.
+  double stallSeconds = 30;
   /// The most bytes kept of an answer (more is a failed transfer, the retry path): the version text, a pack's
   /// ".manifest", the catalogue (a few hundred thousand entries fit).
   static constexpr uint64_t kMaxVersionBytes = 4096;

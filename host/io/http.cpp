@@ -159,7 +159,8 @@ void HttpClient::start(const HttpRef& t) {
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(r.timeoutSeconds * 1000.0)));
   } else if (r.timeoutSeconds == 0) {
     // The client's time-out: nothing received for that long, while connecting or after.
-    const double silence = r.method == "GET" ? m_timeouts.getSeconds : m_timeouts.postSeconds;
+    const double silence =
+        r.stallSeconds > 0 ? r.stallSeconds : (r.method == "GET" ? m_timeouts.getSeconds : m_timeouts.postSeconds);
     if (silence > 0) {
       curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, static_cast<long>(silence * 1000.0)));
       curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);

@@ -81,6 +81,9 @@ struct HttpRequest {
   /// Seconds for the whole transfer before it ends with a network error. 0: the client's time-out for the method
   /// (HttpTimeouts: ends once nothing has arrived for that long). Below 0: waits as long as it takes.
   double timeoutSeconds = 0;
+  /// With timeoutSeconds 0: seconds without a byte after which the transfer ends with a network error, in place of
+  /// the client's time-out for the method (0: the client's). A long transfer that keeps receiving never ends by it.
+  double stallSeconds = 0;
   /// The most body bytes the answer may have (at least 1): past it the transfer ends with a network error.
   uint64_t maxBodyBytes = kDefaultMaxBodyBytes;
   /// Whether a redirect is followed; when not, the 3xx answer itself is the result.

@@ -85,6 +85,17 @@ class HotUpdate : public ::testing::Test {
         res.status = file ? 200 : 404;
       }
       if (rel.ends_with(".ab")) server.stall(0.01);  // packs take a moment, so downloads overlap
+      if (res.status == 200 && slow.count(rel)) {
+        // A slow network: 2,000 bytes every 0.1 s (20 KB/s).
+        auto body = std::make_shared<std::string>(std::move(res.body));
+        res.body.clear();
+        res.set_content_provider(body->size(), "application/octet-stream",
+                                 [this, body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                   sink.write(body->data() + offset, std::min<size_t>(length, 2000));
+                                   server.stall(0.1);
+                                   return !server.stopping;
+                                 });
+      }
       --inFlight;
       return httplib::Server::HandlerResponse::Handled;
     });
@@ -179,6 +190,7 @@ class HotUpdate : public ::testing::Test {
   std::mutex mutex;
   std::string root;
   std::map<std::string, std::pair<int, std::string>> faults;
+  std::set<std::string> slow;  // answered at 20 KB/s
   std::vector<std::string> requests;
   std::atomic<int> inFlight{0};
   std::atomic<int> maxInFlight{0};
@@ -212,6 +224,37 @@ TEST_F(HotUpdate, FirstInstallAsksTheSizeDownloadsTenAtOnceAndASecondRunAsksNoth
   const std::vector<std::string> all = requested();
   EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()),
             (std::vector<std::string>{"version.txt", "UpdateData.json"}));
+}
+
+TEST_F(HotUpdate, ASlowNetworkBringsALongTransferInAndOnlyAStalledOneFails) {
+  // A pack that takes about 2 s at 20 KB/s, with transfers failing after 1 s without a byte: the old rule (1 s for
+  // the whole transfer) could never finish it.
+  TempDir big;
+  auto files = content();
+  std::string text(40000, 'x');
+  for (size_t i = 0; i < text.size(); i += 7) text[i] = static_cast<char>('a' + (i / 7) % 26);
+  files["UI/Big.template.json"] = R"({"name": ")" + text + "\"}";
+  std::string out;
+  ASSERT_EQ(buildContent(big, files, &out), 0) << out;
+  serve(packFolder(big));
+  auto catalogue = ABUpdateMgr::ParseCatalogue(readText(packFolder(big) + "/UpdateData.json"), "", nullptr);
+  ASSERT_TRUE(catalogue);
+  const ABConfig* largest = &catalogue->front();
+  for (const ABConfig& c : *catalogue)
+    if (c.size > largest->size) largest = &c;
+  ASSERT_GE(largest->size, 30000.0 / (1024 * 1024)) << largest->path;
+  {
+    std::lock_guard lock(mutex);
+    slow.insert(largest->path);
+  }
+  ABUpdateMgr::Instance()->stallSeconds = 1;
+  start();
+  ASSERT_TRUE(asked(1));
+  questions[0].ok();
+  ASSERT_TRUE(runUntil([&] { return done || questions.size() > 1; }, 200000));
+  EXPECT_EQ(questions.size(), 1u) << "no retry box: the slow pack arrived";
+  EXPECT_TRUE(done);
+  expectCompleteInstall(packFolder(big));
 }
 
 TEST_F(HotUpdate, BadPackAnswersAreNeverRecordedAndOneBoxRetriesEveryFailedPack) {
