@@ -2,8 +2,6 @@
 
 #include <filesystem>
 
-#include <nlohmann/json.hpp>
-
 #include "host/content/library.h"
 #include "host/core/json.h"
 #include "host/core/log.h"

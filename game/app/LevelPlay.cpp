@@ -6,7 +6,6 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <nlohmann/json.hpp>
 
 #include "game/flow/GameEnter.h"
 #include "game/flow/GameMgr.h"
@@ -22,6 +21,7 @@
 #include "game/ui/PlayLoop.h"
 #include "host/content/library.h"
 #include "host/core/engine.h"
+#include "host/core/json.h"
 #include "host/core/log.h"
 #include "host/input/frontend.h"
 #include "host/input/input.h"

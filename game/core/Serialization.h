@@ -11,10 +11,9 @@
 #include <tuple>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "game/core/SerializationHelper.h"
 #include "game/core/StoredFields.h"
+#include "host/core/json.h"
 
 /// A map that iterates in insertion order, so a stored map reads back in the order of its text.
 template <class K, class V>

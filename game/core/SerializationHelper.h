@@ -21,8 +21,6 @@
 #include <type_traits>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "game/core/StoredFields.h"
 #include "host/core/json.h"
 

@@ -1,7 +1,6 @@
 #include "game/platform/PlatHelper.h"
 
 #include <filesystem>
-#include <nlohmann/json.hpp>
 
 #include "game/resources/GameConfig.h"
 #include "host/content/library.h"

@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include <nlohmann/json.hpp>
-
 #include "game/core/TextFill.h"
 #include "game/resources/ABMgr.h"
 #include "game/resources/DataConfigBase.h"

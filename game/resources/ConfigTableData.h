@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "host/core/json.h"
 
 class ConfigTableData {
  public:

@@ -29,9 +29,8 @@
 #include <system_error>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "game/core/Tools.h"
+#include "host/core/json.h"
 #include "host/core/log.h"
 
 /// The fields a row offers to the table reader, by name and kind.

@@ -13,9 +13,8 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "game/resources/DataConfigBase.h"
+#include "host/core/json.h"
 #include "host/core/log.h"
 
 template <class T, class U, class K>

@@ -4,8 +4,6 @@
 #include <filesystem>
 #include <mutex>
 
-#include <nlohmann/json.hpp>
-
 #include "host/content/library.h"
 #include "host/core/json.h"
 #include "host/core/log.h"

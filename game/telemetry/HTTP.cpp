@@ -1,7 +1,5 @@
 #include "game/telemetry/HTTP.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cctype>
 #include <optional>

@@ -1,8 +1,6 @@
 #include "host/content/manifest.h"
 #include "host/core/json.h"
 
-#include <nlohmann/json.hpp>
-
 namespace host::content {
 
 std::shared_ptr<Manifest> Manifest::fromPayload(std::string_view payload, std::string& error) {

@@ -4,8 +4,7 @@
 #include <limits>
 #include <mutex>
 
-#include <nlohmann/json.hpp>
-
+#include "host/core/json.h"
 #include "host/core/log.h"
 
 namespace host::content {

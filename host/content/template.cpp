@@ -6,8 +6,6 @@
 #include <mutex>
 #include <set>
 
-#include <nlohmann/json.hpp>
-
 #include "host/content/naming.h"
 #include "host/content/schema.h"
 #include "host/core/engine.h"

@@ -2,11 +2,19 @@
 // The one JSON reader for outside data (saves, preferences, tables, templates, packs, scripts, settings). It is the
 // library's own parser with a bound on nesting: a document nested deeper than kMaxJsonDepth arrays and objects is
 // refused as a whole before the reader (or anything that walks or copies the document) runs out of stack.
+//
+// This is also the header for the library's document types: include it rather than <nlohmann/json.hpp>. The two
+// document types are compiled once, in json_instances.cpp, instead of in every file that uses them (their code was
+// a large part of the build of every file that read or wrote a document).
 
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+// Made in json_instances.cpp (host_core): a program that uses the document types links host_core.
+extern template class nlohmann::basic_json<>;
+extern template class nlohmann::basic_json<nlohmann::ordered_map>;
 
 namespace host::json {
 

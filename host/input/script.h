@@ -19,9 +19,10 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "host/core/json.h"
 
 namespace host::input {
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <nlohmann/json.hpp>
 
 #include "host/core/clock.h"
 #include "host/core/log.h"

@@ -2,7 +2,6 @@
 #include "host/core/json.h"
 
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 #include "host/core/log.h"
 #include "host/io/files.h"

@@ -11,7 +11,6 @@
 #include <signal.h>
 #include <unistd.h>
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -24,6 +23,7 @@
 #include <thread>
 
 #include "host/core/command_line.h"
+#include "host/core/json.h"
 #include "tools/common/dev_server.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include <openssl/rand.h>
 #include <signal.h>
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -23,6 +22,7 @@
 #include <thread>
 
 #include "host/core/command_line.h"
+#include "host/core/json.h"
 #include "tools/common/dev_server.h"
 
 namespace {

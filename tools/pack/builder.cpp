@@ -10,8 +10,6 @@
 #include <set>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
 #include "host/content/manifest.h"
 #include "host/content/naming.h"
 #include "host/content/pack.h"

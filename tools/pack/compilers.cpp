@@ -2,9 +2,8 @@
 // pack records and a function from the file's bytes to the payload (most kinds store the file as it is).
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
-
 #include "host/content/template.h"
+#include "host/core/json.h"
 #include "tools/pack/builder.h"
 
 namespace inkway::pack {
