@@ -161,7 +161,7 @@ StrokeRun strokeRun(int blocks, bool release, bool press = true, int totalFrames
       times[i + 1] = threadSeconds() - t0;
       ++frames;
     }
-    DrawLine& drawing = *GamingManager::ins->_DrawLine.get();
+    DrawLine& drawing = *GamingManager::ins.get()->_DrawLine.get();
     host::Node* line = drawing.LineList.empty() ? nullptr : drawing.LineList.back().get();
     run.castsLaying = double(bench::dynamicCasts() - castsBefore) / double(screen.size());
     run.laid = line ? (line->childCount() + 1) / 2 : 0;

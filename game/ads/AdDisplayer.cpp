@@ -132,23 +132,23 @@ void AdDisplayer::ShowOpeningAd() {
 void AdDisplayer::OnCompleteRewardedAdToRecoverLostGame(AdNetwork, AdPlacement) {
   removeAll(AdPackage::RewardedAdCompleted, Handler::Bind(this, &AdDisplayer::OnCompleteRewardedAdToRecoverLostGame));
   removeAll(AdPackage::RewardedAdSkipped, Handler::Bind(this, &AdDisplayer::OnSkipRewardedAd));
-  completeRewardedAdToRecoverLostGame.FireOnce();
+  completeRewardedAdToRecoverLostGame->FireOnce();
 }
 
 void AdDisplayer::OnCompleteRewardedAdToEarnReward(AdNetwork, AdPlacement) {
   removeAll(AdPackage::RewardedAdCompleted, Handler::Bind(this, &AdDisplayer::OnCompleteRewardedAdToEarnReward));
   removeAll(AdPackage::RewardedAdSkipped, Handler::Bind(this, &AdDisplayer::OnSkipRewardedAd));
-  completeRewardedAdToEarnReward.FireOnce();
+  completeRewardedAdToEarnReward->FireOnce();
 }
 
 void AdDisplayer::OnSkipRewardedAd(AdNetwork, AdPlacement) {
   UnsubscribeRewarded();
-  skipRewardedAd.FireOnce();
+  skipRewardedAd->FireOnce();
 }
 
-void AdDisplayer::OnFullScreenAdComplete(AdNetwork, AdPlacement) { actOnFullScreenAdCompltet.FireOnce(); }
+void AdDisplayer::OnFullScreenAdComplete(AdNetwork, AdPlacement) { actOnFullScreenAdCompltet->FireOnce(); }
 
-void AdDisplayer::OnOpeningAdComplete(AdNetwork, AdPlacement) { actOnOpeningAdComplete.FireOnce(); }
+void AdDisplayer::OnOpeningAdComplete(AdNetwork, AdPlacement) { actOnOpeningAdComplete->FireOnce(); }
 
 void AdDisplayer::ResetForTests() {
   Instance = nullptr;
@@ -156,7 +156,7 @@ void AdDisplayer::ResetForTests() {
   showInterstitialAd = true;
   gamesPerInterstitial = 3;
   gameCount = 0;
-  for (AdCallback* c : {&completeRewardedAdToRecoverLostGame, &completeRewardedAdToEarnReward, &skipRewardedAd,
-                        &actOnFullScreenAdCompltet, &actOnOpeningAdComplete})
+  for (AdCallback* c : {&*completeRewardedAdToRecoverLostGame, &*completeRewardedAdToEarnReward, &*skipRewardedAd,
+                        &*actOnFullScreenAdCompltet, &*actOnOpeningAdComplete})
     c->Clear();
 }

@@ -22,6 +22,7 @@
 #include "host/core/component.h"
 #include "host/core/object.h"
 #include "host/core/routine.h"
+#include "host/core/context.h"
 
 /// A one-shot callback: absent, or present with its handlers (a present callback may have none).
 class AdCallback {
@@ -45,16 +46,16 @@ class AdCallback {
 /// The replacing way into an AdCallback.
 class AdCallbackSetter {
  public:
-  explicit AdCallbackSetter(AdCallback& c) : m_c(&c) {}
+  explicit AdCallbackSetter(host::PerEngine<AdCallback>& c) : m_c(&c) {}
   /// `h` becomes the only handler.
-  void operator+=(AdCallback::Handler h) const { m_c->Replace(std::vector<AdCallback::Handler>{std::move(h)}); }
+  void operator+=(AdCallback::Handler h) const { (*m_c)->Replace(std::vector<AdCallback::Handler>{std::move(h)}); }
   /// A handler that does nothing takes the place of every handler.
   void operator-=(const AdCallback::Handler&) const {
-    m_c->Replace(std::vector<AdCallback::Handler>{AdCallback::Handler([] {})});
+    (*m_c)->Replace(std::vector<AdCallback::Handler>{AdCallback::Handler([] {})});
   }
 
  private:
-  AdCallback* m_c;
+  host::PerEngine<AdCallback>* m_c;  // the run's callback, found when used
 };
 
 class AdDisplayer : public host::Component {
@@ -65,19 +66,19 @@ class AdDisplayer : public host::Component {
   float showInterstitialDelay = 2.0f;
 
   // ---- class-level state ----
-  static inline host::Weak<AdDisplayer> Instance;
+  static inline host::PerEngine<host::Weak<AdDisplayer>> Instance;
   /// The master switch: false blocks every show and readiness check.
-  static inline bool AdState = true;
-  static inline bool showInterstitialAd = true;
-  static inline int32_t gamesPerInterstitial = 3;
+  static inline host::PerEngine<bool> AdState = true;
+  static inline host::PerEngine<bool> showInterstitialAd = true;
+  static inline host::PerEngine<int32_t> gamesPerInterstitial = 3;
   /// Game overs counted since the last interstitial.
-  static inline int32_t gameCount = 0;
+  static inline host::PerEngine<int32_t> gameCount = 0;
 
-  static inline AdCallback completeRewardedAdToRecoverLostGame;
-  static inline AdCallback completeRewardedAdToEarnReward;
-  static inline AdCallback skipRewardedAd;
-  static inline AdCallback actOnFullScreenAdCompltet;
-  static inline AdCallback actOnOpeningAdComplete;
+  static inline host::PerEngine<AdCallback> completeRewardedAdToRecoverLostGame;
+  static inline host::PerEngine<AdCallback> completeRewardedAdToEarnReward;
+  static inline host::PerEngine<AdCallback> skipRewardedAd;
+  static inline host::PerEngine<AdCallback> actOnFullScreenAdCompltet;
+  static inline host::PerEngine<AdCallback> actOnOpeningAdComplete;
   static inline const AdCallbackSetter CompleteRewardedAdToRecoverLostGame{completeRewardedAdToRecoverLostGame};
   static inline const AdCallbackSetter CompleteRewardedAdToEarnReward{completeRewardedAdToEarnReward};
   static inline const AdCallbackSetter SkipRewardedAd{skipRewardedAd};

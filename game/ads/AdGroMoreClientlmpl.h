@@ -8,6 +8,7 @@
 
 #include "game/ads/AdClient.h"
 #include "game/ads/AdSettings.h"
+#include "host/core/context.h"
 
 class AdGroMoreClientlmpl : public AdClient {
  public:
@@ -16,10 +17,10 @@ class AdGroMoreClientlmpl : public AdClient {
   /// The client's settings; nothing in the game sets them.
   AdGroMoreSetting mAdSettings;
 
-  static inline bool interstitialAdLoadSuccess = false;
-  static inline bool rewardVideoAdLoadSuccess = false;
-  static inline bool fullVideoAdLoadSuccess = false;
-  static inline bool splashAdLoadSuccess = false;
+  static inline host::PerEngine<bool> interstitialAdLoadSuccess = false;
+  static inline host::PerEngine<bool> rewardVideoAdLoadSuccess = false;
+  static inline host::PerEngine<bool> fullVideoAdLoadSuccess = false;
+  static inline host::PerEngine<bool> splashAdLoadSuccess = false;
 
   /// The single client, made on first use.
   static AdGroMoreClientlmpl* CreateClient();
@@ -64,6 +65,6 @@ class AdGroMoreClientlmpl : public AdClient {
   const std::function<void()>& InterstitialLoadFailed() const { return mInterstitialFailed; }
 
  private:
-  static inline std::unique_ptr<AdGroMoreClientlmpl> sInstance;
+  static inline host::PerEngine<std::unique_ptr<AdGroMoreClientlmpl>> sInstance;
   std::function<void()> mInterstitialLoaded, mInterstitialFailed;
 };

@@ -56,9 +56,9 @@ void call(const AdAction& f) {
 AdMgr& AdMgr::instance() {
   if (!_adMgr) {
     _adMgr = std::make_unique<AdMgr>();
-    _adMgr->Init();
+    _adMgr.get()->Init();
   }
-  return *_adMgr;
+  return **_adMgr;
 }
 
 void AdMgr::Init() {

@@ -23,6 +23,7 @@
 #include "game/ads/ADSate.h"
 #include "game/ads/AdBase.h"
 #include "game/ads/AdInterface.h"
+#include "host/core/context.h"
 
 class AdMgr : public AdInterface, public AdRecordInterface, public AdReportInterface {
  public:
@@ -67,11 +68,11 @@ class AdMgr : public AdInterface, public AdRecordInterface, public AdReportInter
   /// The toast shown when a rewarded video cannot be had.
   static constexpr const char* kRewardFailTips = "广告获取失败";
   /// Shows a short toast; wired by the game (game/app) to the tip view. Unwired, failures show nothing.
-  static inline std::function<void(const std::string& text)> showToast;
+  static inline host::PerEngine<std::function<void(const std::string& text)>> showToast;
 
  private:
   /// Forwarding to the provider only makes sense with one attached.
   bool forwarding() const { return aDSate == ADSate::Enable && adInterface != nullptr; }
 
-  static inline std::unique_ptr<AdMgr> _adMgr;
+  static inline host::PerEngine<std::unique_ptr<AdMgr>> _adMgr;
 };

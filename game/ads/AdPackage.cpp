@@ -4,6 +4,7 @@
 #include "game/ads/AdSettings.h"
 #include "game/ads/HouseAdsClient.h"
 #include "host/core/log.h"
+#include "host/core/context.h"
 
 namespace {
 
@@ -13,8 +14,8 @@ struct Forwarders {
 };
 
 std::vector<Forwarders>& forwarders() {
-  static std::vector<Forwarders> list;
-  return list;
+  static host::PerEngine<std::vector<Forwarders>> list;
+  return *list;
 }
 
 bool autoLoad() { return Main_Settings::Advertising().autoLoadDefaultAds; }
@@ -25,19 +26,19 @@ void AdPackage::Forward(AdClient* client) {
   Forwarders f;
   f.client = client;
   f.interstitial = client->InterstitialAdCompleted += [](AdNetwork n, AdPlacement p) {
-    InterstitialAdCompleted.Raise(n, p);
+    InterstitialAdCompleted->Raise(n, p);
     if (autoLoad()) LoadInterstitialAd(true);
   };
   f.rewarded = client->RewardedAdCompleted += [](AdNetwork n, AdPlacement p) {
-    RewardedAdCompleted.Raise(n, p);
+    RewardedAdCompleted->Raise(n, p);
     if (autoLoad()) LoadRewardedAd(true);
   };
   f.skipped = client->RewardedAdSkipped += [](AdNetwork n, AdPlacement p) {
-    RewardedAdSkipped.Raise(n, p);
+    RewardedAdSkipped->Raise(n, p);
     if (autoLoad()) LoadRewardedAd(true);
   };
-  f.fullScreen = client->FullScreenAdCompleted += [](AdNetwork n, AdPlacement p) { FullScreenAdCompleted.Raise(n, p); };
-  f.opening = client->OpeningAdCompleted += [](AdNetwork n, AdPlacement p) { OpeningAdCompleted.Raise(n, p); };
+  f.fullScreen = client->FullScreenAdCompleted += [](AdNetwork n, AdPlacement p) { FullScreenAdCompleted->Raise(n, p); };
+  f.opening = client->OpeningAdCompleted += [](AdNetwork n, AdPlacement p) { OpeningAdCompleted->Raise(n, p); };
   forwarders().push_back(std::move(f));
 }
 
@@ -77,7 +78,7 @@ void AdPackage::RegisterClient(AdClient* client) {
 }
 
 AdClient* AdPackage::ClientOf(AdNetwork network) {
-  if (auto it = sClients.find(network); it != sClients.end()) return it->second;
+  if (auto it = sClients->find(network); it != sClients->end()) return it->second;
   switch (network) {
     case AdNetwork::GroMore:
       return AdGroMoreClientlmpl::CreateClient();
@@ -180,12 +181,12 @@ void AdPackage::ResetForTests() {
     f.client->OpeningAdCompleted -= f.opening;
   }
   forwarders().clear();
-  sClients.clear();
-  InterstitialAdCompleted.clear();
-  RewardedAdCompleted.clear();
-  RewardedAdSkipped.clear();
-  FullScreenAdCompleted.clear();
-  OpeningAdCompleted.clear();
+  sClients->clear();
+  InterstitialAdCompleted->clear();
+  RewardedAdCompleted->clear();
+  RewardedAdSkipped->clear();
+  FullScreenAdCompleted->clear();
+  OpeningAdCompleted->clear();
   sInitialized = false;
   sAdsRemoved = false;
   sMissingLogged = false;

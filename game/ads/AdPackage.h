@@ -14,14 +14,15 @@
 
 #include "game/ads/AdClient.h"
 #include "game/ads/AdTypes.h"
+#include "host/core/context.h"
 
 class AdPackage {
  public:
-  static inline AdEvent InterstitialAdCompleted;
-  static inline AdEvent RewardedAdCompleted;
-  static inline AdEvent RewardedAdSkipped;
-  static inline AdEvent FullScreenAdCompleted;
-  static inline AdEvent OpeningAdCompleted;
+  static inline host::PerEngine<AdEvent> InterstitialAdCompleted;
+  static inline host::PerEngine<AdEvent> RewardedAdCompleted;
+  static inline host::PerEngine<AdEvent> RewardedAdSkipped;
+  static inline host::PerEngine<AdEvent> FullScreenAdCompleted;
+  static inline host::PerEngine<AdEvent> OpeningAdCompleted;
 
   /// Reads the settings, initialises the clients and, with autoLoadDefaultAds, loads the default interstitial
   /// and rewarded video. Runs once; every other call does it first when it has not run.
@@ -67,8 +68,8 @@ class AdPackage {
   static AdClient* Active();
   static void Forward(AdClient* client);
 
-  static inline std::map<AdNetwork, AdClient*> sClients;
-  static inline bool sInitialized = false;
-  static inline bool sAdsRemoved = false;
-  static inline bool sMissingLogged = false;
+  static inline host::PerEngine<std::map<AdNetwork, AdClient*>> sClients;
+  static inline host::PerEngine<bool> sInitialized = false;
+  static inline host::PerEngine<bool> sAdsRemoved = false;
+  static inline host::PerEngine<bool> sMissingLogged = false;
 };

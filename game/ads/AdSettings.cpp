@@ -141,5 +141,5 @@ Main_Settings& Main_Settings::Instance() {
                      "): ads run with empty settings");
     if (!sInstance) sInstance = std::make_unique<Main_Settings>();
   }
-  return *sInstance;
+  return **sInstance;
 }

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "game/ads/AdTypes.h"
+#include "host/core/context.h"
 
 /// The mediation client's settings record.
 class AdGroMoreSetting {
@@ -74,8 +75,8 @@ class Main_Settings {
   /// Parses a settings text; nullptr (and `error`) when it is not a settings object.
   static std::unique_ptr<Main_Settings> Parse(const std::string& text, std::string& error);
   /// Forgets the cached settings, so the next Instance() reads the asset again (tests, a tools page).
-  static void Reload() { sInstance.reset(); }
+  static void Reload() { sInstance->reset(); }
 
  private:
-  static inline std::unique_ptr<Main_Settings> sInstance;
+  static inline host::PerEngine<std::unique_ptr<Main_Settings>> sInstance;
 };

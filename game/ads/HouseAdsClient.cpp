@@ -14,8 +14,8 @@ HouseAdsClient* HouseAdsClient::Instance() {
 
 void HouseAdsClient::ResetForTests() {
   if (sInstance)
-    if (HouseAdsView* v = sInstance->m_view.get()) v->node()->destroy();
-  sInstance.reset();
+    if (HouseAdsView* v = sInstance.get()->m_view.get()) v->node()->destroy();
+  sInstance->reset();
 }
 
 HouseAdsView* HouseAdsClient::View() {

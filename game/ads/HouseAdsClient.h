@@ -7,6 +7,7 @@
 
 #include "game/ads/AdClient.h"
 #include "game/ads/HouseAdsView.h"
+#include "host/core/context.h"
 
 class HouseAdsClient : public AdClient {
  public:
@@ -46,5 +47,5 @@ class HouseAdsClient : public AdClient {
   bool showing();
   bool m_interstitialLoaded = false, m_rewardedLoaded = false, m_fullScreenLoaded = false, m_openingLoaded = false;
   host::Weak<HouseAdsView> m_view;
-  static inline std::unique_ptr<HouseAdsClient> sInstance;
+  static inline host::PerEngine<std::unique_ptr<HouseAdsClient>> sInstance;
 };

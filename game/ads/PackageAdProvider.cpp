@@ -62,7 +62,7 @@ void PackageAdProvider::ShowRewardAd(AdFlagAction succ, AdErrorAction fail, Vide
       [succ] {
         if (succ) succ(true);
       },
-      &AdPackage::RewardedAdSkipped,
+      &*AdPackage::RewardedAdSkipped,
       [succ] {
         if (succ) succ(false);
       });

@@ -38,22 +38,20 @@
 std::unique_ptr<Application> Application::create(const ApplicationOptions& options) {
   std::unique_ptr<Application> app(new Application());
   app->m_options = options;
+  // 0. The run's state, fresh: everything below and the engine keep theirs in it, not in the process.
+  app->m_context = std::make_shared<host::Context>();
+  host::ContextScope scope(*app->m_context);
 
-  // 1. Where the run writes and reads: the log file, the object-storage endpoint, the log server and the data
-  //    directory, before anything logs to the file, fetches, reports or reads the save and the preferences.
+  // 1. Where the run writes and reads: the log file, the run's options (the object-storage endpoint, the log server,
+  //    the platform shown, the legal documents' host) and the data directory, before anything logs to the file,
+  //    fetches, reports or reads the save and the preferences.
   if (!options.logFile.empty()) host::setLogFile(options.logFile);
-  if (!options.cdn.empty()) GameConfig::SetEndpoint(options.cdn);
-  HTTP::Reset();
-  HTTP::serverOverride = options.logServer;
-  GameConfig::platOverride = options.plat.empty() ? std::nullopt : ParsePlat(options.plat);
+  RunOptions::current() = options;
   host::io::setDataDir(options.dataDir);
   if (std::string why; !host::io::dataDirUsable(&why)) {
     host::logError(why + "; choose another with --data-dir");
     return nullptr;
   }
-  PlatHelper::Reset();
-  PlatHelper::SetHostOverride(options.legalHost);
-  AndroidMgr::Reset();
   host::platform::WebViewMode webViewMode = host::platform::WebViewMode::Auto;
   if (!options.webView.empty()) {
     const std::optional<host::platform::WebViewMode> mode = host::platform::WebViewModeFromName(options.webView);
@@ -86,7 +84,7 @@ std::unique_ptr<Application> Application::create(const ApplicationOptions& optio
   std::unique_ptr<host::Clock> clock;
   if (settings.headless)
     clock = std::make_unique<host::SimulatedClock>(options.fps > 0 ? 1.0 / options.fps : options.headlessFrameSeconds);
-  app->m_engine = std::make_unique<host::Engine>(settings, std::move(clock));
+  app->m_engine = std::make_unique<host::Engine>(settings, std::move(clock), app->m_context);
   host::Engine& engine = *app->m_engine;
 
   // The systems, in the order they run within each frame step and the reverse of the order they are destroyed in.
@@ -144,7 +142,13 @@ std::unique_ptr<Application> Application::create(const ApplicationOptions& optio
   return app;
 }
 
-Application::~Application() = default;
+Application::~Application() {
+  m_engine.reset();
+  if (m_context) {  // what the teardown left, while it is still the context lookups go to
+    host::ContextScope scope(*m_context);
+    m_context->clear();
+  }
+}
 
 int Application::run() {
   int code = 0;

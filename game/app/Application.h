@@ -14,32 +14,22 @@
 #include <memory>
 #include <string>
 
+#include "game/core/RunOptions.h"
 #include "host/core/engine.h"
 #include "host/input/frontend.h"
 
-struct ApplicationOptions {
+/// Every option of a run; the part the game's libraries read (RunOptions) is handed down to the run's engine.
+struct ApplicationOptions : RunOptions {
   /// --headless, --screen, --script, --screenshot.
   host::input::FrontendOptions frontend;
   /// --frames: frames run() stops after (-1: until something quits).
   int64_t frames = -1;
   /// --log: a file the log also goes to (empty: standard error only).
   std::string logFile;
-  /// --cdn: the object-storage endpoint (empty: the built file:// tree beside inkway).
-  std::string cdn;
   /// --data-dir: the app data directory (empty: $XDG_DATA_HOME/inkway).
   std::string dataDir;
-  /// --log-server: the telemetry log server (empty: the build setting "logServer", by default none).
-  std::string logServer;
-  /// --ads: the ad network the pages' videos and interstitials go to ("HouseAds", "GroMore" or "None"); empty: the
-  /// choice of the ad settings asset, which as built grants every video at once.
-  std::string adNetwork;
-  /// --plat: the build platform the game plays as ("Win", "IOS", "Android" or "douyin"); empty: the build's.
-  std::string plat;
   /// --web-view: how the legal documents show ("auto", "window", "browser", "record"; empty: auto).
   std::string webView;
-  /// --legal-host: the server of both legal documents (empty: the build settings, by default the legal/ tree beside
-  /// inkway).
-  std::string legalHost;
   /// Simulated real seconds per frame of a headless run (benchmarks pick the fixed step: one fixed step a frame).
   double headlessFrameSeconds = 1.0 / 60.0;
   /// --fps N: frames per second, at most, in a window (vsync off, the run paces itself); headless, the simulated
@@ -65,5 +55,6 @@ class Application {
  private:
   Application() = default;
   ApplicationOptions m_options;
+  std::shared_ptr<host::Context> m_context;  // the run's state: its engine's, and cleared after the engine has gone
   std::unique_ptr<host::Engine> m_engine;
 };

@@ -60,11 +60,11 @@ void wireGameServices() {
     if (MainGuiMgr* gui = MainGuiMgr::Ins()) gui->OpenUI(UIType::PageWebView, {}, {url});
   };
   // Effects are templates from the content packs, shown while a level map is in place.
-  Tools::effectSource.load = [](const std::string& path, std::function<void(Tools::EffectTemplate)> done) {
+  Tools::effectSource->load = [](const std::string& path, std::function<void(Tools::EffectTemplate)> done) {
     LoadMgr::Instance()->LoadAsset(
         path, [done](LoadMgr::AssetRef a) { done(std::dynamic_pointer_cast<const host::content::Template>(a)); });
   };
-  Tools::effectSource.mapPresent = [] { return MapMgr::Instance() != nullptr; };
+  Tools::effectSource->mapPresent = [] { return MapMgr::Instance() != nullptr; };
   // The pages' ad requests stay granted at once (AdMgr's Skip switch) unless the ad settings route them to the ad
   // package's network.
   PackageAdProvider::AttachIfChosen();

@@ -43,7 +43,7 @@ bool InstallBuiltPacks() {
     return false;
   }
   // <data dir>/Fire/<platform>/<version>/ is a copy of cdn/gmvrt_kiln/<key>/Fire/<platform>/<version>/.
-  const fs::path source = fs::path(host::content::runtimeDir()) / "cdn" / "gmvrt_kiln" / ResourceHost::config.gameKey /
+  const fs::path source = fs::path(host::content::runtimeDir()) / "cdn" / "gmvrt_kiln" / ResourceHost::config->gameKey /
                           dest.substr(data.size() + 1);
   std::error_code ec;
   if (!fs::is_directory(source, ec)) {
@@ -296,13 +296,13 @@ struct Autoplay {
   int lost = 0;
   bool awaitingResult = false;
 };
-Autoplay g_autoplay;
+host::PerEngine<Autoplay> g_autoplay;
 
 void drawGuideWhenArmed(int frames);
 
 void nextLevel() {
   // What the result page's buttons do: clean up, then build the next level.
-  PlayLoop::Rebuild(g_autoplay.level, [] { drawGuideWhenArmed(0); });
+  PlayLoop::Rebuild(g_autoplay->level, [] { drawGuideWhenArmed(0); });
 }
 
 void drawGuideWhenArmed(int frames) {
@@ -316,15 +316,15 @@ void drawGuideWhenArmed(int frames) {
   host::Node* n = host::engine().createNode("AutoplayStroke");
   auto* stroke = n->addComponent<PointerStroke>();
   stroke->points = GuideScreenPath();
-  g_autoplay.awaitingResult = true;
+  g_autoplay->awaitingResult = true;
 }
 }  // namespace
 
 void StartReplay(const AttemptRecord& record) {
   GamingManager::recordAttempts = false;  // a replay is not a new attempt
-  if (record.contentVersion != ResourceHost::config.version)
+  if (record.contentVersion != ResourceHost::config->version)
     host::logWarning("replay: the attempt was played on content " + record.contentVersion + ", this is " +
-                     ResourceHost::config.version);
+                     ResourceHost::config->version);
   if (std::abs(record.fixedStep - host::engine().fixedDeltaTime()) > 1e-6f)
     host::logWarning("replay: the attempt ran at a fixed step of " + std::to_string(record.fixedStep) +
                      " s, this run at " + std::to_string(host::engine().fixedDeltaTime()) + " s");
@@ -348,20 +348,20 @@ void StartAutoplay(int first, int last) {
     host::engine().quit(1);
     return;
   }
-  g_autoplay = {first, first, last, 0, false};
+  *g_autoplay = {first, first, last, 0, false};
   GamingManager::resultObserver = [](bool won) {
-    if (!g_autoplay.awaitingResult) return;
-    g_autoplay.awaitingResult = false;
-    host::logInfo("autoplay: level " + std::to_string(g_autoplay.level) + (won ? " won" : " lost"));
-    if (!won) ++g_autoplay.lost;
-    if (g_autoplay.level >= g_autoplay.last) {
-      const int played = g_autoplay.last - g_autoplay.first + 1;
-      host::logInfo("autoplay: " + std::to_string(played - g_autoplay.lost) + " of " + std::to_string(played) +
+    if (!g_autoplay->awaitingResult) return;
+    g_autoplay->awaitingResult = false;
+    host::logInfo("autoplay: level " + std::to_string(g_autoplay->level) + (won ? " won" : " lost"));
+    if (!won) ++g_autoplay->lost;
+    if (g_autoplay->level >= g_autoplay->last) {
+      const int played = g_autoplay->last - g_autoplay->first + 1;
+      host::logInfo("autoplay: " + std::to_string(played - g_autoplay->lost) + " of " + std::to_string(played) +
                     " levels won");
-      host::engine().quit(g_autoplay.lost ? 1 : 0);
+      host::engine().quit(g_autoplay->lost ? 1 : 0);
       return;
     }
-    ++g_autoplay.level;
+    ++g_autoplay->level;
     nextLevel();
   };
   StartLevelPlay(first, [] { drawGuideWhenArmed(0); });

@@ -6,6 +6,7 @@
 #include "host/core/engine.h"
 #include "host/core/log.h"
 #include "host/core/node.h"
+#include "host/core/context.h"
 
 namespace {
 
@@ -30,17 +31,18 @@ void SoundMgr::loadRenderedSound(const std::string& path,
 }
 
 SoundMgr::Switches& SoundMgr::switches() {
-  static bool music = false, sound = false;
-  static Switches s{[] { return music; }, [] { return sound; },
-                    [](bool m) {
-                      music = m;
-                      DelegateMgr::soundChange.Raise();
-                    },
-                    [](bool m) {
-                      sound = m;
-                      DelegateMgr::soundChange.Raise();
-                    }};
-  return s;
+  // Unwired, the switches are two flags of the run's own.
+  static host::PerEngine<bool> music, sound;
+  static host::PerEngine<Switches> s = Switches{[] { return *music; }, [] { return *sound; },
+                                                [](bool m) {
+                                                  *music = m;
+                                                  DelegateMgr::soundChange->Raise();
+                                                },
+                                                [](bool m) {
+                                                  *sound = m;
+                                                  DelegateMgr::soundChange->Raise();
+                                                }};
+  return *s;
 }
 
 std::string& SoundMgr::soundFolder() {
@@ -142,7 +144,7 @@ void SoundMgr::LoadMusic(const std::string& mName, std::function<void(ClipPtr)> 
     if (SoundMgr* mgr = self.get()) mgr->audioClip.try_emplace(path, clip);
     if (callback) callback(clip);
   };
-  (loader ? loader : AssetLoader(loadRenderedSound))(path, std::move(arrived));
+  (*loader ? *loader : AssetLoader(loadRenderedSound))(path, std::move(arrived));
 }
 
 SoundMgr* createSoundMgr(host::Node* node) {

@@ -19,6 +19,7 @@
 #include "host/audio/clip.h"
 #include "host/audio/source.h"
 #include "host/content/asset.h"
+#include "host/core/context.h"
 
 class SoundMgr : public ComponentSingleton<SoundMgr> {
  public:
@@ -69,7 +70,7 @@ class SoundMgr : public ComponentSingleton<SoundMgr> {
 
   /// How clips are loaded. By default: the rendered sound files in the runtime folder (soundFolder), answered in
   /// the end-of-frame step after the request, as an asset load would.
-  static inline AssetLoader loader;
+  static inline host::PerEngine<AssetLoader> loader;
   /// The default loader (wrapped by tests that count loads).
   static void loadRenderedSound(const std::string& path,
                                 std::function<void(std::shared_ptr<host::content::Asset>)> done);

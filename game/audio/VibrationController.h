@@ -11,15 +11,16 @@
 #include "game/core/DelegateMgr.h"
 #include "host/core/component.h"
 #include "host/core/object.h"
+#include "host/core/context.h"
 
 class VibrationController : public host::Component {
  public:
   /// The registered controller, or absent.
-  static inline host::Weak<VibrationController> instance;
+  static inline host::PerEngine<host::Weak<VibrationController>> instance;
   /// The vibration switch; false until a controller starts.
-  static inline bool isVibrate = false;
+  static inline host::PerEngine<bool> isVibrate = false;
   /// Told the switch's value whenever it is read at start or changed. Starts with one listener that does nothing.
-  static inline DelegateMgr::OnePrarm<bool> ShakeMute = [] {
+  static inline host::PerEngine<DelegateMgr::OnePrarm<bool>> ShakeMute = [] {
     DelegateMgr::OnePrarm<bool> slot;
     slot += [](bool) {};
     return slot;

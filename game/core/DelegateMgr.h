@@ -6,6 +6,7 @@
 
 #include "game/core/EventCallBack.h"
 #include "game/core/GameState.h"
+#include "host/core/context.h"
 
 /// An ordered list of listeners of one signature. Removing takes away the last occurrence of that listener.
 template <class... Args>
@@ -50,13 +51,13 @@ class DelegateMgr {
   using TwoParam = MulticastSlot<T, U>;
   using GameStateChange = MulticastSlot<GameState>;
 
-  static inline GameStateChange gameStateChange;
-  static inline NonePrarm refershGold;
-  static inline NonePrarm soundChange;
-  static inline NonePrarm strengthchange;
-  static inline NonePrarm refershlefttime;
-  static inline OnePrarm<float> screenChange;
-  static inline NonePrarm flyEnd;
+  static inline host::PerEngine<GameStateChange> gameStateChange;
+  static inline host::PerEngine<NonePrarm> refershGold;
+  static inline host::PerEngine<NonePrarm> soundChange;
+  static inline host::PerEngine<NonePrarm> strengthchange;
+  static inline host::PerEngine<NonePrarm> refershlefttime;
+  static inline host::PerEngine<OnePrarm<float>> screenChange;
+  static inline host::PerEngine<NonePrarm> flyEnd;
 
   /// Calls `callBack(t, u)` when a callback is given.
   template <class T, class U, class F>

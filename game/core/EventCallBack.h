@@ -12,6 +12,7 @@
 // the listener does nothing and expired() is true, so lists of listeners can drop it (the event bus does). Bound to
 // any other object, the listener keeps a plain pointer and the object must remove it before it goes.
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -79,7 +80,7 @@ class EventCallBack {
 
  private:
   static uint64_t nextSerial() {
-    static uint64_t serial = 0;
+    static std::atomic<uint64_t> serial{0};  // apart in every run of the process
     return ++serial;
   }
   std::function<void(Args...)> m_fn;

@@ -17,19 +17,19 @@ std::string EventTypeName(EventType type) {
 }
 
 void EventManager::OnListenRemove(EventType eventType) {
-  auto it = m_EventTable.find(eventType);
-  if (it != m_EventTable.end() && it->second.size() == 0) m_EventTable.erase(it);
+  auto it = m_EventTable->find(eventType);
+  if (it != m_EventTable->end() && it->second.size() == 0) m_EventTable->erase(it);
 }
 
 void EventManager::DropExpired(EventType eventType) {
-  auto it = m_EventTable.find(eventType);
-  if (it == m_EventTable.end() || !it->second.listeners) return;
+  auto it = m_EventTable->find(eventType);
+  if (it == m_EventTable->end() || !it->second.listeners) return;
   it->second.listeners->dropExpired();
-  if (it->second.size() == 0) m_EventTable.erase(it);
+  if (it->second.size() == 0) m_EventTable->erase(it);
 }
 
 size_t EventManager::ListenerCount(EventType eventType) {
   DropExpired(eventType);
-  auto it = m_EventTable.find(eventType);
-  return it == m_EventTable.end() ? 0 : it->second.size();
+  auto it = m_EventTable->find(eventType);
+  return it == m_EventTable->end() ? 0 : it->second.size();
 }

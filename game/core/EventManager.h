@@ -12,6 +12,7 @@
 
 #include "game/core/EventCallBack.h"
 #include "game/core/EventType.h"
+#include "host/core/context.h"
 
 /// Raised by the bus on a signature mismatch or a removal with nothing to remove.
 class EventException : public std::runtime_error {
@@ -44,14 +45,14 @@ class EventManager {
 
   template <class... Args>
   static void BroadCast(EventType eventType, Args... args) {
-    auto it = m_EventTable.find(eventType);
-    if (it == m_EventTable.end()) return;
+    auto it = m_EventTable->find(eventType);
+    if (it == m_EventTable->end()) return;
     Entry& e = it->second;
     if (e.size() == 0 || e.signature != std::type_index(typeid(Sig<Args...>)))
       throw EventException("广播事件错误：事件" + EventTypeName(eventType) + "对应委托具有不同的类型");
     // Listeners whose object is gone are dropped, before and after (one destroyed meanwhile is skipped, not called).
     DropExpired(eventType);
-    if (!m_EventTable.count(eventType)) return;
+    if (!m_EventTable->count(eventType)) return;
     // Listeners added or removed by a listener take effect from the next broadcast.
     const std::vector<EventCallBack<Args...>> snapshot = list<Args...>(eventType);
     for (const auto& cb : snapshot) cb(args...);
@@ -60,9 +61,9 @@ class EventManager {
 
   template <class... Args>
   static void AddingListen(EventType eventType, const EventCallBack<Args...>&) {
-    auto it = m_EventTable.find(eventType);
-    if (it == m_EventTable.end()) {
-      m_EventTable.emplace(eventType, Entry::make<Args...>());
+    auto it = m_EventTable->find(eventType);
+    if (it == m_EventTable->end()) {
+      m_EventTable->emplace(eventType, Entry::make<Args...>());
       return;
     }
     Entry& e = it->second;
@@ -74,9 +75,9 @@ class EventManager {
 
   template <class... Args>
   static void RemovingListen(EventType eventType, const EventCallBack<Args...>&) {
-    auto it = m_EventTable.find(eventType);
+    auto it = m_EventTable->find(eventType);
     const std::string name = EventTypeName(eventType);
-    if (it == m_EventTable.end()) throw EventException("移除监听错误：没有事件码" + name);
+    if (it == m_EventTable->end()) throw EventException("移除监听错误：没有事件码" + name);
     Entry& e = it->second;
     if (e.size() == 0) throw EventException("移除监听错误：事件" + name + "没有对应的委托");
     if (e.signature != std::type_index(typeid(Sig<Args...>)))
@@ -94,10 +95,10 @@ class EventManager {
   static size_t ListenerCount(EventType eventType);
   static bool HasEntry(EventType eventType) {
     DropExpired(eventType);
-    return m_EventTable.count(eventType) > 0;
+    return m_EventTable->count(eventType) > 0;
   }
   /// Empties the table; only tests and tools call this (the game keeps listeners for good).
-  static void ClearForTests() { m_EventTable.clear(); }
+  static void ClearForTests() { m_EventTable->clear(); }
 
  private:
   template <class... Args>
@@ -130,8 +131,8 @@ class EventManager {
 
   template <class... Args>
   static std::vector<EventCallBack<Args...>>& list(EventType eventType) {
-    return static_cast<List<Args...>&>(*m_EventTable.at(eventType).listeners).items;
+    return static_cast<List<Args...>&>(*m_EventTable->at(eventType).listeners).items;
   }
 
-  static inline std::map<EventType, Entry> m_EventTable;
+  static inline host::PerEngine<std::map<EventType, Entry>> m_EventTable;
 };

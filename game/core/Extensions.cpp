@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include "host/core/context.h"
 
 namespace {
 
@@ -103,8 +104,8 @@ std::string Extensions_String::GetRichStr(const std::string& _str, StrOperatType
 }
 
 std::unordered_map<const host::Node*, Extensions_Transform::MotherEntry>& Extensions_Transform::motherOfBall() {
-  static std::unordered_map<const host::Node*, MotherEntry> map;
-  return map;
+  static host::PerEngine<std::unordered_map<const host::Node*, MotherEntry>> map;
+  return *map;
 }
 
 void Extensions_Transform::SetMother(host::Node* child, host::Node* mother) {

@@ -2,7 +2,8 @@
 // The two ways of reaching a manager.
 //
 // Singleton<T>: a plain manager created on first use; its Init() runs once, inside that first Instance() call,
-// so Init() must not ask for the same singleton again. It lives until the process ends.
+// so Init() must not ask for the same singleton again. It lives as long as the run: one per engine (host::PerEngine),
+// so engines on threads of one process each have their own.
 //
 // ComponentSingleton<T>: a manager that lives on a scene node. It registers itself in its created hook; Instance()
 // never creates one and reads absent once the registered component has been destroyed.
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "host/core/component.h"
+#include "host/core/context.h"
 #include "host/core/log.h"
 
 class ISingleton {
@@ -25,15 +27,16 @@ class Singleton : public ISingleton {
  public:
   /// The one instance, created (and initialised) on first use.
   static T* Instance() {
-    if (!instance) {
-      instance = std::make_unique<T>();
-      instance->Init();
+    std::unique_ptr<T>& made = *instance;
+    if (!made) {
+      made = std::make_unique<T>();
+      made->Init();
     }
-    return instance.get();
+    return made.get();
   }
 
  protected:
-  static inline std::unique_ptr<T> instance;
+  static inline host::PerEngine<std::unique_ptr<T>> instance;
 };
 
 template <class T>

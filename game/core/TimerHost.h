@@ -2,6 +2,7 @@
 // The component every timer routine runs on: the level controller registers itself here when it is created.
 #include "host/core/component.h"
 #include "host/core/object.h"
+#include "host/core/context.h"
 
 class TimerHost {
  public:
@@ -14,7 +15,7 @@ class TimerHost {
 
  private:
   static host::Weak<host::Component>& host() {
-    static host::Weak<host::Component> h;
-    return h;
+    static host::PerEngine<host::Weak<host::Component>> h;
+    return *h;
   }
 };

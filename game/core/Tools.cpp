@@ -64,14 +64,14 @@ void Tools::PlayEffectByName(const std::string& eName, host::Vec3 pos, host::Vec
       placeEffect(pooled, path, pos, angle, par, recycleTime, callBack, isLocal);
       return;
     }
-  if (!effectSource.load) {
+  if (!effectSource->load) {
     host::logError("No effect source is wired: the effect " + path + " is not shown");
     return;
   }
   host::Weak<host::Node> parent(par);
   const bool hadParent = par != nullptr;
-  effectSource.load(path, [=](EffectTemplate t) {
-    if (!effectSource.mapPresent || !effectSource.mapPresent()) return;
+  effectSource->load(path, [=](EffectTemplate t) {
+    if (!effectSource->mapPresent || !effectSource->mapPresent()) return;
     if (hadParent && !parent.live()) {
       host::logError("特效父物体不存在!");
       return;

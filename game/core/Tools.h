@@ -8,6 +8,7 @@
 #include "game/core/LoadBoj.h"
 #include "host/core/math.h"
 #include "host/core/routine.h"
+#include "host/core/context.h"
 
 namespace host {
 class Node;
@@ -52,7 +53,7 @@ class Tools {
     std::function<void(const std::string& path, std::function<void(EffectTemplate)> done)> load;
     std::function<bool()> mapPresent;
   };
-  static inline EffectSource effectSource;
+  static inline host::PerEngine<EffectSource> effectSource;
 
   /// Shows the effect "Effect/<eName>" under `par` at `pos` with Euler angles `angle` (local values when
   /// `isLocal`, world values otherwise) and starts its particles. A pooled node of that path is used when the pool

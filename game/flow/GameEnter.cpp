@@ -10,6 +10,7 @@
 #include "host/content/template.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
+#include "host/core/context.h"
 
 void GameEnter::start() {
   host::engine().markPersistent(node());
@@ -40,7 +41,7 @@ void GameEnter::start() {
 }
 
 namespace {
-bool g_bootStuck = false;
+host::PerEngine<bool> g_bootStuck;
 }
 
 bool GameEnter::BootStuck() { return g_bootStuck; }

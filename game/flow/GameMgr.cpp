@@ -4,6 +4,7 @@
 #include "game/audio/SoundMgr.h"
 #include "game/core/DelegateMgr.h"
 #include "game/core/EventManager.h"
+#include "game/core/RunOptions.h"
 #include "game/core/Tools.h"
 #include "game/flow/PlayerDataMgr.h"
 #include "game/flow/timeaxismanager.h"
@@ -31,7 +32,7 @@ void GameMgr::onCreated() {
   gameConfig = GameConfig::LoadBuilt();
   UseGameConfig();
   // Only what the pages show follows --plat: the loaders above keep the build's platform and its packs.
-  if (GameConfig::platOverride) gameConfig.plat = *GameConfig::platOverride;
+  if (std::optional<Plat> shown = ParsePlat(RunOptions::current().plat)) gameConfig.plat = *shown;
   host::setLogEnabled(gameConfig.enableDebug);
 }
 
@@ -128,7 +129,7 @@ bool GameMgr::checkStrength() {
 
 void GameMgr::SetGameState(GameState state) {
   gameState = state;
-  DelegateMgr::gameStateChange.Raise(state);
+  DelegateMgr::gameStateChange->Raise(state);
 }
 
 void GameMgr::GameSucc(int id) {

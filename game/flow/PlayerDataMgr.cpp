@@ -10,7 +10,6 @@
 #include "host/io/data_dir.h"
 #include "host/io/files.h"
 
-std::string PlayerDataMgr::saveKey;
 
 namespace {
 
@@ -64,7 +63,7 @@ void repairStamina(strengthdata& s) {
 /// A current level two or more past the highest reached is a win the highest level missed (an earlier game counted
 /// the wins of a level unlocked by a video only in the current level): it counts, nothing won is taken back.
 void repairProgress(PlayerData& p) {
-  const int32_t most = ConstantDataMgr::MaxLeave > 0 ? ConstantDataMgr::MaxLeave : ConstantDataMgr::kMostLevels;
+  const int32_t most = *ConstantDataMgr::MaxLeave > 0 ? *ConstantDataMgr::MaxLeave : ConstantDataMgr::kMostLevels;
   const int32_t reached =
       static_cast<int64_t>(p.curLvId) > static_cast<int64_t>(p.allLevel) + 1 && p.allLevel >= 1 ? p.curLvId : p.allLevel;
   const int32_t all = std::clamp(reached, 1, most);
@@ -128,13 +127,13 @@ std::unique_ptr<PlayerData> PlayerDataMgr::ReadSaveFile() {
   }
   if (!readable) {
     // Keep the damaged file for whoever wants to look at it, and start a new player.
-    const std::string aside = saveKey + ".bad-" + std::to_string(host::fileTimeNow());
+    const std::string aside = *saveKey + ".bad-" + std::to_string(host::fileTimeNow());
     std::string renameError;
     if (host::io::renameFile(saveKey, aside, &renameError))
-      host::logError("save file " + saveKey + " cannot be read (" + error + "); kept aside as " + aside +
+      host::logError("save file " + *saveKey + " cannot be read (" + error + "); kept aside as " + aside +
                      ", starting a new player");
     else
-      host::logError("save file " + saveKey + " cannot be read (" + error + ") nor kept aside (" + renameError +
+      host::logError("save file " + *saveKey + " cannot be read (" + error + ") nor kept aside (" + renameError +
                      "); starting a new player");
     return nullptr;
   }
@@ -151,7 +150,7 @@ std::unique_ptr<PlayerData> PlayerDataMgr::ReadSaveFile() {
 
 bool PlayerDataMgr::Save() {
   if (!playerData) return false;
-  if (saveKey.empty()) saveKey = host::io::dataDir() + "/playerData.json";
+  if (saveKey->empty()) saveKey = host::io::dataDir() + "/playerData.json";
   std::string error;
   if (!host::io::writeFile(saveKey, SerializationHelper::ToJson(*playerData), &error)) {
     host::logError("cannot save the player's record: " + error);
@@ -195,19 +194,19 @@ bool PlayerDataMgr::RecordStars(int lv, int stars) {
 
 void PlayerDataMgr::ChanegPower(bool add, int count) {
   playerData->power += add ? count : -count;
-  DelegateMgr::refershGold.Raise();
+  DelegateMgr::refershGold->Raise();
 }
 
 void PlayerDataMgr::SetMusicMute(bool mute) {
   if (!playerData) return;  // the sound manager may run before the save is read; nothing to store yet
   playerData->musicMute = mute;
-  DelegateMgr::soundChange.Raise();
+  DelegateMgr::soundChange->Raise();
 }
 
 void PlayerDataMgr::SetSoundMute(bool mute) {
   if (!playerData) return;
   playerData->soundMute = mute;
-  DelegateMgr::soundChange.Raise();
+  DelegateMgr::soundChange->Raise();
 }
 
 bool PlayerDataMgr::IsSoundMute() const { return playerData && playerData->soundMute; }

@@ -21,13 +21,14 @@
 
 #include "game/flow/PlayerData.h"
 #include "game/resources/DataSingleton.h"
+#include "host/core/context.h"
 
 class PlayerDataMgr : public DataSingleton<PlayerDataMgr, PlayerData, int32_t> {
  public:
   /// The largest save file read, in bytes (a player's record is under 1 KiB); a larger one is kept aside as damaged.
   static constexpr uint64_t kMaxSaveBytes = uint64_t(1) << 20;
   /// The save file's full path: the app data directory followed by "/playerData.json" (set by Init).
-  static std::string saveKey;
+  static inline host::PerEngine<std::string> saveKey;
   /// The record; absent until Init().
   std::unique_ptr<PlayerData> playerData;
 

@@ -83,7 +83,7 @@ void timeaxismanager::counttili() {
   const int minutes = static_cast<int>(left / 60);
   const int seconds = static_cast<int>(left) - minutes * 60;
   nextrecovetime = std::to_string(minutes) + ":" + std::to_string(seconds);
-  DelegateMgr::refershlefttime.Raise();
+  DelegateMgr::refershlefttime->Raise();
 }
 
 bool timeaxismanager::iscanusestrength(int strengthnum) const {
@@ -97,7 +97,7 @@ void timeaxismanager::usestrength(int num, bool savedata) {
   if (s->nowstrength >= constants().palyEnergyMax) s->lastrecovetime = host::fileTimeNow();
   s->nowstrength = pointsPlus(s->nowstrength, -static_cast<int64_t>(num));
   if (savedata) save();
-  DelegateMgr::strengthchange.Raise();
+  DelegateMgr::strengthchange->Raise();
 }
 
 void timeaxismanager::changestrength(int num, bool savedata) {
@@ -105,7 +105,7 @@ void timeaxismanager::changestrength(int num, bool savedata) {
   if (!s) return;
   s->nowstrength = pointsPlus(s->nowstrength, num);
   if (savedata) save();
-  DelegateMgr::strengthchange.Raise();
+  DelegateMgr::strengthchange->Raise();
 }
 
 bool timeaxismanager::isinfinite() const {
@@ -122,7 +122,7 @@ void timeaxismanager::addinfinitvideotime(bool savedata) {
   if (s->infinitevideotime >= constants().infiniteEnergyVideo) {
     s->infinitevideotime = 0;
     s->infinitestrengthstarttime = host::fileTimeNow();
-    DelegateMgr::strengthchange.Raise();
+    DelegateMgr::strengthchange->Raise();
   }
   if (savedata) save();
 }

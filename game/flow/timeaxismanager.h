@@ -16,11 +16,12 @@
 #include "game/core/timecounter.h"
 #include "host/core/component.h"
 #include "host/core/object.h"
+#include "host/core/context.h"
 
 class timeaxismanager : public host::Component {
  public:
   /// The live stamina manager: set when it is created.
-  static inline host::Weak<timeaxismanager> ins;
+  static inline host::PerEngine<host::Weak<timeaxismanager>> ins;
 
   /// Length of an unlimited-stamina period, in hours.
   float infinitetime = 24;

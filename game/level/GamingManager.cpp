@@ -176,7 +176,7 @@ void GamingManager::initgamestate() {
                                                   !m_hint.stroke.empty())
     m_hintNode = level::buildFailureHint(place, m_hint);
   m_attempt.level = PlayerDataMgr::Instance()->playerData ? PlayerDataMgr::Instance()->playerData->curLvId : 0;
-  m_attempt.contentVersion = ResourceHost::config.version;
+  m_attempt.contentVersion = ResourceHost::config->version;
   m_attempt.fixedStep = host::engine().fixedDeltaTime();
 }
 

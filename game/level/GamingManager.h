@@ -18,6 +18,7 @@
 #include "game/level/FailureHint.h"
 #include "host/core/component.h"
 #include "host/core/node.h"
+#include "host/core/context.h"
 
 class CarDieTrigger;
 class DrawLine;
@@ -29,13 +30,13 @@ class RigidBody;
 class GamingManager : public host::Component {
  public:
   /// The live level controller: set when it is created, never cleared; test it before use.
-  static inline host::Weak<GamingManager> ins;
+  static inline host::PerEngine<host::Weak<GamingManager>> ins;
   /// First condition of the result page's interstitial; nothing changes it.
-  static inline bool iscanshowinsAD = true;
+  static inline host::PerEngine<bool> iscanshowinsAD = true;
   /// Told every request to open the result page, with its first parameter (won), at the moment of the request.
   /// The level checker and the autoplay judge a level by it; the game itself does not use it. An observer that
   /// moves on to another level within the call keeps that result page from opening.
-  static inline std::function<void(bool won)> resultObserver;
+  static inline host::PerEngine<std::function<void(bool won)>> resultObserver;
 
   /// The attempt's clock and its bounds: counts fixed steps once the level is armed, ends the settling after
   /// kSettleSteps, loses a car that left the play area and an attempt that ran past kAttemptSteps after the release.
@@ -77,9 +78,9 @@ class GamingManager : public host::Component {
   /// The attempt being played: level, blocks, release and (once decided) its outcome.
   const AttemptRecord& attempt() const { return m_attempt; }
   /// Whether finished attempts are written under <data-dir>/replays (off while a replay plays).
-  static inline bool recordAttempts = true;
+  static inline host::PerEngine<bool> recordAttempts = true;
   /// Told when an attempt's outcome is decided, with its record (replays and the level checker listen).
-  static inline std::function<void(const AttemptRecord&)> outcomeObserver;
+  static inline host::PerEngine<std::function<void(const AttemptRecord&)>> outcomeObserver;
   /// What the last lost attempt left for the next one at its level (level 0: nothing).
   const level::FailureHint& failureHint() const { return m_hint; }
   /// The built level's three-star par (its LevelInk par, else its guide path's length; 0 without either) and its

@@ -69,7 +69,7 @@ void TyreMove::Initcar() {
   m_brakeSteps = -1;
   node()->setPosition({0, 0, 0});
   bodyNode->setEulerAngles({0, 90, 0});
-  const host::Vec3 start = GamingManager::ins ? GamingManager::ins->carinitpos : host::Vec3(0);
+  const host::Vec3 start = GamingManager::ins ? GamingManager::ins.get()->carinitpos : host::Vec3(0);
   bodyNode->setLocalPosition(start);
   lastpos = start;
   progress.stop();

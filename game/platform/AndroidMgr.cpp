@@ -7,7 +7,7 @@
 AndroidMgr* AndroidMgr::Ins() {
   if (!s_instance) {
     s_instance = std::make_unique<AndroidMgr>();
-    s_instance->Init();
+    s_instance.get()->Init();
   }
   return s_instance.get();
 }
@@ -18,7 +18,7 @@ void AndroidMgr::Init() {
   activity = mgr;
 }
 
-void AndroidMgr::Reset() { s_instance.reset(); }
+void AndroidMgr::Reset() { s_instance->reset(); }
 
 host::platform::ActivityBridge* AndroidMgr::bridge() {
   // The bridge belongs to the engine: look again when the engine it came from has gone.

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include "host/core/context.h"
 
 namespace host::platform {
 class ActivityBridge;
@@ -36,5 +37,5 @@ class AndroidMgr {
 
  private:
   host::platform::ActivityBridge* bridge();
-  static inline std::unique_ptr<AndroidMgr> s_instance;
+  static inline host::PerEngine<std::unique_ptr<AndroidMgr>> s_instance;
 };

@@ -4,16 +4,10 @@
 
 #include "game/resources/GameConfig.h"
 #include "host/content/library.h"
+#include "game/core/RunOptions.h"
 #include "host/core/json.h"
 #include "host/core/log.h"
 
-std::string PlatHelper::softname = "Inkway";
-std::string PlatHelper::companynamefull = "Inkway";
-std::string PlatHelper::companyname = "Inkway";
-int32_t PlatHelper::minyear = 4;
-std::string PlatHelper::privacyHost;
-std::string PlatHelper::agreementHost;
-std::function<void(const std::string& url)> PlatHelper::openWebPage;
 
 PlatHelper* PlatHelper::ins() {
   if (!s_settingsRead) {
@@ -25,10 +19,10 @@ PlatHelper* PlatHelper::ins() {
 }
 
 PlatHelper::PlatHelper() {
-  const std::string company = get_uft8(companynamefull);
+  const std::string company = get_uft8(*companynamefull);
   // Both members carry the full company name: the document server expects it so.
-  privacyUrl = hostOrDefault(privacyHost) + "/kxAppCommon/privacy.html?company=" + company + "&app_name=" + company;
-  agreementUrl = hostOrDefault(agreementHost) + "/app/common/agreement.html?app_name=" + get_uft8(softname);
+  privacyUrl = hostOrDefault(*privacyHost) + "/kxAppCommon/privacy.html?company=" + company + "&app_name=" + company;
+  agreementUrl = hostOrDefault(*agreementHost) + "/app/common/agreement.html?app_name=" + get_uft8(*softname);
 }
 
 std::string PlatHelper::get_uft8(std::string_view text) {
@@ -87,9 +81,8 @@ bool PlatHelper::LoadSettings() {
 }
 
 void PlatHelper::SetHostOverride(std::string url) {
-  while (!url.empty() && url.back() == '/') url.pop_back();
-  s_hostOverride = std::move(url);
-  s_instance.reset();
+  RunOptions::current().legalHost = std::move(url);
+  s_instance->reset();
 }
 
 std::string PlatHelper::DefaultHost() {
@@ -100,13 +93,13 @@ std::string PlatHelper::DefaultHost() {
 }
 
 void PlatHelper::Reset() {
-  s_instance.reset();
+  s_instance->reset();
   s_settingsRead = false;
-  s_hostOverride.clear();
 }
 
 std::string PlatHelper::hostOrDefault(const std::string& host) {
-  std::string h = !s_hostOverride.empty() ? s_hostOverride : host.empty() ? DefaultHost() : host;
+  const std::string& chosen = RunOptions::current().legalHost;
+  std::string h = !chosen.empty() ? chosen : host.empty() ? DefaultHost() : host;
   while (!h.empty() && h.back() == '/') h.pop_back();
   return h;
 }

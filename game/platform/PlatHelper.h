@@ -22,23 +22,24 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include "host/core/context.h"
 
 class PlatHelper {
  public:
   /// The app's display name.
-  static std::string softname;
+  static inline host::PerEngine<std::string> softname = std::string("Inkway");
   /// The maker's full company name.
-  static std::string companynamefull;
+  static inline host::PerEngine<std::string> companynamefull = std::string("Inkway");
   /// The maker's short company name.
-  static std::string companyname;
+  static inline host::PerEngine<std::string> companyname = std::string("Inkway");
   /// The minimum age in years for real-name verification.
-  static int32_t minyear;
+  static inline host::PerEngine<int32_t> minyear = 4;
   /// Scheme, host and port of each document ("" for the legal/ tree beside the executable).
-  static std::string privacyHost;
-  static std::string agreementHost;
+  static inline host::PerEngine<std::string> privacyHost;
+  static inline host::PerEngine<std::string> agreementHost;
 
   /// Opens a document address in the web view page (the wiring sets it).
-  static std::function<void(const std::string& url)> openWebPage;
+  static inline host::PerEngine<std::function<void(const std::string& url)>> openWebPage;
 
   /// Whether the screen has a notch (nothing sets it).
   bool isLiuHai = false;
@@ -72,7 +73,6 @@ class PlatHelper {
 
  private:
   static std::string hostOrDefault(const std::string& host);
-  static inline std::unique_ptr<PlatHelper> s_instance;
-  static inline bool s_settingsRead = false;
-  static inline std::string s_hostOverride;
+  static inline host::PerEngine<std::unique_ptr<PlatHelper>> s_instance;
+  static inline host::PerEngine<bool> s_settingsRead = false;
 };

@@ -6,7 +6,6 @@
 #include "host/core/log.h"
 #include "host/platform/activity.h"
 
-ysdkscript* ysdkscript::ins = nullptr;
 
 namespace {
 host::platform::ActivityBridge* activity() {

@@ -14,11 +14,12 @@
 
 #include "host/core/component.h"
 #include "host/platform/messages.h"
+#include "host/core/context.h"
 
 class ysdkscript : public host::Component, public host::platform::MessageReceiver {
  public:
   /// The live component, or nullptr.
-  static ysdkscript* ins;
+  static inline host::PerEngine<ysdkscript*> ins;
 
   void onCreated() override;
   void onDestroyed() override;

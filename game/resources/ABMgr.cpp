@@ -20,7 +20,7 @@ void ABMgr::LoadAssetPath() {
 
 void ABMgr::LoadMainFest() {
   if (assetBundleManifest) return;
-  const std::string file = abRootPath + ResourceHost::config.version;
+  const std::string file = abRootPath + ResourceHost::config->version;
   std::string error;
   std::shared_ptr<host::content::Pack> pack = host::content::readPack(file, &error);
   std::shared_ptr<host::content::Manifest> manifest;

@@ -77,7 +77,7 @@ class ABMgr : public Singleton<ABMgr> {
   void ForgetLoaded();
 
   /// Forgets everything (tests; the game never resets it). Packs recorded in the host's pack library stay there.
-  static void ResetForTests() { instance.reset(); }
+  static void ResetForTests() { instance->reset(); }
 
  private:
   void StartLoad(const std::string& relPath, PackCallback action);

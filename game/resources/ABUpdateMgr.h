@@ -42,6 +42,7 @@
 #include "host/core/component.h"
 #include "host/core/object.h"
 #include "host/core/routine.h"
+#include "host/core/context.h"
 
 /// What the hot update reports its progress to (the loading page).
 class UpdateView {
@@ -57,7 +58,8 @@ class ABUpdateMgr : public Singleton<ABUpdateMgr> {
   /// What a question to the player is about: the download size, or a failure to retry.
   enum class Ask { Download, Retry };
   /// Asks the player: kind, title, message, what OK does (Cancel quits the game).
-  static inline std::function<void(Ask kind, const std::string& title, const std::string& message, Action ok)>
+  static inline host::PerEngine<
+      std::function<void(Ask kind, const std::string& title, const std::string& message, Action ok)>>
       showWindow;
 
   /// Remote folder of this build's packs, with a trailing '/'.
@@ -128,7 +130,7 @@ class ABUpdateMgr : public Singleton<ABUpdateMgr> {
   /// True from CheckUpdate until the update ends (the boot's callback runs).
   bool running() const { return m_running; }
 
-  static void ResetForTests() { instance.reset(); }
+  static void ResetForTests() { instance->reset(); }
 
  private:
   host::Routine VersionStep(Action action);

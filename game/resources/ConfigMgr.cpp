@@ -46,7 +46,7 @@ void ConfigMgr::SetConfigPath() {
     configPlatPath =
         FillPlaceholders(config.configTable, {config.gameKey, lowerPlatName(config.plat), config.version}) + "{0}.json";
   }
-  host::logInfo("配置路径:" + configPlatPath);
+  host::logInfo("配置路径:" + *configPlatPath);
 }
 
 void ConfigMgr::ConfigMap() {
@@ -54,7 +54,7 @@ void ConfigMgr::ConfigMap() {
       "constant", [](const nlohmann::json& doc) { ConstantDataMgr::Instance()->InitJson(doc); }));
 }
 
-std::string ConfigMgr::TablePath(const std::string& tName) const { return FillPlaceholders(configPlatPath, {tName}); }
+std::string ConfigMgr::TablePath(const std::string& tName) const { return FillPlaceholders(*configPlatPath, {tName}); }
 
 void ConfigMgr::LoadConfig(Action action) {
   if (isLoad) {
@@ -151,7 +151,7 @@ void ConfigMgr::SerConfig(ConfigTableData& table, const std::string& text) {
 
 void ConfigMgr::ResetForTests() {
   isLoad = false;
-  configPlatPath.clear();
+  configPlatPath->clear();
   ConfigMgr* mgr = Instance();
   mgr->isInit = false;
   mgr->configTableDatas.clear();

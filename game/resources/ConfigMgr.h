@@ -23,6 +23,7 @@
 #include "game/core/Singleton.h"
 #include "game/resources/ConfigTableData.h"
 #include "host/core/routine.h"
+#include "host/core/context.h"
 
 class ConfigMgr : public Singleton<ConfigMgr> {
  public:
@@ -32,7 +33,8 @@ class ConfigMgr : public Singleton<ConfigMgr> {
   using Choice = std::function<void()>;
   /// Asks the player whether to try a failed table again: title, message, what OK does, what Cancel does.
   /// Wired by the game (game/app) to the message box; the resource managers know no pages.
-  static inline std::function<void(const std::string& title, const std::string& message, Choice ok, Choice cancel)>
+  static inline host::PerEngine<
+      std::function<void(const std::string& title, const std::string& message, Choice ok, Choice cancel)>>
       askRetry;
 
   /// The most bytes kept of a table fetched from object storage (the constants table is under 1 KiB): a longer
@@ -42,9 +44,9 @@ class ConfigMgr : public Singleton<ConfigMgr> {
   /// Path pattern of tables stored in the build.
   static inline const std::string jsonPath = "Json/{0}";
   /// The pattern in use; {0} is the table name.
-  static inline std::string configPlatPath;
+  static inline host::PerEngine<std::string> configPlatPath;
   /// Set by the first LoadConfig.
-  static inline bool isLoad = false;
+  static inline host::PerEngine<bool> isLoad = false;
 
   bool isInit = false;
   /// Every table, in loading order.

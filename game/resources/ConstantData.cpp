@@ -63,14 +63,14 @@ void ConstantDataMgr::InitJson(const nlohmann::json& jsonData) {
   constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max(), kIntMin = std::numeric_limits<int32_t>::min();
   constexpr int32_t kMostStamina = 1000000;     // points; far beyond any shop, well inside the arithmetic
   constexpr int32_t kLongestRefill = 31536000;  // seconds per point: a year
-  readConstant(*this, "palyEnergyCs", palyEnergyCs, table_text::ParseInt, Range<int32_t>{0, kMostStamina});
-  readConstant(*this, "palyEnergyMax", palyEnergyMax, table_text::ParseInt, Range<int32_t>{1, kMostStamina});
-  readConstant(*this, "tlRecover", tlRecover, table_text::ParseInt, Range<int32_t>{0, kLongestRefill});
-  readConstant(*this, "realName", realName, table_text::ParseInt, Range<int32_t>{kIntMin, kIntMax});
-  readConstant(*this, "infiniteEnergyVideo", infiniteEnergyVideo, table_text::ParseInt, Range<int32_t>{1, 10000});
-  readConstant(*this, "endAdv", endAdv, table_text::ParseInt, Range<int32_t>{kIntMin, kIntMax});
-  readConstant(*this, "insertAdvCd", insertAdvCd, table_text::ParseFloat, Range<float>{0.0f, 31536000.0f});
-  readConstant(*this, "MaxLeave", MaxLeave, table_text::ParseInt, Range<int32_t>{1, kMostLevels});
+  readConstant(*this, "palyEnergyCs", *palyEnergyCs, table_text::ParseInt, Range<int32_t>{0, kMostStamina});
+  readConstant(*this, "palyEnergyMax", *palyEnergyMax, table_text::ParseInt, Range<int32_t>{1, kMostStamina});
+  readConstant(*this, "tlRecover", *tlRecover, table_text::ParseInt, Range<int32_t>{0, kLongestRefill});
+  readConstant(*this, "realName", *realName, table_text::ParseInt, Range<int32_t>{kIntMin, kIntMax});
+  readConstant(*this, "infiniteEnergyVideo", *infiniteEnergyVideo, table_text::ParseInt, Range<int32_t>{1, 10000});
+  readConstant(*this, "endAdv", *endAdv, table_text::ParseInt, Range<int32_t>{kIntMin, kIntMax});
+  readConstant(*this, "insertAdvCd", *insertAdvCd, table_text::ParseFloat, Range<float>{0.0f, 31536000.0f});
+  readConstant(*this, "MaxLeave", *MaxLeave, table_text::ParseInt, Range<int32_t>{1, kMostLevels});
 }
 
 void ConstantDataMgr::ShowEndAdv(std::function<void()> action) {

@@ -8,29 +8,30 @@
 
 #include "game/resources/ConstantData.h"
 #include "game/resources/DataSingleton.h"
+#include "host/core/context.h"
 
 class ConstantDataMgr : public DataSingleton<ConstantDataMgr, ConstantData, std::string> {
  public:
   /// Stamina given to a new player.
-  static int32_t palyEnergyCs;
+  static inline host::PerEngine<int32_t> palyEnergyCs;
   /// Stamina cap of the refill and of a full refill.
-  static int32_t palyEnergyMax;
+  static inline host::PerEngine<int32_t> palyEnergyMax;
   /// Time for one stamina point to refill; 0 stops the refill.
-  static int32_t tlRecover;
+  static inline host::PerEngine<int32_t> tlRecover;
   /// Non-zero: real-name verification is asked at boot.
-  static int32_t realName;
+  static inline host::PerEngine<int32_t> realName;
   /// Rewarded videos to watch for a period of unlimited stamina.
-  static int32_t infiniteEnergyVideo;
+  static inline host::PerEngine<int32_t> infiniteEnergyVideo;
   /// Ad at the end of a level: 2 full-screen video, 1 rewarded video, other values none.
-  static int32_t endAdv;
+  static inline host::PerEngine<int32_t> endAdv;
   /// Least time between two interstitials.
-  static float insertAdvCd;
+  static inline host::PerEngine<float> insertAdvCd;
   /// Number of levels: caps progress and the level list.
-  static int32_t MaxLeave;
+  static inline host::PerEngine<int32_t> MaxLeave;
   /// The most levels a table may give as MaxLeave.
   static constexpr int32_t kMostLevels = 100000;
   /// Not read from the table and not used.
-  static float curTimeinsertAdvTime;
+  static inline host::PerEngine<float> curTimeinsertAdvTime = -10000.0f;
 
   /// Reads the rows, then the eight constants from the rows named after them. A row that is missing, whose value
   /// is not a number, or whose value makes no sense (stamina below 0 or above 1,000,000, a cap or MaxLeave below 1,

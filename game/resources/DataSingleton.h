@@ -16,6 +16,7 @@
 #include "game/resources/DataConfigBase.h"
 #include "host/core/json.h"
 #include "host/core/log.h"
+#include "host/core/context.h"
 
 template <class T, class U, class K>
 class DataSingleton {
@@ -58,7 +59,7 @@ class DataSingleton {
   const std::vector<U>& GetAllDatas() const { return datas; }
 
  protected:
-  static inline std::unique_ptr<T> instance;
+  static inline host::PerEngine<std::unique_ptr<T>> instance;
 
  private:
   static std::string KeyText(const K& k) {

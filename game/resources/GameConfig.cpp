@@ -2,23 +2,13 @@
 
 #include <cctype>
 #include <filesystem>
-#include <mutex>
 
+#include "game/core/RunOptions.h"
 #include "host/content/library.h"
 #include "host/core/json.h"
 #include "host/core/log.h"
 
 namespace {
-// Function-local, so that records made during static initialisation can read it.
-struct EndpointSetting {
-  std::mutex mutex;
-  std::string url;
-};
-EndpointSetting& endpoint() {
-  static EndpointSetting e;
-  return e;
-}
-
 std::string fileUrl(const std::string& path) {
   static const char* hex = "0123456789ABCDEF";
   std::string url = "file://";
@@ -98,17 +88,11 @@ std::string GameConfig::DefaultEndpoint() {
 std::string GameConfig::FileUrl(const std::string& path) { return fileUrl(path); }
 
 std::string GameConfig::Endpoint() {
-  {
-    std::lock_guard lock(endpoint().mutex);
-    if (!endpoint().url.empty()) return endpoint().url;
-  }
-  return DefaultEndpoint();
+  const std::string& url = RunOptions::current().cdn;
+  return url.empty() ? DefaultEndpoint() : withSlash(url);
 }
 
-void GameConfig::SetEndpoint(std::string baseUrl) {
-  std::lock_guard lock(endpoint().mutex);
-  endpoint().url = baseUrl.empty() ? std::string() : withSlash(std::move(baseUrl));
-}
+void GameConfig::SetEndpoint(std::string baseUrl) { RunOptions::current().cdn = std::move(baseUrl); }
 
 std::optional<GameConfig> GameConfig::FromJson(std::string_view text, std::string* error) {
   using Json = nlohmann::json;
@@ -119,11 +103,7 @@ std::optional<GameConfig> GameConfig::FromJson(std::string_view text, std::strin
   Json j = host::json::parse(text, nullptr, /*allowComments=*/true);
   if (j.is_discarded() || !j.is_object()) return fail("the build settings are not a JSON object");
   GameConfig c;
-  bool endpointSet;
-  {
-    std::lock_guard lock(endpoint().mutex);
-    endpointSet = !endpoint().url.empty();
-  }
+  const bool endpointSet = !RunOptions::current().cdn.empty();
   if (j.contains("cdn")) {
     if (!j["cdn"].is_string()) return fail("\"cdn\" must be a URL text");
     // --cdn wins over the record's endpoint.

@@ -48,16 +48,15 @@ class GameConfig {
 
   /// The object-storage endpoint's base URL, ending in '/'.
   static std::string Endpoint();
-  /// Overrides the endpoint for records made from now on ("" goes back to the default).
+  /// Overrides the endpoint for records made from now on ("" goes back to the default): the run's --cdn
+  /// (RunOptions::cdn). `inkway --plat NAME` (RunOptions::plat) is what the pages show as (GameMgr's gameConfig.plat);
+  /// content still loads as the record's platform, so the same packs play.
   static void SetEndpoint(std::string baseUrl);
   /// The file:// URL of <runtime dir>/cdn/.
   static std::string DefaultEndpoint();
   /// The file:// URL of a local path (bytes other than letters, digits and "/-_.~" percent-encoded).
   static std::string FileUrl(const std::string& path);
 
-  /// `inkway --plat NAME`: the platform the game's pages and widgets show as (GameMgr's gameConfig.plat), whatever
-  /// the record says; content still loads as the record's platform, so the same packs play. Nothing: the record's.
-  static inline std::optional<Plat> platOverride;
 
   /// Points configTable and bundleTable at `baseUrl` (their standard patterns).
   void UseEndpoint(const std::string& baseUrl);

@@ -22,7 +22,7 @@ void LoadMgr::LoadAsset(const std::string& path, AssetCallback callBack, bool is
     _inLoadAsset.push_back(path);
     AddInLoadFun(path, std::move(callBack));
     ++curLoadCount;
-    if (!ResourceHost::config.useHotPath) {
+    if (!ResourceHost::config->useHotPath) {
       host::logError("请切换成bundle的加载方式");
       return;
     }

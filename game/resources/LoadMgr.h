@@ -60,7 +60,7 @@ class LoadMgr : public Singleton<LoadMgr> {
   void CheckLoad();
 
   /// Forgets everything (tests start each case with a fresh loader; the game never resets it).
-  static void ResetForTests() { instance.reset(); }
+  static void ResetForTests() { instance->reset(); }
 
  private:
   void Completed(const std::string& path, AssetRef result);

@@ -11,8 +11,9 @@
 #include "game/resources/GameConfig.h"
 #include "host/core/component.h"
 #include "host/core/object.h"
+#include "host/core/context.h"
 
 struct ResourceHost {
-  static inline GameConfig config;
-  static inline host::Weak<host::Component> routines;
+  static inline host::PerEngine<GameConfig> config;
+  static inline host::PerEngine<host::Weak<host::Component>> routines;
 };

@@ -9,7 +9,7 @@ void SceneMgr::LoadScene(SceneType sceneName, Action action, bool autoShow, Acti
 }
 
 void SceneMgr::LoadScene(const std::string& sceneName, Action action, bool autoShow, Action failed) {
-  if (ResourceHost::config.plat == Plat::Win) {
+  if (ResourceHost::config->plat == Plat::Win) {
     StartLoad(sceneName, std::move(action), autoShow, std::move(failed));
     return;
   }

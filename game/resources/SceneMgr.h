@@ -32,7 +32,7 @@ class SceneMgr : public Singleton<SceneMgr> {
   /// The host's active scene.
   host::Scene* GetCurScene() const;
 
-  static void ResetForTests() { instance.reset(); }
+  static void ResetForTests() { instance->reset(); }
 
  private:
   void StartLoad(const std::string& sceneName, Action action, bool autoShow, Action failed);

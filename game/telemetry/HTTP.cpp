@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "game/ads/AdMgr.h"
+#include "game/core/RunOptions.h"
 #include "game/core/VerificationCode.h"
 #include "game/resources/ResourceHost.h"
 #include "host/core/component.h"
@@ -101,7 +102,7 @@ bool loopbackIpv4(std::string_view host) {
   }
 }
 
-std::string token() { return HTTP::hooks.readToken ? HTTP::hooks.readToken() : std::string(); }
+std::string token() { return HTTP::hooks->readToken ? HTTP::hooks->readToken() : std::string(); }
 
 }  // namespace
 
@@ -177,15 +178,17 @@ std::string HTTP::BaseUrl(const std::string& server) {
 }
 
 void HTTP::Reset() {
-  _url.clear();
-  _userid.clear();
-  _imei.clear();
-  _oaid.clear();
-  _andriodId.clear();
-  _uuid.clear();
-  _token.clear();
-  _challegeLogKey.clear();
-  _isResurgence = _isWeaponTrial = _challegeStatus = 0;
+  _url->clear();
+  _userid->clear();
+  _imei->clear();
+  _oaid->clear();
+  _andriodId->clear();
+  _uuid->clear();
+  _token->clear();
+  _challegeLogKey->clear();
+  _isResurgence = 0;
+  _isWeaponTrial = 0;
+  _challegeStatus = 0;
   s_offLogged = false;
 }
 
@@ -238,17 +241,18 @@ namespace {
 // `_url` from the settings, before every operation builds its address.
 // `--log-server none` turns telemetry off whatever the build settings say.
 void followSettings() {
-  if (HTTP::serverOverride == "none") {
-    HTTP::_url.clear();
+  const std::string& chosen = RunOptions::current().logServer;
+  if (chosen == "none") {
+    HTTP::_url->clear();
     return;
   }
-  HTTP::_url = HTTP::BaseUrl(HTTP::serverOverride.empty() ? ResourceHost::config.logServer : HTTP::serverOverride);
+  HTTP::_url = HTTP::BaseUrl(chosen.empty() ? ResourceHost::config->logServer : chosen);
 }
 }  // namespace
 
 template <class T, class R>
 void HTTP::Send(const R& requestData, std::function<void(const T&)> callback, const std::string& url) {
-  if (_url.empty()) {
+  if (_url->empty()) {
     if (!s_offLogged)
       host::logInfo("telemetry: off (no log server: set \"logServer\" in the build settings or --log-server URL)");
     s_offLogged = true;
@@ -275,15 +279,15 @@ void HTTP::Send(const R& requestData, std::function<void(const T&)> callback, co
 void HTTP::Login() {
   followSettings();
   host::logInfo("登录...");
-  const std::string saved = hooks.readUuid ? hooks.readUuid() : std::string();
+  const std::string saved = hooks->readUuid ? hooks->readUuid() : std::string();
   if (saved.empty()) {
     _uuid = VerificationCode::SetDeleKey(40);
-    if (hooks.writeUuid) hooks.writeUuid(_uuid);
+    if (hooks->writeUuid) hooks->writeUuid(_uuid);
   } else {
     _uuid = saved;
   }
   _imei = host::platform::deviceIdentifier();
-  const Plat plat = ResourceHost::config.plat;
+  const Plat plat = ResourceHost::config->plat;
   if (plat == Plat::Android || plat == Plat::IOS) {
     if (auto* activity = host::engine().find<host::platform::ActivityBridge>()) {
       _oaid = activity->callString("getIdentifierForIdentifier");
@@ -300,7 +304,7 @@ void HTTP::Login() {
   request.androidid = _andriodId;
   request.uuid = _uuid;
   request.userType = "0";
-  request.clientVersion = ResourceHost::config.version;
+  request.clientVersion = ResourceHost::config->version;
   request.idfa = UserIDFA;
   Send<LoginResponse>(
       request,
@@ -319,9 +323,9 @@ void HTTP::Login() {
         }
         _userid = std::to_string(answer.userId);
         _token = answer.token;
-        if (hooks.writeToken) hooks.writeToken(answer.token);
+        if (hooks->writeToken) hooks->writeToken(answer.token);
       },
-      _url + ConstURL::Login);
+      *_url + ConstURL::Login);
 }
 
 void HTTP::addActionLog(actions act) {
@@ -334,7 +338,7 @@ void HTTP::addActionLog(actions act) {
     request.groupName = act.groupName;
     request.num = std::to_string(act.num);
     request.commonData = act.commonData;
-    Send<addActionLogByNologinResponse>(request, {}, _url + ConstURL::addActionLogByNologin);
+    Send<addActionLogByNologinResponse>(request, {}, *_url + ConstURL::addActionLogByNologin);
   } else {
     host::logInfo("有登录打点");
     addActionLogRequest request;
@@ -343,7 +347,7 @@ void HTTP::addActionLog(actions act) {
     request.groupName = act.groupName;
     request.num = std::to_string(act.num);
     request.commonData = act.commonData;
-    Send<addActionLogResponse>(request, {}, _url + ConstURL::addActionLog);
+    Send<addActionLogResponse>(request, {}, *_url + ConstURL::addActionLog);
   }
 }
 
@@ -375,7 +379,7 @@ void HTTP::videofinishi() {
   request.token = token();
   request.ecpm = AdMgr::instance().GetVideoEcpm();
   request.adId = AdMgr::instance().GetVideoritID();
-  Send<videofinishiResponse>(request, {}, _url + ConstURL::videofinishi);
+  Send<videofinishiResponse>(request, {}, *_url + ConstURL::videofinishi);
 }
 
 void HTTP::StartChallegeLog(StartChallegeLogRequest request) {
@@ -389,7 +393,7 @@ void HTTP::StartChallegeLog(StartChallegeLogRequest request) {
       [](const StartChallegeLogResponse& answer) {
         if (answer.error.empty()) _challegeLogKey = answer.challegeLogKey;
       },
-      _url + ConstURL::StartChallegeLog);
+      *_url + ConstURL::StartChallegeLog);
 }
 
 void HTTP::SendSettle() {
@@ -407,5 +411,5 @@ void HTTP::SendSettle() {
 void HTTP::SettleChallegeLog(SettleChallegeLogRequest request) {
   followSettings();
   host::logInfo("挑战结束...");
-  Send<SettleChallegeLogResponse>(request, {}, _url + ConstURL::SettleChallegeLog);
+  Send<SettleChallegeLogResponse>(request, {}, *_url + ConstURL::SettleChallegeLog);
 }

@@ -7,8 +7,8 @@
 //
 // Every request is one POST of a compact JSON object to the base URL plus a ConstURL path, with a time-out of
 // `timeOut` seconds; it runs as a routine on the routine host (the game flow controller) and nothing waits for it.
-// Where the server is: `serverOverride` (inkway --log-server URL; "none" turns telemetry off), else the build setting
-// "logServer"; the client appends "tqnzr/". With neither, telemetry is off: that is logged once and nothing is sent.
+// Where the server is: the run's RunOptions::logServer (inkway --log-server URL; "none" turns telemetry off), else the
+// build setting "logServer"; the client appends "tqnzr/". With neither, telemetry is off: that is logged once and nothing is sent.
 // docs/telemetry.md.
 //
 // Safety: the token and the device identifiers (imei, oaid, androidid, uuid) are masked in the log (the wire
@@ -31,6 +31,7 @@
 #include "game/telemetry/TelemetryData.h"
 #include "game/telemetry/actions.h"
 #include "host/core/routine.h"
+#include "host/core/context.h"
 
 /// The player record's `_token` and `_uuid`, which belong to a later subsystem: the application's wiring fills these
 /// slots. Unset, they read "" and write nothing. The build settings (version, platform, log server) and the routine
@@ -46,30 +47,27 @@ struct TelemetryHooks {
 class HTTP : public ComponentSingleton<HTTP> {
  public:
   /// Request time-out in seconds.
-  static inline int32_t timeOut = 5;
+  static inline host::PerEngine<int32_t> timeOut = 5;
   /// The user number from the last login, as decimal text.
-  static inline std::string _userid;
-  static inline std::string _imei;
-  static inline std::string _oaid;
-  static inline std::string _andriodId;
-  static inline std::string _uuid;
-  static inline std::string _token;
+  static inline host::PerEngine<std::string> _userid;
+  static inline host::PerEngine<std::string> _imei;
+  static inline host::PerEngine<std::string> _oaid;
+  static inline host::PerEngine<std::string> _andriodId;
+  static inline host::PerEngine<std::string> _uuid;
+  static inline host::PerEngine<std::string> _token;
   /// The advertising identifier of another platform: never set, always sent empty.
-  static inline std::string UserIDFA;
+  static inline host::PerEngine<std::string> UserIDFA;
   /// The log server's base URL, ending in "tqnzr/"; "" while telemetry is off.
-  static inline std::string _url;
+  static inline host::PerEngine<std::string> _url;
   static const std::map<VideoADType, actions> VideoActiondic;
   static const std::map<NormalActionType, actions> NormalActiondic;
-  static inline std::string _challegeLogKey;
-  static inline int32_t _isResurgence = 0;
-  static inline int32_t _isWeaponTrial = 0;
-  static inline int32_t _challegeStatus = 0;
+  static inline host::PerEngine<std::string> _challegeLogKey;
+  static inline host::PerEngine<int32_t> _isResurgence = 0;
+  static inline host::PerEngine<int32_t> _isWeaponTrial = 0;
+  static inline host::PerEngine<int32_t> _challegeStatus = 0;
 
-  static inline TelemetryHooks hooks;
+  static inline host::PerEngine<TelemetryHooks> hooks;
 
-  /// The log server from the command line (inkway --log-server URL): its scheme, host and port, such as
-  /// "http://127.0.0.1:8765". It wins over the build setting "logServer"; with neither, telemetry is off.
-  static inline std::string serverOverride;
   /// The base URL for `server` ("" stays ""): `server`, "/", "tqnzr/".
   static std::string BaseUrl(const std::string& server);
   /// Back to the initial state of a run (identifiers, token, challenge, the telemetry-off note); `_url` follows
@@ -123,6 +121,6 @@ class HTTP : public ComponentSingleton<HTTP> {
 
  private:
   struct InFlightCount;
-  static inline int s_inFlight = 0;
-  static inline bool s_offLogged = false;
+  static inline host::PerEngine<int> s_inFlight = 0;
+  static inline host::PerEngine<bool> s_offLogged = false;
 };

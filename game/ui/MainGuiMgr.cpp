@@ -25,7 +25,7 @@ void MainGuiMgr::Init() {
 }
 
 void MainGuiMgr::onDestroyed() {
-  if (_ins.get() == this) _ins.reset();
+  if (_ins.get() == this) _ins->reset();
 }
 
 std::string MainGuiMgr::TemplatePath(UIType type) const {

@@ -25,6 +25,7 @@
 #include "host/core/component.h"
 #include "host/core/node.h"
 #include "host/core/object.h"
+#include "host/core/context.h"
 
 namespace host::ui {
 class Rect;
@@ -103,5 +104,5 @@ class MainGuiMgr : public host::Component {
   void AbandonOpening(UIType type);
   void FinishClose(UIType type, host::Weak<PageBase> page);
 
-  static inline host::Weak<MainGuiMgr> _ins;
+  static inline host::PerEngine<host::Weak<MainGuiMgr>> _ins;
 };

@@ -20,6 +20,7 @@
 #include "game/ui/PageBase.h"
 #include "host/core/node.h"
 #include "host/core/object.h"
+#include "host/core/context.h"
 
 namespace host::ui {
 class InputField;
@@ -33,11 +34,11 @@ class PageRealnameios : public PageBase {
   static inline const std::string yinsiKey = "yinsi";
   const std::string JSON_KEY = "real-name-code";
   /// Runs after a successful verification (nothing by default).
-  static inline CallBack m_commitSuccess;
+  static inline host::PerEngine<CallBack> m_commitSuccess;
   /// The opener's continuation, run once when the page closes.
   CallBack endFun;
   /// The calendar year now (a setting for tests; the device's local year by default).
-  static inline std::function<int()> currentYear;
+  static inline host::PerEngine<std::function<int()>> currentYear;
 
   host::Weak<host::Node> yinsi;
   host::Weak<host::Node> realname;

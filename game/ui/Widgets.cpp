@@ -87,7 +87,7 @@ void TopOffect::start() {
 void HideByPlat::start() {
   bool show = false;
   const GameMgr* flow = GameMgr::Instance();
-  switch (flow ? flow->gameConfig.plat : ResourceHost::config.plat) {
+  switch (flow ? flow->gameConfig.plat : ResourceHost::config->plat) {
     case Plat::Win:
       show = editer;
       break;
@@ -151,7 +151,7 @@ void FPSDisplay::update() {
 }
 
 void FPSDisplay::onDestroyed() {
-  if (sKept.get() == this) sKept = {};
+  if (sKept.get() == this) sKept->reset();
 }
 
 void FPSDisplay::Measure(float unscaledDeltaTime) {

@@ -24,6 +24,7 @@
 #include "host/tween/easing.h"
 #include "host/tween/tween.h"
 #include "host/ui/events.h"
+#include "host/core/context.h"
 
 namespace host::ui {
 class Rect;
@@ -135,5 +136,5 @@ class FPSDisplay : public host::Component {
   host::Color LabelColor() const;
 
  private:
-  static inline host::Weak<FPSDisplay> sKept;
+  static inline host::PerEngine<host::Weak<FPSDisplay>> sKept;
 };

@@ -1,5 +1,6 @@
 #include "host/audio/audio.h"
 
+#include <atomic>
 #include <cassert>
 
 #include "host/audio/null_backend.h"
@@ -8,7 +9,7 @@
 
 namespace host::audio {
 namespace {
-uint64_t g_generations = 0;
+std::atomic<uint64_t> g_generations{0};
 }  // namespace
 
 AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend) : m_backend(std::move(backend)) {

@@ -7,7 +7,7 @@
 
 namespace host {
 namespace {
-Engine* g_current = nullptr;
+thread_local Engine* g_current = nullptr;
 // A long stall must not turn into a storm of physics steps.
 constexpr int kMaxFixedStepsPerFrame = 10;
 }  // namespace
@@ -19,8 +19,11 @@ Engine& engine() {
   return *g_current;
 }
 
-Engine::Engine(EngineSettings settings, std::unique_ptr<Clock> clock)
-    : m_settings(settings), m_clock(std::move(clock)), m_persistent(std::make_unique<Scene>("Persistent")) {
+Engine::Engine(EngineSettings settings, std::unique_ptr<Clock> clock, std::shared_ptr<Context> context)
+    : m_context(context ? std::move(context) : Context::threadContext()),
+      m_settings(settings),
+      m_clock(std::move(clock)),
+      m_persistent(std::make_unique<Scene>("Persistent")) {
   if (!m_clock) {
     if (m_settings.headless)
       m_clock = std::make_unique<SimulatedClock>();

@@ -1,6 +1,7 @@
 #pragma once
-// The engine: scenes, the frame loop, time, the routine scheduler and the systems of a frame. One engine is current
-// at a time.
+// The engine: scenes, the frame loop, time, the routine scheduler, the systems of a frame and the run's state
+// (its Context, context.h). One engine is current at a time on each thread: engines on different threads run side
+// by side.
 //
 // Systems (physics, input, HTTP, UI, tweens, renderer, audio, ...) are owned by the engine:
 //   auto& physics = engine.add<PhysicsWorld>(settings);  // built now, runs in every frame step it uses
@@ -39,6 +40,7 @@
 #include <vector>
 
 #include "host/core/clock.h"
+#include "host/core/context.h"
 #include "host/core/node.h"
 #include "host/core/scene.h"
 #include "host/core/scheduler.h"
@@ -87,16 +89,20 @@ struct EngineSettings {
 
 class Engine {
  public:
-  /// Makes this engine current. Without a clock, a headless engine uses a SimulatedClock and a windowed one the
-  /// system clock.
-  explicit Engine(EngineSettings settings = {}, std::unique_ptr<Clock> clock = nullptr);
+  /// Makes this engine current on this thread. Without a clock, a headless engine uses a SimulatedClock and a
+  /// windowed one the system clock. Without a context, it shares the thread's own (Context::threadContext).
+  explicit Engine(EngineSettings settings = {}, std::unique_ptr<Clock> clock = nullptr,
+                  std::shared_ptr<Context> context = nullptr);
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  /// The current engine, or nullptr. The one global of the host: components and the game's singletons have no
-  /// engine handed to them, so they reach it, and through it every system, here.
+  /// This thread's current engine, or nullptr. The one global of the host (one per thread): components and the
+  /// game's singletons have no engine handed to them, so they reach it, and through it every system and the run's
+  /// state, here.
   static Engine* current();
+  /// The run's state: what PerEngine statics hold for this engine.
+  Context& context() { return *m_context; }
 
   const EngineSettings& settings() const { return m_settings; }
   bool headless() const { return m_settings.headless; }
@@ -221,6 +227,7 @@ class Engine {
   template <class Fn>
   void forEachListed(int list, Fn&& fn);
 
+  std::shared_ptr<Context> m_context;  // first: outlives everything the engine tears down
   EngineSettings m_settings;
   std::unique_ptr<Clock> m_clock;
   Time m_time;

@@ -14,7 +14,7 @@ Node::Node(std::string name) : m_name(std::move(name)) {}
 namespace {
 // Nodes reported moved since the last takeMovedNodes (destroyed ones are nulled in place).
 std::vector<Node*>& movedNodes() {
-  static std::vector<Node*> list;
+  thread_local std::vector<Node*> list;  // an engine and its nodes live on one thread
   return list;
 }
 }  // namespace

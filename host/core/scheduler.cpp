@@ -11,7 +11,7 @@ namespace host {
 namespace {
 // Timed waits fire when the clock is within this of their moment: sums of 1/60 s steps never land exactly.
 constexpr double kTimeSlack = 1e-7;
-Scheduler* g_scheduler = nullptr;
+thread_local Scheduler* g_scheduler = nullptr;
 
 }  // namespace
 
@@ -88,7 +88,7 @@ void Wait::await_suspend(std::coroutine_handle<Routine::promise_type> h) {
 // ---- Scheduler --------------------------------------------------------------------------------------------------
 
 Scheduler& scheduler() {
-  static Scheduler fallback;  // used only when no engine exists (plain unit tests of routines)
+  thread_local Scheduler fallback;  // used only when no engine exists (plain unit tests of routines)
   return g_scheduler ? *g_scheduler : fallback;
 }
 

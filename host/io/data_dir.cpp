@@ -8,15 +8,23 @@
 #include <cstring>
 #include <filesystem>
 
+#include "host/core/context.h"
 #include "host/core/log.h"
 #include "host/io/files.h"
 
 namespace host::io {
 namespace {
 
-std::string g_setting;  // from setDataDir; "" = default
-std::string g_dir;      // resolved directory, valid when g_resolved
-bool g_resolved = false;
+// The run's data directory (one per engine).
+struct DataDir {
+  std::string setting;  // from setDataDir; "" = default
+  std::string dir;      // resolved directory, valid when resolved
+  bool resolved = false;
+};
+DataDir& state() {
+  static host::PerEngine<DataDir> s;
+  return *s;
+}
 
 std::string withoutTrailingSlash(std::string p) {
   while (p.size() > 1 && p.back() == '/') p.pop_back();
@@ -26,8 +34,8 @@ std::string withoutTrailingSlash(std::string p) {
 }  // namespace
 
 void setDataDir(std::string dir) {
-  g_setting = std::move(dir);
-  g_resolved = false;
+  state().setting = std::move(dir);
+  state().resolved = false;
 }
 
 std::string defaultDataDir() {
@@ -39,18 +47,20 @@ std::string defaultDataDir() {
 }
 
 const std::string& dataDir() {
-  if (!g_resolved) {
-    g_dir = g_setting.empty() ? defaultDataDir() : withoutTrailingSlash(g_setting);
+  DataDir& s = state();
+  std::string& dir = s.dir;
+  if (!s.resolved) {
+    dir = s.setting.empty() ? defaultDataDir() : withoutTrailingSlash(s.setting);
     std::error_code ec;
-    std::filesystem::path abs = std::filesystem::absolute(g_dir, ec);
-    if (!ec) g_dir = abs.lexically_normal().string();
-    g_dir = withoutTrailingSlash(g_dir);
+    std::filesystem::path abs = std::filesystem::absolute(dir, ec);
+    if (!ec) dir = abs.lexically_normal().string();
+    dir = withoutTrailingSlash(dir);
     std::string error;
-    if (!createFolders(g_dir, &error))
-      logError("cannot create the data directory " + g_dir + ": " + error + " (choose another with --data-dir)");
-    g_resolved = true;
+    if (!createFolders(dir, &error))
+      logError("cannot create the data directory " + dir + ": " + error + " (choose another with --data-dir)");
+    s.resolved = true;
   }
-  return g_dir;
+  return dir;
 }
 
 bool dataDirUsable(std::string* error) {

@@ -1,4 +1,6 @@
 #include "host/io/prefs.h"
+
+#include "host/core/context.h"
 #include "host/core/json.h"
 
 #include <charconv>
@@ -140,7 +142,7 @@ bool Prefs::save() {
 }
 
 namespace {
-std::unique_ptr<Prefs> g_prefs;  // the game's preferences, opened on first use
+host::PerEngine<std::unique_ptr<Prefs>> g_prefs;  // the run's preferences, opened on first use
 }  // namespace
 
 void PrefsFlush::flush() {
@@ -150,11 +152,12 @@ void PrefsFlush::flush() {
 
 Prefs& prefs() {
   const std::string path = dataDir() + "/prefs.json";
-  if (!g_prefs || g_prefs->path() != path) {
-    g_prefs.reset();  // writes what the old directory's preferences still had pending
-    g_prefs = std::make_unique<Prefs>(path);
+  std::unique_ptr<Prefs>& open = *g_prefs;
+  if (!open || open->path() != path) {
+    open.reset();  // writes what the old directory's preferences still had pending
+    open = std::make_unique<Prefs>(path);
   }
-  return *g_prefs;
+  return *open;
 }
 
 }  // namespace host::io

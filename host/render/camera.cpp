@@ -6,7 +6,7 @@
 namespace host::render {
 
 EnabledList<Camera>& Camera::list() {
-  static EnabledList<Camera> l;
+  thread_local EnabledList<Camera> l;  // an engine and its objects live on one thread
   return l;
 }
 

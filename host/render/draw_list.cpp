@@ -1,5 +1,6 @@
 #include "host/render/draw_list.h"
 
+#include <atomic>
 #include <algorithm>
 #include <limits>
 #include <unordered_map>
@@ -11,7 +12,7 @@
 namespace host::render::detail {
 namespace {
 
-uint64_t g_nextBatchId = 1;
+std::atomic<uint64_t> g_nextBatchId{1};
 
 struct Entry;
 struct InstGroup;

@@ -5,7 +5,7 @@
 namespace host::render {
 
 EnabledList<Light>& Light::list() {
-  static EnabledList<Light> l;
+  thread_local EnabledList<Light> l;  // an engine and its objects live on one thread
   return l;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <filesystem>
 
 #include "host/core/log.h"
@@ -60,7 +61,7 @@ Material::Material(std::string name, const ShaderInfo* shader)
     : m_name(std::move(name)), m_shader(shader ? shader : findShader("Lit")) {}
 
 namespace {
-uint64_t g_shaderRevision = 0;
+std::atomic<uint64_t> g_shaderRevision{0};
 }
 
 void Material::setShader(const ShaderInfo* shader) {

@@ -7,7 +7,7 @@
 namespace host::render {
 namespace {
 std::vector<Mesh*>& changedMeshes() {
-  static std::vector<Mesh*> list;
+  thread_local std::vector<Mesh*> list;  // an engine and its meshes live on one thread
   return list;
 }
 }  // namespace

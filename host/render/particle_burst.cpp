@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/core/context.h"
 #include "host/core/engine.h"
 #include "host/core/node.h"
 
 namespace host::render {
 namespace {
 constexpr float kGravity = 9.81f;
-uint32_t g_burstCounter = 0;
+host::PerEngine<uint32_t> g_burstCounter;  // bursts without a seed of their own: apart, and the same in every run
 
 Color lerp(const Color& a, const Color& b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
@@ -17,7 +18,7 @@ Color lerp(const Color& a, const Color& b, float t) {
 }  // namespace
 
 EnabledList<ParticleBurst>& ParticleBurst::list() {
-  static EnabledList<ParticleBurst> l;
+  thread_local EnabledList<ParticleBurst> l;  // an engine and its objects live on one thread
   return l;
 }
 
@@ -31,7 +32,7 @@ void ParticleBurst::start() {
 void ParticleBurst::play() {
   m_played = true;
   const ParticleSettings& s = m_settings;
-  m_random.seed(s.seed ? s.seed : 0x9e3779b9u + ++g_burstCounter);
+  m_random.seed(s.seed ? s.seed : 0x9e3779b9u + ++*g_burstCounter);
   std::uniform_real_distribution<float> u(0.0f, 1.0f);
   const Vec3 origin = node()->position();
   const Quat rot = node()->rotation();

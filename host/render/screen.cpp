@@ -4,8 +4,8 @@
 
 namespace host::render {
 namespace {
-int g_width = kReferenceWidth;
-int g_height = kReferenceHeight;
+thread_local int g_width = kReferenceWidth;  // per thread, as the engine whose screen it is
+thread_local int g_height = kReferenceHeight;
 }  // namespace
 
 int Screen::width() { return g_width; }

@@ -6,8 +6,8 @@
 
 namespace host::ui {
 namespace {
-Vec2 g_screen = kReferenceResolution;
-std::vector<Canvas*> g_canvases;  // enabled, in drawing order
+thread_local Vec2 g_screen = kReferenceResolution;  // per thread, as the engine whose screen it is
+thread_local std::vector<Canvas*> g_canvases;  // enabled, in drawing order
 }  // namespace
 
 Vec2 screenSize() { return g_screen; }

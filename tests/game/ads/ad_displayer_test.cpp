@@ -127,21 +127,21 @@ TEST_F(Displayer, ReplacingAndAddingSubscriptions) {
   int first = 0, second = 0;
   AdDisplayer::CompleteRewardedAdToEarnReward += [&] { ++first; };
   AdDisplayer::CompleteRewardedAdToEarnReward += [&] { ++second; };
-  AdDisplayer::completeRewardedAdToEarnReward.FireOnce();
+  AdDisplayer::completeRewardedAdToEarnReward->FireOnce();
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 1);
 
   AdDisplayer::completeRewardedAdToEarnReward += [&] { ++first; };
   AdDisplayer::completeRewardedAdToEarnReward += [&] { ++second; };
-  AdDisplayer::completeRewardedAdToEarnReward.FireOnce();
+  AdDisplayer::completeRewardedAdToEarnReward->FireOnce();
   EXPECT_EQ(first, 1);
   EXPECT_EQ(second, 2);
 
   AdDisplayer::SkipRewardedAd -= [&] { ++first; };
-  EXPECT_TRUE(AdDisplayer::skipRewardedAd.present());
-  EXPECT_EQ(AdDisplayer::skipRewardedAd.size(), 1u);
-  AdDisplayer::skipRewardedAd.FireOnce();  // runs the handler that does nothing
-  EXPECT_FALSE(AdDisplayer::skipRewardedAd.present());
+  EXPECT_TRUE(AdDisplayer::skipRewardedAd->present());
+  EXPECT_EQ(AdDisplayer::skipRewardedAd->size(), 1u);
+  AdDisplayer::skipRewardedAd->FireOnce();  // runs the handler that does nothing
+  EXPECT_FALSE(AdDisplayer::skipRewardedAd->present());
 }
 
 TEST_F(Displayer, AWatchedVideoFiresItsCallbackOnceAndTheSkipNever) {
@@ -155,7 +155,7 @@ TEST_F(Displayer, AWatchedVideoFiresItsCallbackOnceAndTheSkipNever) {
   network.Skip();
   EXPECT_EQ(earned, 1);
   EXPECT_EQ(skipped, 0);
-  EXPECT_FALSE(AdDisplayer::completeRewardedAdToEarnReward.present());
+  EXPECT_FALSE(AdDisplayer::completeRewardedAdToEarnReward->present());
 }
 
 TEST_F(Displayer, ASkippedVideoFiresOnlyTheSkip) {
@@ -179,7 +179,7 @@ TEST_F(Displayer, TwoRequestsLeftOpenPayOnlyTheLastOnOneCompletion) {
   network.Complete();
   EXPECT_EQ(earned, 0);
   EXPECT_EQ(recovered, 1);
-  EXPECT_EQ(AdPackage::RewardedAdCompleted.size(), 0u);  // nothing left subscribed
+  EXPECT_EQ(AdPackage::RewardedAdCompleted->size(), 0u);  // nothing left subscribed
 }
 
 TEST_F(Displayer, ACallbackThatSubscribesAgainFromInsideIsKept) {

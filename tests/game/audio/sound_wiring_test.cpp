@@ -98,7 +98,7 @@ class SoundWiring : public ::testing::Test {
     SoundMgr::switches() = savedSwitches;
     SoundMgr::loader = nullptr;
     ResourceHost::config = GameConfig();
-    ResourceHost::routines = {};
+    ResourceHost::routines->reset();
     host::io::setDataDir("");
     fs::remove_all(data);
   }

@@ -64,7 +64,7 @@ TEST_F(Vibration, FirstStartReadsTheSwitchAsOnAndTellsTheListeners) {
   EXPECT_EQ(told, std::vector<bool>{true});
   EXPECT_FALSE(host::io::prefs().has(VibrationController::ISVIBRATE));  // reading writes nothing
 
-  VibrationController::instance->Impact(HapticPattern::LightImpact);
+  VibrationController::instance.get()->Impact(HapticPattern::LightImpact);
   ASSERT_EQ(host::platform::haptics().played().size(), 1u);
   EXPECT_EQ(host::platform::haptics().played()[0].pattern, Haptic::LightImpact);
 }
@@ -77,7 +77,7 @@ TEST_F(Vibration, SwitchingOffIsWrittenAtOnceAndSurvivesARestart) {
   restart();
   EXPECT_FALSE(VibrationController::vibrate());
   EXPECT_EQ(told, std::vector<bool>{false});
-  VibrationController::instance->Impact(HapticPattern::Failure);
+  VibrationController::instance.get()->Impact(HapticPattern::Failure);
   EXPECT_TRUE(host::platform::haptics().played().empty());
 
   VibrationController::vibrate(true);

@@ -134,11 +134,11 @@ TEST(DelegateMgrSlots, RaiseCallsListenersInOrderAndRemovalTakesTheLastOccurrenc
   std::vector<std::string> got;
   auto a = DelegateMgr::strengthchange += EventCallBack<>([&] { got.push_back("a"); });
   DelegateMgr::strengthchange += EventCallBack<>([&] { got.push_back("b"); });
-  DelegateMgr::strengthchange.Raise();
+  DelegateMgr::strengthchange->Raise();
   DelegateMgr::strengthchange -= a;
-  DelegateMgr::strengthchange.Raise();
+  DelegateMgr::strengthchange->Raise();
   EXPECT_EQ(got, (std::vector<std::string>{"a", "b", "b"}));
-  DelegateMgr::strengthchange.clear();
+  DelegateMgr::strengthchange->clear();
 
   int sum = 0;
   DelegateMgr::HandleFun<int, int>(std::function<void(int, int)>([&](int x, int y) { sum = x + y; }), 2, 3);

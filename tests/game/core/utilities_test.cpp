@@ -179,13 +179,13 @@ class Pool : public ::testing::Test {
     effect = host::content::Template::fromSource(R"({"name": "Boom", "components": [{"type": "ParticleBurst"}]})",
                                                  "Effect/Boom", host::content::AssetKind::Template, error);
     EXPECT_TRUE(effect) << error;
-    Tools::effectSource.load = [this](const std::string& path, auto done) {
+    Tools::effectSource->load = [this](const std::string& path, auto done) {
       loads.push_back(path);
       done(effect);
     };
-    Tools::effectSource.mapPresent = [this] { return mapPresent; };
+    Tools::effectSource->mapPresent = [this] { return mapPresent; };
   }
-  ~Pool() override { Tools::effectSource = {}; }
+  ~Pool() override { *Tools::effectSource = {}; }
   host::Node* play(float recycle = 0) {
     host::Node* got = nullptr;
     Tools::PlayEffectByName("Boom", {1, 2, 3}, {0, 90, 0}, level, recycle, [&](LoadBoj b) { got = b.go.get(); });
@@ -260,7 +260,7 @@ TEST_F(Pool, NothingIsShownWithoutAMapOrWhenTheParentWentAway) {
   mapPresent = false;
   EXPECT_EQ(play(), nullptr);
   mapPresent = true;
-  Tools::effectSource.load = [this](const std::string&, auto done) {
+  Tools::effectSource->load = [this](const std::string&, auto done) {
     level->destroy();
     engine.runFrame();
     done(effect);

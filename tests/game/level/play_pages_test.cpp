@@ -218,7 +218,7 @@ TEST_F(PlayPages, TopBarAtZeroShowsTheCountdownAndOffersTheStaminaPageOnlyWhenIt
   EXPECT_TRUE(isOpen(UIType::PageTop));
 
   // A point back: the count replaces the countdown.
-  timeaxismanager::ins->changestrength(1, false);
+  timeaxismanager::ins.get()->changestrength(1, false);
   EXPECT_TRUE(top->m_power_text->node()->activeSelf());
   EXPECT_FALSE(top->m_powerlefttime_text->node()->parent()->activeSelf());
   EXPECT_EQ(top->m_power_text->text(), "1/" + std::to_string(ConstantDataMgr::palyEnergyMax));
@@ -233,7 +233,7 @@ TEST_F(PlayPages, TheNthUnlimitedVideoGrantsUnlimitedStaminaAndClosesTheStaminaP
   EXPECT_EQ(page->lefttime->text(), "2 / 3");
   page->watchvideo();
   frames(2);
-  EXPECT_TRUE(timeaxismanager::ins->isinfinite());
+  EXPECT_TRUE(timeaxismanager::ins.get()->isinfinite());
   EXPECT_FALSE(isOpen(UIType::PageStrength));
   EXPECT_EQ(stamina().infinitevideotime, 0);
 

@@ -39,7 +39,7 @@ TEST(PlatHelper, TheAddressesCarryTheBuildsNamesOnTheChosenHost) {
   EXPECT_EQ(PlatHelper::companynamefull, built["companynamefull"]);
   EXPECT_EQ(PlatHelper::softname, built["softname"]);
   EXPECT_EQ(PlatHelper::minyear, 4);
-  const std::string company = PlatHelper::get_uft8(PlatHelper::companynamefull);
+  const std::string company = PlatHelper::get_uft8(*PlatHelper::companynamefull);
   // Without a host setting the documents are the legal/ tree beside the game.
   EXPECT_EQ(p->privacyUrl,
             PlatHelper::DefaultHost() + "/kxAppCommon/privacy.html?company=" + company + "&app_name=" + company);
@@ -50,7 +50,7 @@ TEST(PlatHelper, TheAddressesCarryTheBuildsNamesOnTheChosenHost) {
   EXPECT_EQ(p->privacyUrl,
             "http://127.0.0.1:8780/kxAppCommon/privacy.html?company=" + company + "&app_name=" + company);
   EXPECT_EQ(p->agreementUrl,
-            "http://127.0.0.1:8780/app/common/agreement.html?app_name=" + PlatHelper::get_uft8(PlatHelper::softname));
+            "http://127.0.0.1:8780/app/common/agreement.html?app_name=" + PlatHelper::get_uft8(*PlatHelper::softname));
   EXPECT_FALSE(p->IsMidLiuHai());
 
   std::vector<std::string> opened;

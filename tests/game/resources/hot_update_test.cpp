@@ -120,7 +120,7 @@ class HotUpdate : public ::testing::Test {
     ABUpdateMgr::ResetForTests();
     ABMgr::ResetForTests();
     host::content::packLibrary().clear();
-    ResourceHost::routines = {};
+    ResourceHost::routines->reset();
     host::io::setDataDir("");
   }
 

@@ -222,7 +222,7 @@ TEST_F(LoadingTest, PackOnlyRequestAnswersNothingAndLeavesPacksLoaded) {
 }
 
 TEST_F(LoadingTest, WithHotPathOffNothingIsEverAnswered) {
-  ResourceHost::config.useHotPath = false;
+  ResourceHost::config->useHotPath = false;
   bool called = false;
   LoadMgr::Instance()->LoadAsset("UI/PageGame", [&](AssetRef) { called = true; });
   for (int i = 0; i < 30; ++i) engine.runFrame();
@@ -284,7 +284,7 @@ TEST_F(LoadingTest, SceneFromItsPackHeldUntilActivated) {
 }
 
 TEST_F(LoadingTest, OnWinTheSceneComesFromTheBuildWithoutAPackRequest) {
-  ResourceHost::config.plat = Plat::Win;
+  ResourceHost::config->plat = Plat::Win;
   bool done = false;
   SceneMgr::Instance()->LoadScene(
       SceneType::GameStart, [&] { done = true; }, true);
@@ -331,7 +331,7 @@ TEST_F(LoadingTest, AnEffectPlayedByNameTwiceLoadsItsPackOnceAndComesFromThePool
   ASSERT_TRUE(runUntil([&] { return shown.size() == 3; }));
   EXPECT_TRUE(shown[2]->activeInHierarchy());
   EXPECT_EQ(shown[2]->parent(), level);
-  Tools::effectSource = {};
+  *Tools::effectSource = {};
 }
 
 TEST(GameConfigRecord, BuildSettingsReadWithEndpointAndDefaults) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/RunOptions.h"
 #include "game/core/VerificationCode.h"
 #include "game/resources/ResourceHost.h"
 #include "game/telemetry/HTTP.h"
@@ -32,7 +33,7 @@ class TelemetryClient : public ::testing::Test {
     host::Node* node = engine.createNode("GameEnter");
     routines = node->addComponent<host::Component>();
     ResourceHost::config = GameConfig();
-    ResourceHost::config.plat = Plat::Win;
+    ResourceHost::config->plat = Plat::Win;
     ResourceHost::routines = host::Weak<host::Component>(routines);
     server.server.Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
       {
@@ -48,23 +49,23 @@ class TelemetryClient : public ::testing::Test {
     server.server.set_keep_alive_max_count(1);
     server.start();
     HTTP::Reset();
-    HTTP::serverOverride = server.url("");
+    RunOptions::current().logServer = server.url("");
     HTTP::timeOut = 5;
     token.clear();
     uuid.clear();
-    HTTP::hooks = {};
-    HTTP::hooks.readToken = [this] { return token; };
-    HTTP::hooks.readUuid = [this] { return uuid; };
-    HTTP::hooks.writeToken = [this](const std::string& t) {
+    *HTTP::hooks = {};
+    HTTP::hooks->readToken = [this] { return token; };
+    HTTP::hooks->readUuid = [this] { return uuid; };
+    HTTP::hooks->writeToken = [this](const std::string& t) {
       token = t;
       ++tokenWrites;
     };
-    HTTP::hooks.writeUuid = [this](const std::string& u) { uuid = u; };
+    HTTP::hooks->writeUuid = [this](const std::string& u) { uuid = u; };
   }
   ~TelemetryClient() override {
     server.stop();
-    HTTP::hooks = {};
-    HTTP::serverOverride.clear();
+    *HTTP::hooks = {};
+    RunOptions::current().logServer.clear();
     HTTP::Reset();
     HTTP::timeOut = 5;
   }
@@ -179,7 +180,7 @@ TEST_F(TelemetryClient, ADesktopLoginSendsEmptyPhoneIdentifiersStoresTheTokenAnd
   EXPECT_EQ(sent["oaid"], "");
   EXPECT_EQ(sent["androidid"], "");
   EXPECT_EQ(sent["userType"], "0");
-  EXPECT_EQ(sent["clientVersion"], ResourceHost::config.version);
+  EXPECT_EQ(sent["clientVersion"], ResourceHost::config->version);
   EXPECT_EQ(sent["imei"].get<std::string>().size(), 32u);
   const std::string firstUuid = sent["uuid"];
   EXPECT_EQ(firstUuid.size(), 40u);
@@ -199,7 +200,7 @@ TEST_F(TelemetryClient, ADesktopLoginSendsEmptyPhoneIdentifiersStoresTheTokenAnd
 }
 
 TEST_F(TelemetryClient, OnAPhoneTheLoginAsksTheActivityForItsIdentifiers) {
-  ResourceHost::config.plat = Plat::Android;
+  ResourceHost::config->plat = Plat::Android;
   HTTP::Login();
   settle();
   EXPECT_TRUE(log.contains("_oaid--->>>"));
@@ -333,7 +334,7 @@ TEST_F(TelemetryClient, AFinishedVideoReportsTheTokenAndTheAdManagersFigures) {
 
 TEST_F(TelemetryClient, IdentifiersNeverGoOverPlainHttpToAnotherHost) {
   // 192.0.2.1 is a documentation address: nothing may be sent there, and nothing is.
-  HTTP::serverOverride = "http://192.0.2.1:9";
+  RunOptions::current().logServer = "http://192.0.2.1:9";
   token = "tok-0123456789abc";
   HTTP::NormalActionLog(NormalActionType::OpenPageStrength, "");
   HTTP::Login();
@@ -343,7 +344,7 @@ TEST_F(TelemetryClient, IdentifiersNeverGoOverPlainHttpToAnotherHost) {
 }
 
 TEST_F(TelemetryClient, WithoutALogServerTelemetryIsOffSaidOnceAndNothingIsSent) {
-  HTTP::serverOverride.clear();
+  RunOptions::current().logServer.clear();
   HTTP::NormalActionLog(NormalActionType::OpenPageStrength, "");
   HTTP::Login();
   settle();

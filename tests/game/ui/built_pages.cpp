@@ -43,7 +43,7 @@ BuiltPages::BuiltPages() {
   host::content::packLibrary().clear();
   ResourceHost::config = GameConfig::LoadBuilt();
   ABMgr::Instance()->abRootPath = inkway_test::storagePacks(std::filesystem::path(host::content::runtimeDir()) / "cdn",
-                                                            ResourceHost::config.gameKey, ResourceHost::config.version)
+                                                            ResourceHost::config->gameKey, ResourceHost::config->version)
                                       .string() +
                                   "/";
   auto root = host::content::resources().findTemplate("UI/UIRoot");

@@ -103,9 +103,9 @@ PagePacks::PagePacks() {
   ABMgr::ResetForTests();
   host::content::packLibrary().clear();
   host::content::setResourcesRoot(out + "/resources");
-  ResourceHost::config.useHotPath = true;
-  ResourceHost::config.version = kVersion;
-  ResourceHost::config.plat = Plat::Android;
+  ResourceHost::config->useHotPath = true;
+  ResourceHost::config->version = kVersion;
+  ResourceHost::config->plat = Plat::Android;
   ABMgr::Instance()->abRootPath = inkway_test::storagePacks(std::filesystem::path(out) / "cdn", kGameKey, kVersion).string() + "/";
 
   host::Node* root = engine.createNode("PageRoot");

@@ -263,14 +263,14 @@ TEST_F(CompliancePages, ThePrivacyLinkShowsTheWebViewAtTheStandardMarginsAndFetc
   EXPECT_EQ(view.margins(), (host::platform::WebMargins{100, 120, 50, 50}));
   waitForFetch(view);
   EXPECT_EQ(view.fetchedStatus(), 200);
-  const std::string company = PlatHelper::get_uft8(PlatHelper::companynamefull);
+  const std::string company = PlatHelper::get_uft8(*PlatHelper::companynamefull);
   EXPECT_EQ(served(),
             (std::vector<std::string>{"/kxAppCommon/privacy.html?company=" + company + "&app_name=" + company}));
 
   // The agreement replaces it in the same view.
   realname()->onuserclick();
   waitForFetch(view);
-  EXPECT_EQ(served().back(), "/app/common/agreement.html?app_name=" + PlatHelper::get_uft8(PlatHelper::softname));
+  EXPECT_EQ(served().back(), "/app/common/agreement.html?app_name=" + PlatHelper::get_uft8(*PlatHelper::softname));
 }
 
 // Every way the page closes takes the view with it.

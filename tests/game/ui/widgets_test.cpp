@@ -29,7 +29,7 @@ using host::Vec3;
 class Widgets : public ::testing::Test, public BuiltPages {
  protected:
   ~Widgets() override {
-    ResourceHost::config.plat = m_plat;
+    ResourceHost::config->plat = m_plat;
     PlatHelper::ins()->isLiuHai = false;
   }
   // A node under the page manager's canvas with a rectangle placed at `pivot`.
@@ -54,7 +54,7 @@ class Widgets : public ::testing::Test, public BuiltPages {
   }
 
  private:
-  Plat m_plat = ResourceHost::config.plat;
+  Plat m_plat = ResourceHost::config->plat;
 };
 
 TEST_F(Widgets, PressedButtonShrinksOnceAndGrowsBackAReleaseWithoutAPressDoesNothing) {
@@ -114,7 +114,7 @@ TEST_F(Widgets, PlatformFlagsShowTheNodeOnlyOnTheirPlatforms) {
       {7, false, false, false, false, true},  // an unknown platform leaves the node as it was
   };
   for (const Case& c : cases) {
-    ResourceHost::config.plat = static_cast<Plat>(c.plat);
+    ResourceHost::config->plat = static_cast<Plat>(c.plat);
     host::Node* n = uiNode();
     auto* hide = n->addComponent<HideByPlat>();
     hide->editer = c.editer;
