@@ -1,4 +1,7 @@
 #include "game/app/GameWiring.h"
+
+#include <mutex>
+
 #include "game/platform/PlatHelper.h"
 #include "game/platform/ysdkscript.h"
 
@@ -97,7 +100,8 @@ void wireGameServices() {
   };
 }
 
-void RegisterGameSchemas(const host::physics::Layers& layers) {
+namespace {
+void registerAll(const host::physics::Layers& layers) {
   host::physics::registerSchemas(layers);
   host::audio::registerAudio();
   registerSoundSchemas();
@@ -109,4 +113,12 @@ void RegisterGameSchemas(const host::physics::Layers& layers) {
   RegisterAdSchemas();
   RegisterPlatformSchemas();
   if (!host::content::schemas().find("HTTP")) host::content::schemas().add<HTTP>("HTTP");
+}
+}  // namespace
+
+void RegisterGameSchemas(const host::physics::Layers& layers) {
+  // Once per process: the component types are code, the same for every run, and applications may start on threads
+  // side by side while others load templates through them (the level checker's trials).
+  static std::once_flag once;
+  std::call_once(once, [&layers] { registerAll(layers); });
 }

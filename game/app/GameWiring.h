@@ -12,5 +12,6 @@ class Layers;
 void wireGameServices();
 
 /// Registers every component type of the host facilities and the game's subsystems with the template schemas;
-/// `layers` are the physics layers template layer names resolve to. Safe to call again (types re-register).
+/// `layers` are the physics layers template layer names resolve to. Registers once per process; later calls (every
+/// application that starts) find them registered.
 void RegisterGameSchemas(const host::physics::Layers& layers);

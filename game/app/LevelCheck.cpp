@@ -1,11 +1,16 @@
 #include "game/app/LevelCheck.h"
 
 #include <unistd.h>
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "game/app/Application.h"
 #include "game/app/LevelPlay.h"
@@ -131,7 +136,7 @@ std::unique_ptr<Application> CreateFreshHeadless(const ApplicationOptions& base,
 BatteryResult PlayBattery(int level, int strokes, unsigned seed, const std::string& dataDir,
                           const ApplicationOptions& base) {
   BatteryResult out;
-  host::LogCapture log;
+  host::LogCapture log(host::LogCapture::Scope::ThisThread);  // this run's lines, not its neighbours'
   std::unique_ptr<Application> app = CreateFreshHeadless(base, dataDir);
   if (!app) {
     out.built = false;
@@ -260,7 +265,7 @@ BatteryResult PlayBattery(int level, int strokes, unsigned seed, const std::stri
 TrialResult PlayTrial(int level, const TrialStroke& stroke, const std::string& dataDir, double limitSeconds,
                       const ApplicationOptions& base) {
   TrialResult result;
-  host::LogCapture log;
+  host::LogCapture log(host::LogCapture::Scope::ThisThread);  // this run's lines, not its neighbours'
   {
     std::unique_ptr<Application> app = CreateFreshHeadless(base, dataDir);
     if (!app) return result;
@@ -309,7 +314,7 @@ TrialResult PlayTrial(int level, const TrialStroke& stroke, const std::string& d
           if (++frames > 200000) break;
         }
         // The end effects (sound, explosion or confetti) load after the outcome: let them arrive before the engine
-        // goes, so no load of the process-wide loader is left waiting for an engine that is gone.
+        // goes.
         if (result.decided)
           for (int i = 0; i < 120 && !engine.quitRequested(); ++i) engine.runFrame();
         const AttemptRecord& played = result.decided ? result.record : gm->attempt();
@@ -388,76 +393,188 @@ std::vector<std::string> CurveFaults(const std::vector<LevelDifficulty>& levels,
   return faults;
 }
 
-int CheckLevels(int first, int last, const ApplicationOptions& base, int battery) {
+namespace {
+
+// What one level is tried with, in the order its line reports it: the guide path (and, after it on the same worker, its
+// replay), the guide path drawn late, shifted, and the lazy strokes.
+struct LevelTrials {
+  int level = 0;
+  std::vector<TrialStroke> strokes;
+  std::vector<bool> mustWin;
+};
+
+LevelTrials trialsOf(int level) {
+  LevelTrials t{level, {}, {}};
+  auto add = [&t](TrialStroke s, bool win) {
+    t.strokes.push_back(std::move(s));
+    t.mustWin.push_back(win);
+  };
+  auto guided = [](const char* name, host::Vec2 shift = {0, 0}, double wait = 0) {
+    TrialStroke s{name};
+    s.guide = true;
+    s.shift = shift;
+    s.waitSeconds = wait;
+    return s;
+  };
+  add(guided("guide path"), true);
+  add(guided("guide path drawn after 1.5 s", {0, 0}, 1.5), true);
+  // The first levels teach: they forgive a stroke drawn half a unit off.
+  if (level <= kForgivingLevels)
+    for (const auto& [name, shift] : std::initializer_list<std::pair<const char*, host::Vec2>>{
+             {"guide path 0.5 higher", {0, 0.5f}},
+             {"guide path 0.5 lower", {0, -0.5f}},
+             {"guide path 0.5 to the left", {-0.5f, 0}},
+             {"guide path 0.5 to the right", {0.5f, 0}}})
+      add(guided(name, shift), true);
+  for (const auto& [name, shift] : std::initializer_list<std::pair<const char*, host::Vec2>>{
+           {"guide path 0.3 higher", {0, 0.3f}},
+           {"guide path 0.3 lower", {0, -0.3f}},
+           {"guide path 0.3 to the left", {-0.3f, 0}},
+           {"guide path 0.3 to the right", {0.3f, 0}}})
+    add(guided(name, shift), true);
+  for (TrialStroke& lazy : LazyStrokes()) add(std::move(lazy), false);
+  return t;
+}
+
+// One trial's verdict: what failed (empty when it passed); for the guide path also its replay's.
+struct TrialVerdict {
+  TrialResult result;
+  std::vector<std::string> faults;
+  bool replayed = false;
+};
+
+std::string fault(const TrialStroke& s, const TrialResult& r, bool mustWin) {
+  std::string f = judge(s, r, mustWin);
+  if (!f.empty() && !r.built && !r.errors.empty()) f += " (first error: " + r.errors.front() + ")";
+  return f;
+}
+
+TrialVerdict runTrial(int level, const TrialStroke& s, bool mustWin, bool replayAfter, const std::string& data,
+                      const ApplicationOptions& base) {
+  TrialVerdict v;
+  v.result = PlayTrial(level, s, data, kTrialBoundSeconds, base);
+  if (std::string f = fault(s, v.result, mustWin); !f.empty()) v.faults.push_back(f);
+  if (replayAfter && v.result.decided) {
+    TrialStroke replay{"replay of the guide path"};
+    replay.replay = &v.result.record;
+    const TrialResult again = PlayTrial(level, replay, data, kTrialBoundSeconds, base);
+    v.replayed = true;
+    if (std::string f = fault(replay, again, v.result.won); !f.empty()) v.faults.push_back(f);
+    if (again.decided && again.record.outcomeStep != v.result.record.outcomeStep)
+      v.faults.push_back("replay of the guide path: ended at step " + std::to_string(again.record.outcomeStep) +
+                         ", the attempt at step " + std::to_string(v.result.record.outcomeStep));
+  }
+  return v;
+}
+
+// The work of a check, spread over `jobs` threads of this process: every trial and every level's battery is a run of
+// its own (a fresh application), so they run side by side; a battery stays one application, as a player retrying.
+// Each worker has a data directory of its own. Results land in their slots; the levels are reported in order.
+class CheckWork {
+ public:
+  CheckWork(std::vector<LevelTrials> levels, int battery, const ApplicationOptions& base, std::string root, int jobs)
+      : m_levels(std::move(levels)), m_battery(battery), m_base(base), m_root(std::move(root)) {
+    for (size_t l = 0; l < m_levels.size(); ++l) {
+      m_verdicts.emplace_back(m_levels[l].strokes.size());
+      m_batteries.emplace_back();
+      m_left.push_back(static_cast<int>(m_levels[l].strokes.size()) + (battery > 0 ? 1 : 0));
+      // On one worker level by level, so each line comes as soon as it can; on more the batteries (the longest
+      // items) first, so no worker is left with one at the end.
+      if (battery > 0 && jobs > 1) m_items.push_back({l, kBattery});
+    }
+    for (size_t l = 0; l < m_levels.size(); ++l) {
+      for (size_t t = 0; t < m_levels[l].strokes.size(); ++t) m_items.push_back({l, t});
+      if (battery > 0 && jobs <= 1) m_items.push_back({l, kBattery});
+    }
+  }
+
+  /// Runs every item on `jobs` workers (this thread among them) while `report` is called for each level, in order,
+  /// as soon as its items are done.
+  void run(int jobs, const std::function<void(size_t level)>& report) {
+    const int workers = std::clamp(jobs, 1, std::max(1, static_cast<int>(m_items.size())));
+    std::thread reporter([this, &report] {
+      for (size_t l = 0; l < m_levels.size(); ++l) {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [&] { return m_left[l] == 0; });
+        lock.unlock();
+        report(l);
+      }
+    });
+    std::vector<std::thread> threads;
+    for (int w = 1; w < workers; ++w) threads.emplace_back([this, w] { work(w); });
+    work(0);
+    for (std::thread& t : threads) t.join();
+    reporter.join();
+  }
+
+  const LevelTrials& trials(size_t l) const { return m_levels[l]; }
+  const std::vector<TrialVerdict>& verdicts(size_t l) const { return m_verdicts[l]; }
+  const BatteryResult& battery(size_t l) const { return m_batteries[l]; }
+
+ private:
+  static constexpr size_t kBattery = static_cast<size_t>(-1);
+  struct Item {
+    size_t level;
+    size_t trial;  // kBattery: the level's battery
+  };
+
+  void work(int worker) {
+    const std::string data = m_root + "/data-" + std::to_string(worker);
+    for (size_t i; (i = m_next++) < m_items.size();) {
+      const Item item = m_items[i];
+      const LevelTrials& lt = m_levels[item.level];
+      if (item.trial == kBattery)
+        m_batteries[item.level] = PlayBattery(lt.level, m_battery, kBatterySeed, data, m_base);
+      else
+        m_verdicts[item.level][item.trial] =
+            runTrial(lt.level, lt.strokes[item.trial], lt.mustWin[item.trial], item.trial == 0, data, m_base);
+      std::lock_guard lock(m_mutex);
+      --m_left[item.level];
+      m_done.notify_all();
+    }
+  }
+
+  std::vector<LevelTrials> m_levels;
+  int m_battery;
+  const ApplicationOptions& m_base;
+  std::string m_root;
+  std::vector<Item> m_items;
+  std::atomic<size_t> m_next{0};
+  std::vector<std::vector<TrialVerdict>> m_verdicts;
+  std::vector<BatteryResult> m_batteries;
+  std::vector<int> m_left;  // items of each level not done yet
+  std::mutex m_mutex;
+  std::condition_variable m_done;
+};
+
+}  // namespace
+
+int CheckJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+int CheckLevels(int first, int last, const ApplicationOptions& base, int battery, int jobs) {
   if (last < first) {
     std::printf("FAIL no levels to check: the built packs hold no Levels/Level%d (build the inkway_content target)\n",
                 first);
     return 1;
   }
   const std::string root = (fs::temp_directory_path() / ("inkway-levelcheck-" + std::to_string(::getpid()))).string();
-  const std::string data = root + "/data";
+  std::vector<LevelTrials> levels;
+  for (int level = first; level <= last; ++level) levels.push_back(trialsOf(level));
+  CheckWork work(std::move(levels), battery, base, root, jobs);
   int failed = 0;
   std::vector<LevelDifficulty> curve;
-  for (int level = first; level <= last; ++level) {
+  work.run(jobs, [&](size_t l) {
+    const LevelTrials& lt = work.trials(l);
     std::vector<std::string> faults;
     int trials = 0;
-    auto run = [&](const TrialStroke& s, bool mustWin) {
-      ++trials;
-      TrialResult r = PlayTrial(level, s, data, kTrialBoundSeconds, base);
-      std::string fault = judge(s, r, mustWin);
-      if (!fault.empty()) {
-        if (!r.built && !r.errors.empty()) fault += " (first error: " + r.errors.front() + ")";
-        faults.push_back(fault);
-      }
-      return r;
-    };
-    TrialStroke guide{"guide path"};
-    guide.guide = true;
-    const TrialResult guided = run(guide, true);
-    TrialStroke later{"guide path drawn after 1.5 s"};
-    later.guide = true;
-    later.waitSeconds = 1.5;
-    run(later, true);
-    const struct {
-      const char* name;
-      host::Vec2 shift;
-    } shifts[] = {{"guide path 0.3 higher", {0, 0.3f}},
-                  {"guide path 0.3 lower", {0, -0.3f}},
-                  {"guide path 0.3 to the left", {-0.3f, 0}},
-                  {"guide path 0.3 to the right", {0.3f, 0}}};
-    const struct {
-      const char* name;
-      host::Vec2 shift;
-    } wideShifts[] = {{"guide path 0.5 higher", {0, 0.5f}},
-                      {"guide path 0.5 lower", {0, -0.5f}},
-                      {"guide path 0.5 to the left", {-0.5f, 0}},
-                      {"guide path 0.5 to the right", {0.5f, 0}}};
-    // The first levels teach: they forgive a stroke drawn half a unit off.
-    if (level <= kForgivingLevels)
-      for (const auto& sh : wideShifts) {
-        TrialStroke s{sh.name};
-        s.guide = true;
-        s.shift = sh.shift;
-        run(s, true);
-      }
-    for (const auto& sh : shifts) {
-      TrialStroke s{sh.name};
-      s.guide = true;
-      s.shift = sh.shift;
-      run(s, true);
+    for (const TrialVerdict& v : work.verdicts(l)) {
+      trials += v.replayed ? 2 : 1;
+      faults.insert(faults.end(), v.faults.begin(), v.faults.end());
     }
-    for (const TrialStroke& lazy : LazyStrokes()) run(lazy, false);
-    if (guided.decided) {
-      TrialStroke replay{"replay of the guide path"};
-      replay.replay = &guided.record;
-      const TrialResult again = run(replay, guided.won);
-      if (again.decided && again.record.outcomeStep != guided.record.outcomeStep)
-        faults.push_back("replay of the guide path: ended at step " + std::to_string(again.record.outcomeStep) +
-                         ", the attempt at step " + std::to_string(guided.record.outcomeStep));
-    }
+    const TrialResult& guided = work.verdicts(l).front().result;
     std::string figure;
     if (battery > 0) {
-      const BatteryResult b = PlayBattery(level, battery, kBatterySeed, data, base);
+      const BatteryResult& b = work.battery(l);
       if (!b.built) faults.push_back("random strokes: the level was not built and armed every time");
       if (b.noResult) faults.push_back("random strokes: " + std::to_string(b.noResult) + " attempts without a result");
       char buf[200];
@@ -467,9 +584,9 @@ int CheckLevels(int first, int last, const ApplicationOptions& base, int battery
           b.strokes, b.strokes ? 100.0 * b.won / b.strokes : 0.0, b.close,
           b.strokes ? 100.0 * b.close / b.strokes : 0.0, b.reach);
       figure = buf;
-      if (b.strokes > 0) curve.push_back({level, 100.0 * b.won / b.strokes, 100.0 * b.close / b.strokes});
+      if (b.strokes > 0) curve.push_back({lt.level, 100.0 * b.won / b.strokes, 100.0 * b.close / b.strokes});
     }
-    std::string line = "Level" + std::to_string(level) + ": ";
+    std::string line = "Level" + std::to_string(lt.level) + ": ";
     if (faults.empty()) {
       char buf[160];
       std::snprintf(buf, sizeof buf, "%d trials passed (guide path won at step %lld)", trials,
@@ -482,7 +599,7 @@ int CheckLevels(int first, int last, const ApplicationOptions& base, int battery
     std::printf("%s %s\n", faults.empty() ? "ok  " : "FAIL", line.c_str());
     std::fflush(stdout);
     if (!faults.empty()) ++failed;
-  }
+  });
   std::error_code ec;
   fs::remove_all(root, ec);
   bool curveFalls = true;

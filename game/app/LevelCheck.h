@@ -11,7 +11,8 @@
 //     proves nothing and fails;
 //   - a replay of the guide path's attempt ends with the same outcome at the same fixed step;
 //   - every attempt ends, won or lost, within its bound (an attempt with no result fails).
-// It prints one line per level saying what failed, and answers non-zero when any level fails. With a battery size
+// It prints one line per level saying what failed, and answers non-zero when any level fails. The trials run side by
+// side on threads of the process (`--jobs N`, by default one per core), with the same lines as one at a time. With a battery size
 // above 0 it also plays that many seeded random strokes on each level (one application per level, as a player
 // retrying) and prints the level's difficulty: how many of them won, and how many carried the car past half way.
 
@@ -101,7 +102,12 @@ std::vector<std::string> CurveFaults(const std::vector<LevelDifficulty>& levels,
 /// Checks levels first..last, each trial in an application built from `base`, and prints a line per level to
 /// standard output; with `battery` above 0, also each level's difficulty over that many random strokes and, when
 /// more than one level is checked, whether the difficulty curve falls (CurveFaults). 0 when all pass, else 1.
-int CheckLevels(int first, int last, const ApplicationOptions& base = {}, int battery = 0);
+/// The trials and the batteries run on `jobs` threads of this process side by side (each run in an engine of its
+/// own); the lines are the same whatever the number, in level order.
+int CheckLevels(int first, int last, const ApplicationOptions& base = {}, int battery = 0, int jobs = 1);
+
+/// How many threads the checker runs on unless told: one per core.
+int CheckJobs();
 
 /// The number of levels the content has (Levels/Level1 ... in the built packs), counted from 1.
 int BuiltLevelCount();

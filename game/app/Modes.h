@@ -16,6 +16,7 @@ struct Mode {
   bool autoplay = false;
   bool checkLevels = false;
   int randomStrokes = 0;  // --random-strokes N: the difficulty battery of --check-levels (0: none)
+  int jobs = 0;           // --jobs N: the checker's threads (0: one per core)
   bool showcase = false;
   bool renderShowcase = false;
   bool physicsDemo = false;

@@ -149,6 +149,12 @@ void addModes(CLI::App& cli, Mode& mode, int levels) {
       ->option_text("N")
       ->check(CLI::Range(0, 100000))
       ->needs(check);
+  cli.add_option("--jobs", mode.jobs,
+                 "With --check-levels: run the trials on N threads side by side (default: one per core); the lines "
+                 "are the same for any N")
+      ->option_text("N")
+      ->check(CLI::Range(1, 1024))
+      ->needs(check);
   auto* showcase = cli.add_flag("--showcase", mode.showcase, "Show the UI showcase page (every control)");
   auto* renderShowcase =
       cli.add_flag("--render-showcase", mode.renderShowcase, "Show a level-like scene in the game's look");
@@ -212,7 +218,7 @@ bool usable(const ApplicationOptions& options, const Mode& mode, int levels) {
 int run(const ApplicationOptions& options, const Mode& mode, int levels) {
   if (mode.checkLevels)  // each trial builds an application of its own
     return levelplay::CheckLevels(mode.level > 0 ? mode.level : 1, mode.level > 0 ? mode.level : levels, options,
-                                  mode.randomStrokes);
+                                  mode.randomStrokes, mode.jobs > 0 ? mode.jobs : levelplay::CheckJobs());
   std::unique_ptr<Application> app = Application::create(options);
   if (!app) return kUsageError;  // an option that did not check out, already logged
   if (!StartMode(*app, mode, levels)) return 1;

@@ -60,5 +60,5 @@ class ComponentSingleton : public host::Component {
   }
 
  protected:
-  static inline host::Weak<T> instance;
+  static inline host::PerEngine<host::Weak<T>> instance;
 };

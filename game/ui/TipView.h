@@ -31,7 +31,7 @@ class TipView : public host::Component {
   /// Idle tips of each type, ready for reuse.
   std::map<int, std::vector<host::Weak<host::Node>>> textDic;
   /// Idle tips kept per type; more are destroyed when they finish.
-  static inline int maxTipsCount = 5;
+  static constexpr int maxTipsCount = 5;
 
   /// How far a tip rises, UI units, and in how many seconds of real time.
   static constexpr float kRise = 200;

@@ -77,7 +77,8 @@ void logMessage(LogLevel level, std::string_view message) {
   LogState& s = state();
   std::lock_guard lock(s.mutex);
   if (!s.enabled) return;
-  for (LogCapture* c : s.captures) c->m_entries.push_back({level, std::string(message)});
+  for (LogCapture* c : s.captures)
+    if (!c->m_thread || *c->m_thread == std::this_thread::get_id()) c->m_entries.push_back({level, std::string(message)});
   if (!s.toStderr && !s.file) return;
   const std::string line = logLine(level, message);
   if (s.toStderr) std::fwrite(line.data(), 1, line.size(), stderr);
@@ -87,18 +88,33 @@ void logMessage(LogLevel level, std::string_view message) {
   }
 }
 
-void setLogEnabled(bool enabled) { state().enabled = enabled; }
-bool logEnabled() { return state().enabled; }
-void setLogToStderr(bool on) { state().toStderr = on; }
+void setLogEnabled(bool enabled) {
+  std::lock_guard lock(state().mutex);
+  state().enabled = enabled;
+}
+bool logEnabled() {
+  std::lock_guard lock(state().mutex);
+  return state().enabled;
+}
+void setLogToStderr(bool on) {
+  std::lock_guard lock(state().mutex);
+  state().toStderr = on;
+}
 
 void setLogFile(const std::string& path) {
   LogState& s = state();
+  std::lock_guard lock(s.mutex);
   s.file.reset();
   if (!path.empty()) s.file = std::make_unique<std::ofstream>(path, std::ios::app);
 }
 
-LogCapture::LogCapture() { state().captures.push_back(this); }
+LogCapture::LogCapture(Scope scope) {
+  if (scope == Scope::ThisThread) m_thread = std::this_thread::get_id();
+  std::lock_guard lock(state().mutex);
+  state().captures.push_back(this);
+}
 LogCapture::~LogCapture() {
+  std::lock_guard lock(state().mutex);
   auto& c = state().captures;
   c.erase(std::remove(c.begin(), c.end(), this), c.end());
 }

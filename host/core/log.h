@@ -3,8 +3,10 @@
 // with a global on/off switch and a capture that tests use to read what was logged.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace host {
@@ -42,10 +44,12 @@ struct LogEntry {
   std::string message;
 };
 
-/// While alive, records every message. Captures nest; each sees every message logged in its lifetime.
+/// While alive, records every message (or, made with ThisThread, those logged on the thread that made it: a run
+/// among others on threads of one process). Captures nest; each sees every message logged in its lifetime.
 class LogCapture {
  public:
-  LogCapture();
+  enum class Scope { AllThreads, ThisThread };
+  explicit LogCapture(Scope scope = Scope::AllThreads);
   ~LogCapture();
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
@@ -60,6 +64,7 @@ class LogCapture {
  private:
   friend void logMessage(LogLevel, std::string_view);
   std::vector<LogEntry> m_entries;
+  std::optional<std::thread::id> m_thread;  // set: only that thread's messages
 };
 
 }  // namespace host

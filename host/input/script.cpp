@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <optional>
 #include <sstream>
 
 #include "host/core/engine.h"
@@ -182,6 +184,20 @@ std::map<std::string, Kind>& registry() {
   return kinds;
 }
 
+// Step kinds are registered by every application that starts (engines may start on threads side by side) and read
+// by every script's frame.
+std::mutex& registryMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::optional<Kind> findKind(const std::string& kind) {
+  std::lock_guard lock(registryMutex());
+  auto it = registry().find(kind);
+  if (it == registry().end()) return std::nullopt;
+  return it->second;
+}
+
 }  // namespace
 
 void StepContext::fail(const std::string& message) {
@@ -191,13 +207,18 @@ void StepContext::fail(const std::string& message) {
 }
 
 void ScriptRunner::registerStep(const std::string& kind, StepHandler handler, StepValidator validator) {
+  std::lock_guard lock(registryMutex());
   registry()[kind] = {std::move(handler), std::move(validator)};
 }
 
-bool ScriptRunner::hasStep(const std::string& kind) { return registry().count(kind) > 0; }
+bool ScriptRunner::hasStep(const std::string& kind) {
+  std::lock_guard lock(registryMutex());
+  return registry().count(kind) > 0;
+}
 
 std::vector<std::string> ScriptRunner::stepKinds() {
   std::vector<std::string> out;
+  std::lock_guard lock(registryMutex());
   for (auto& [k, v] : registry()) out.push_back(k);
   return out;
 }
@@ -236,8 +257,9 @@ std::unique_ptr<ScriptRunner> ScriptRunner::fromJson(std::string_view json, cons
                " (known: " + known + ")");
       return nullptr;
     }
-    if (auto& validate = registry()[kind].validator) {
-      const std::string problem = validate(s);
+    const std::optional<Kind> found = findKind(kind);
+    if (found && found->validator) {
+      const std::string problem = found->validator(s);
       if (!problem.empty()) {
         logError(where + " (" + kind + "): " + problem);
         return nullptr;
@@ -261,14 +283,14 @@ std::unique_ptr<ScriptRunner> ScriptRunner::fromFile(const std::string& path) {
 void ScriptRunner::runFrame(InputSystem& input) {
   if (finished() || m_failed) return;
   const Step& step = m_steps[m_index];
-  auto it = registry().find(step.kind);
+  const std::optional<Kind> found = findKind(step.kind);
   StepResult r = StepResult::Done;
-  if (it != registry().end()) {
+  if (found) {
     const double now = wallClockSeconds();
     if (m_frame == 0) m_stepStarted = now;
     StepContext ctx{input, step.json, step.kind, m_frame, m_index, m_state, m_source, m_failed};
     ctx.wallSeconds = now - m_stepStarted;
-    r = it->second.handler(ctx);
+    r = found->handler(ctx);
   }
   if (r == StepResult::Done || m_failed) {
     ++m_index;

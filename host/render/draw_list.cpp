@@ -1,8 +1,9 @@
 #include "host/render/draw_list.h"
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <limits>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -120,7 +121,15 @@ void eraseOne(std::vector<T*>& v, T* x) {
 class DrawCache {
  public:
   static DrawCache& get() {
-    static DrawCache* cache = new DrawCache();  // outlives every renderer and component, whatever the exit order
+    // One per thread, as the engine whose renderers it holds (engines may run side by side on threads of one
+    // process); each outlives every renderer and component, whatever the exit order, and stays reachable.
+    thread_local DrawCache* cache = [] {
+      static std::mutex mutex;
+      static auto* all = new std::vector<DrawCache*>();
+      std::lock_guard lock(mutex);
+      all->push_back(new DrawCache());
+      return all->back();
+    }();
     return *cache;
   }
 

@@ -140,24 +140,32 @@ int MaterialLibrary::loadFile(const std::string& path) {
 
 void MaterialLibrary::add(MaterialPtr material) {
   if (!material) return;
+  std::lock_guard lock(m_mutex);
   m_materials[material->name()] = std::move(material);
 }
 
 MaterialPtr MaterialLibrary::find(std::string_view name) const {
+  std::lock_guard lock(m_mutex);
   auto it = m_materials.find(std::string(name));
   return it == m_materials.end() ? nullptr : it->second;
 }
 
 MaterialPtr MaterialLibrary::findOrDefault(std::string_view name) const {
   if (auto m = find(name)) return m;
-  if (std::find(m_missingLogged.begin(), m_missingLogged.end(), name) == m_missingLogged.end()) {
-    m_missingLogged.emplace_back(name);
-    logWarning("materials: no material named \"" + std::string(name) + "\"; drawing with \"Default\"");
+  bool first = false;
+  {
+    std::lock_guard lock(m_mutex);
+    if (std::find(m_missingLogged.begin(), m_missingLogged.end(), name) == m_missingLogged.end()) {
+      m_missingLogged.emplace_back(name);
+      first = true;
+    }
   }
+  if (first) logWarning("materials: no material named \"" + std::string(name) + "\"; drawing with \"Default\"");
   return find("Default");
 }
 
 std::vector<std::string> MaterialLibrary::names() const {
+  std::lock_guard lock(m_mutex);
   std::vector<std::string> out;
   for (auto& [n, m] : m_materials) out.push_back(n);
   std::sort(out.begin(), out.end());

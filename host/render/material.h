@@ -19,6 +19,7 @@
 // Colours are "#RRGGBB", "#RRGGBBAA" or [r, g, b(, a)] in 0..1. "texture" is a PNG path relative to the JSON file.
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -98,6 +99,7 @@ class MaterialLibrary {
   std::vector<std::string> names() const;
 
  private:
+  mutable std::mutex m_mutex;  // every application that starts loads the materials; engines may run side by side
   std::unordered_map<std::string, MaterialPtr> m_materials;
   mutable std::vector<std::string> m_missingLogged;
 };
