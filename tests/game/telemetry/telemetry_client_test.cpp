@@ -273,7 +273,7 @@ TEST_F(TelemetryClient, OnlyAHostThatIsAnAddressOfThisMachineCountsAsLoopback) {
       {"ftp://127.0.0.1/", false},
   };
   for (const auto& [url, loopback] : cases) EXPECT_EQ(HTTP::IsLoopbackUrl(url), loopback) << url;
-  HTTP::serverOverride = "http://127.attacker.invalid:9";
+  RunOptions::current().logServer = "http://127.attacker.invalid:9";
   HTTP::Login();
   EXPECT_EQ(HTTP::InFlight(), 0);
   EXPECT_EQ(log.count("not sending identifiers over plain http"), 1);
