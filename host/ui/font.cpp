@@ -40,7 +40,7 @@ struct Fonts::Impl {
 };
 
 Fonts& Fonts::shared() {
-  static Fonts fonts;
+  thread_local Fonts fonts;  // one per thread: FreeType faces are not shared between threads, and engines may run side by side
   return fonts;
 }
 
