@@ -4,6 +4,10 @@
 #include <optional>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "game/ads/AdScriptSteps.h"
 #include "game/ads/AdSettings.h"
 #include "game/app/GameWiring.h"
@@ -150,7 +154,40 @@ Application::~Application() {
   }
 }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+// The browser's run: the page's animation frames drive the game, one frame each, and the run ends by telling the
+// page its exit code (Module.onGameExit) instead of returning.
+struct BrowserRun {
+  host::Engine* engine = nullptr;
+  int64_t frames = -1;  // the frame limit; below 0 none
+  int64_t done = 0;
+};
+BrowserRun g_browserRun;
+
+void browserFrame() {
+  BrowserRun& r = g_browserRun;
+  if (!r.engine->quitRequested() && (r.frames < 0 || r.done < r.frames)) {
+    r.engine->runFrame();
+    ++r.done;
+    return;
+  }
+  int code = r.engine->exitCode();
+  if (code == 0 && GameEnter::BootStuck()) {
+    host::logError("the run ended with the boot stuck: the menu scene did not load");
+    code = 1;
+  }
+  emscripten_cancel_main_loop();
+  EM_ASM({ if (Module.onGameExit) Module.onGameExit($0); }, code);
+}
+}  // namespace
+#endif
+
 int Application::run() {
+#ifdef __EMSCRIPTEN__
+  g_browserRun = BrowserRun{m_engine.get(), m_options.frames, 0};
+  emscripten_set_main_loop(&browserFrame, 0, 1);  // does not return: the page's event loop goes on
+#endif
   int code = 0;
   if (m_options.fps <= 0 || m_engine->headless()) {
     code = m_engine->run(m_options.frames);

@@ -4,7 +4,11 @@
 #include <cassert>
 
 #include "host/audio/null_backend.h"
+#ifdef __EMSCRIPTEN__
+#include "host/audio/webaudio_backend.h"
+#else
 #include "host/audio/sdl_backend.h"
+#endif
 #include "host/core/log.h"
 
 namespace host::audio {
@@ -22,10 +26,17 @@ AudioSystem::~AudioSystem() = default;
 std::unique_ptr<AudioBackend> AudioSystem::openBackend(bool headless) {
   if (headless) return std::make_unique<NullAudioBackend>();
   std::string error;
+#ifdef __EMSCRIPTEN__
+  if (auto web = WebAudioBackend::open(&error)) {
+    logInfo("audio: playing through Web Audio");
+    return web;
+  }
+#else
   if (auto sdl = SdlMixerBackend::open(&error)) {
     logInfo("audio: playing on the sound device");
     return sdl;
   }
+#endif
   logWarning("audio: no sound device (" + error + "), sounds are recorded but not played");
   return std::make_unique<NullAudioBackend>();
 }

@@ -128,6 +128,13 @@ bool parse(std::string_view bytes, Parsed& out, std::string& error) {
 
 // ---- the asynchronous reader -----------------------------------------------------------------------------------
 
+// Worker threads read packs off the main thread; the browser build has no threads and reads them in the frame.
+#ifdef __EMSCRIPTEN__
+constexpr bool kWorkerThreads = false;
+#else
+constexpr bool kWorkerThreads = true;
+#endif
+
 struct Job {
   std::shared_ptr<PackRead> read;
   std::shared_ptr<Pack> pack;
@@ -150,7 +157,7 @@ class PackReads::Reader {
 
   void submit(std::shared_ptr<PackRead> read) {
     std::lock_guard lock(m_mutex);
-    if (m_threads.empty()) {
+    if (m_threads.empty() && kWorkerThreads) {
       const unsigned n = PackReads::threadCount();
       for (unsigned i = 0; i < n; ++i) m_threads.emplace_back([this] { work(); });
     }
@@ -165,6 +172,7 @@ class PackReads::Reader {
   }
 
   void deliver() {
+    if (!kWorkerThreads) readQueuedHere();
     std::vector<Job> done;
     {
       std::unique_lock lock(m_mutex);
@@ -192,19 +200,34 @@ class PackReads::Reader {
         job = std::move(m_queue.front());
         m_queue.pop_front();
       }
-      // Nothing a file holds may end the worker (and with it the process): a failure is this read's error.
-      try {
-        job.pack = readPack(job.read->file, &job.error);
-      } catch (const std::exception& e) {
-        job.pack = nullptr;
-        job.error = "cannot read " + job.read->file + ": " + e.what();
-      }
-      {
-        std::lock_guard lock(m_mutex);
-        m_done.push_back(std::move(job));
-      }
-      m_finished.notify_all();
+      read(job);
     }
+  }
+
+  void read(Job& job) {
+    // Nothing a file holds may end the worker (and with it the process): a failure is this read's error.
+    try {
+      job.pack = readPack(job.read->file, &job.error);
+    } catch (const std::exception& e) {
+      job.pack = nullptr;
+      job.error = "cannot read " + job.read->file + ": " + e.what();
+    }
+    {
+      std::lock_guard lock(m_mutex);
+      m_done.push_back(std::move(job));
+    }
+    m_finished.notify_all();
+  }
+
+  // Without worker threads (the browser build), the reads asked for since the last frame are made here, in frame
+  // step 2, and handed over at once.
+  void readQueuedHere() {
+    std::deque<Job> queued;
+    {
+      std::lock_guard lock(m_mutex);
+      queued.swap(m_queue);
+    }
+    for (Job& job : queued) read(job);
   }
 
   std::mutex m_mutex;

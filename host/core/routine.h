@@ -16,7 +16,11 @@
 // (started as a child on the same component). Timed waits sit in a timer queue per time base and cost nothing per
 // frame while they sleep; waitUntil polls its predicate once per frame.
 
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+#include <experimental/coroutine>  // the browser build's library (host/core/web_compat.h names it in std)
+#endif
 #include <cstdint>
 #include <functional>
 #include <memory>

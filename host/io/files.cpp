@@ -11,8 +11,21 @@
 #include <filesystem>
 #include <fstream>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace host::io {
 namespace {
+
+// In the browser the data directory is IndexedDB under an in-memory tree: a replaced file is on disk once the
+// page's next sync of that tree has finished (web/shell/inkway.js, Module.persist). A sync copies the tree as it
+// is at that moment in one transaction, so a reload during a save finds the old file or the new one.
+void persistFile() {
+#ifdef __EMSCRIPTEN__
+  EM_ASM({ if (Module.persist) Module.persist(); });
+#endif
+}
 
 void setError(std::string* error, const std::string& what) {
   if (error) *error = what;
@@ -180,6 +193,7 @@ bool writeFile(const std::string& path, std::string_view bytes, std::string* err
     ::close(dir);
   }
   removeStaleTemporaries(path, temp);
+  persistFile();
   return true;
 }
 

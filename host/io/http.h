@@ -1,6 +1,6 @@
 #pragma once
-// The HTTP client: libcurl's multi interface, advanced once per frame in frame step 2 (System::onTransfers), so the
-// main thread never blocks on the network.
+// The HTTP client: libcurl's multi interface on a desktop, the Fetch API in the browser (fetch_http.cpp), advanced
+// once per frame in frame step 2 (System::onTransfers), so the main thread never blocks on the network.
 //
 //   // in a routine
 //   host::io::HttpRef req = host::io::http().get(url, this);   // `this`: the owning component
@@ -152,7 +152,7 @@ class HttpTransfer {
   AsyncOp m_op = makeAsyncOp();
   int64_t m_expected = -1;
   HttpClient* m_client = nullptr;  // while running
-  void* m_easy = nullptr;          // the libcurl easy handle while running
+  void* m_easy = nullptr;          // the transport's handle while running (libcurl's easy handle; a fetch's id)
   std::vector<char> m_errorBuffer;
   void* m_headerList = nullptr;
   bool m_isFile = false;
@@ -207,6 +207,10 @@ class HttpClient final : public System {
   void finish(const HttpRef& t, int curlCode);
   void cancelTransfer(HttpTransfer* t);
   void release(HttpTransfer* t);
+  /// Cancels the transfers whose owners have gone (first thing in update()).
+  void cancelOrphans();
+  /// Completes the ended transfers and calls their callbacks (last thing in update()).
+  void deliver(const std::vector<HttpRef>& ended);
 
   void* m_multi = nullptr;
   std::vector<HttpRef> m_transfers;  // running, in start order

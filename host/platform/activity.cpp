@@ -34,17 +34,39 @@ std::optional<ActivityAnswer> DesktopActivity::invoke(const std::string& method,
 
 // ---- ActivityBridge ----
 
+#ifdef __EMSCRIPTEN__
+constexpr bool kUiThread = false;
+#else
+constexpr bool kUiThread = true;
+#endif
+
 ActivityBridge::ActivityBridge(std::unique_ptr<Activity> activity) : m_activity(std::move(activity)) {
-  m_thread = std::thread([this] { uiThread(); });
+  if (kUiThread) m_thread = std::thread([this] { uiThread(); });
 }
 
 ActivityBridge::~ActivityBridge() {
+  if (!kUiThread) {
+    runQueuedHere();
+    return;
+  }
   {
     std::lock_guard lock(m_mutex);
     m_stop = true;
   }
   m_wake.notify_all();
   m_thread.join();
+}
+
+void ActivityBridge::onEndOfFrame() {
+  if (!kUiThread) runQueuedHere();
+}
+
+void ActivityBridge::runQueuedHere() {
+  while (!m_queue.empty()) {
+    Call call = std::move(m_queue.front());
+    m_queue.pop_front();
+    invoke(call.method, call.args);
+  }
 }
 
 std::optional<ActivityAnswer> ActivityBridge::invoke(const std::string& method, const std::vector<std::string>& args) {
@@ -82,6 +104,10 @@ void ActivityBridge::runOnUiThread(const std::string& method, const std::vector<
 }
 
 void ActivityBridge::waitForUiThread() {
+  if (!kUiThread) {
+    runQueuedHere();
+    return;
+  }
   std::unique_lock lock(m_mutex);
   m_idle.wait(lock, [this] { return m_queue.empty() && !m_running; });
 }

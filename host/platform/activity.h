@@ -73,6 +73,8 @@ class ActivityBridge final : public System {
   void runOnUiThread(const std::string& method, const std::vector<std::string>& args = {});
   /// Blocks until every call posted so far has run (tools and tests).
   void waitForUiThread();
+  /// The browser build has no threads: there the posted calls run here, at the end of each frame, in order.
+  void onEndOfFrame() override;
 
  private:
   struct Call {
@@ -81,6 +83,7 @@ class ActivityBridge final : public System {
   };
   std::optional<ActivityAnswer> invoke(const std::string& method, const std::vector<std::string>& args);
   void uiThread();
+  void runQueuedHere();
 
   std::unique_ptr<Activity> m_activity;
   std::mutex m_mutex;

@@ -21,6 +21,27 @@
 
 extern char** environ;
 
+#ifdef __EMSCRIPTEN__
+// In the browser the "helper" is the page's own overlay frame (web/shell/inkway.js, Module.webView): it takes the
+// helper's commands ("place X Y W H" in the canvas's CSS pixels, "load URL", "close") and answers as the helper
+// does ("ready", "loaded URL", "failed URL ..."), line by line; the system browser is a new tab.
+#include <emscripten.h>
+// clang-format off
+EM_JS(void, inkway_view_send, (const char* line), { Module.webView.command(UTF8ToString(line)); });
+EM_JS(char*, inkway_view_take, (), {
+  const text = Module.webView.takeAnswers();
+  if (!text) return 0;
+  const n = lengthBytesUTF8(text) + 1;
+  const p = _malloc(n);
+  stringToUTF8(text, p, n);
+  return p;
+});
+EM_JS(int, inkway_open_tab, (const char* url), {
+  return window.open(UTF8ToString(url), "_blank", "noopener") || true ? 1 : 0;
+});
+// clang-format on
+#endif
+
 namespace host::platform {
 
 std::string_view WebViewModeName(WebViewMode mode) {
@@ -50,10 +71,12 @@ WindowPlaceSource PlaceOfSdlWindow(SDL_Window* window) {
     SDL_GetWindowPosition(window, &p.x, &p.y);
     SDL_GetWindowSize(window, &p.width, &p.height);
     SDL_GL_GetDrawableSize(window, &p.drawableWidth, &p.drawableHeight);
+#if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
       p.x11Window = static_cast<unsigned long>(info.info.x11.window);
+#endif
     return p;
   };
 }
@@ -87,6 +110,10 @@ std::string describe(const WebMargins& m) {
 
 // Starts `argv` (looked up on PATH without a slash); fds other than 0..2 are closed in the child by CLOEXEC.
 pid_t spawn(const std::vector<std::string>& argv, posix_spawn_file_actions_t* actions) {
+#ifdef __EMSCRIPTEN__
+  (void)argv, (void)actions;
+  return 0;  // a page starts no processes
+#endif
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -108,6 +135,10 @@ struct WebView::Helper {
   std::string pendingUrl;  // to load once the view is placed
 
   bool send(const std::string& line) {
+#ifdef __EMSCRIPTEN__
+    inkway_view_send(line.c_str());
+    return true;
+#endif
     const std::string data = line + "\n";
     size_t done = 0;
     while (done < data.size()) {
@@ -228,6 +259,12 @@ bool WebView::startHelper() {
     fallBackToBrowser("there is no game window to lay it over");
     return false;
   }
+#ifdef __EMSCRIPTEN__
+  m_helper = std::make_unique<Helper>();
+  m_helper->send("open");
+  logInfo("web view: the page's frame over the game");
+  return true;
+#endif
   if (!place->x11Window) {
     fallBackToBrowser("the game window is not an X11 window");
     return false;
@@ -259,6 +296,10 @@ bool WebView::startHelper() {
 void WebView::stopHelper() {
   if (!m_helper) return;
   m_helper->send("close");
+#ifdef __EMSCRIPTEN__
+  m_helper.reset();
+  return;
+#endif
   ::shutdown(m_helper->fd, SHUT_RDWR);
   ::close(m_helper->fd);
   m_endingHelpers.push_back(m_helper->pid);
@@ -267,6 +308,12 @@ void WebView::stopHelper() {
 }
 
 void WebView::readHelper() {
+#ifdef __EMSCRIPTEN__
+  if (char* answers = inkway_view_take()) {
+    m_helper->input += answers;
+    std::free(answers);
+  }
+#else
   char buffer[4096];
   for (;;) {
     const ssize_t n = ::recv(m_helper->fd, buffer, sizeof buffer, MSG_DONTWAIT);
@@ -289,6 +336,7 @@ void WebView::readHelper() {
     fallBackToBrowser(m_options.helper + (wasReady ? " ended" : " ended before its window was ready"));
     return;
   }
+#endif
   size_t eol;
   while (m_helper && (eol = m_helper->input.find('\n')) != std::string::npos) {
     const std::string line = m_helper->input.substr(0, eol);
@@ -336,6 +384,11 @@ void WebView::sendPlace() {
 }
 
 void WebView::openInBrowser(const std::string& url) {
+#ifdef __EMSCRIPTEN__
+  inkway_open_tab(url.c_str());
+  logInfo("web view: opened " + url + " in a new tab");
+  return;
+#endif
   std::vector<std::string> argv = m_options.browser;
   argv.push_back(url);
   posix_spawn_file_actions_t actions;

@@ -4,7 +4,7 @@
 // (gl_textures.cpp), mesh and batch buffers (gl_buffers.cpp), the scene's cameras (gl_scene.cpp), the UI
 // (gl_ui.cpp). The window's GL context must be current on the calling thread.
 
-#include <epoxy/gl.h>
+#include "host/render/gl_api.h"
 
 #include <memory>
 #include <string>

@@ -11,9 +11,9 @@ namespace host::render {
 
 GlRenderer::GlRenderer(Window& window) : m_window(window), m_impl(std::make_unique<Impl>()) {
   Impl& m = *m_impl;
-  m.meshProgram = compileProgram(ShaderProgram::Mesh, false);
-  m.particleProgram = compileProgram(ShaderProgram::Particles, false);
-  m.uiProgram = compileProgram(ShaderProgram::Ui, false);
+  m.meshProgram = compileProgram(ShaderProgram::Mesh, kGlslEs);
+  m.particleProgram = compileProgram(ShaderProgram::Particles, kGlslEs);
+  m.uiProgram = compileProgram(ShaderProgram::Ui, kGlslEs);
   m.uMeshViewProjection = glGetUniformLocation(m.meshProgram, "uViewProjection");
   m.uColor = glGetUniformLocation(m.meshProgram, "uColor");
   m.uTexture = glGetUniformLocation(m.meshProgram, "uTexture");

@@ -1,7 +1,7 @@
 // GLSL sources of the GL renderer. Each is written once in the common subset of GLSL 3.30 core and GLSL ES 3.00
 // (explicit attribute and output locations, texture(), no integer textures, no geometry stages); only the header
 // differs between the two.
-#include <epoxy/gl.h>
+#include "host/render/gl_api.h"
 
 #include "host/core/log.h"
 #include "host/render/gl_renderer.h"
