@@ -178,7 +178,11 @@ void browserFrame() {
     code = 1;
   }
   emscripten_cancel_main_loop();
-  EM_ASM({ if (Module.onGameExit) Module.onGameExit($0); }, code);
+  EM_ASM(
+      {
+        if (Module.onGameExit) Module.onGameExit($0);
+      },
+      code);
 }
 }  // namespace
 #endif

@@ -14,6 +14,17 @@
 #include "host/ui/scroll_area.h"
 #include "host/ui/text.h"
 
+host::Node* NodeUnderPages(const std::string& path) {
+  MainGuiMgr* mgr = MainGuiMgr::Find();
+  if (!mgr) return nullptr;
+  host::Node* n = mgr->node()->find(path);
+  // "Page/m_widget": a page's widget by name, wherever it sits inside the page.
+  if (const size_t slash = path.find('/');
+      !n && slash != std::string::npos && path.find('/', slash + 1) == std::string::npos)
+    if (host::Node* page = mgr->node()->find(path.substr(0, slash))) n = page->findDeep(path.substr(slash + 1));
+  return n;
+}
+
 namespace {
 
 using host::input::StepContext;
@@ -22,16 +33,11 @@ using Json = nlohmann::json;
 
 // The node at `path` under the page manager's node; fails the step (and answers nullptr) when there is none.
 host::Node* findUnderPages(StepContext& c, const std::string& path) {
-  MainGuiMgr* mgr = MainGuiMgr::Find();
-  if (!mgr) {
+  if (!MainGuiMgr::Find()) {
     c.fail("there is no page manager");
     return nullptr;
   }
-  host::Node* n = mgr->node()->find(path);
-  // "Page/m_widget": a page's widget by name, wherever it sits inside the page.
-  if (const size_t slash = path.find('/');
-      !n && slash != std::string::npos && path.find('/', slash + 1) == std::string::npos)
-    if (host::Node* page = mgr->node()->find(path.substr(0, slash))) n = page->findDeep(path.substr(slash + 1));
+  host::Node* n = NodeUnderPages(path);
   if (!n) c.fail("no node \"" + path + "\" under the page manager");
   return n;
 }
@@ -79,14 +85,23 @@ bool stillMoving(const host::Component* page) {
   return false;
 }
 
+}  // namespace
+
+bool PageReadyForInput(UIType type) {
+  MainGuiMgr* mgr = MainGuiMgr::Find();
+  // Open means ready for input: opened, and no node of the page still moving (the message box pops in from
+  // nothing, so a click at a button's centre before then lands on the shrunken panel instead).
+  return mgr && mgr->PageIsOpen(type) && !mgr->HasInOpen(type) && !stillMoving(mgr->GetPageByName(type));
+}
+
+namespace {
+
 StepResult waitPage(StepContext& c) {
   const std::string name = c.step["wait_page"].get<std::string>();
   const UIType type = *UITypeFromName(name);
   const bool wantOpen = c.step.value("open", true);
   MainGuiMgr* mgr = MainGuiMgr::Find();
-  // Open means ready for input: opened, and no node of the page still moving (the message box pops in from
-  // nothing, so a click at a button's centre before then lands on the shrunken panel instead).
-  const bool open = mgr && mgr->PageIsOpen(type) && !mgr->HasInOpen(type) && !stillMoving(mgr->GetPageByName(type));
+  const bool open = PageReadyForInput(type);
   const bool closed = !mgr || (!mgr->PageIsOpen(type) && !mgr->HasInOpen(type));
   if (wantOpen ? open : closed) return StepResult::Done;
   if (std::string within; c.waitExpired(&within)) {

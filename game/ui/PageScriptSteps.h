@@ -14,5 +14,16 @@
 //
 // A failing step logs which step failed and why, and the run ends with a non-zero exit code.
 
+#include <string>
+
+#include "game/ui/UIType.h"
+#include "host/core/node.h"
+
 /// Adds the steps to the script runner. Call before a script is loaded.
 void RegisterPageScriptSteps();
+
+/// The node at `path` under the page manager's node, as the steps read paths; nullptr when there is none.
+host::Node* NodeUnderPages(const std::string& path);
+
+/// Whether the page is open and ready for input: its opening has finished and none of its nodes still moves.
+bool PageReadyForInput(UIType type);

@@ -3,7 +3,7 @@
 // into the page's AudioContext. A clip becomes an AudioBuffer once (the samples copied in, so no asynchronous
 // decode stands between play and sound); pitch is the source's playback rate; a paused voice is stopped and
 // started again from where it was. Browsers keep the context suspended until the player first touches the page:
-// the page resumes it then (web/shell/inkway.js), and voices started before that play from the first touch on.
+// the page resumes it then (tools/web/shell/boot.js), and voices started before that play from the first touch on.
 
 #include <map>
 #include <memory>

@@ -64,7 +64,8 @@ inline void shortestDigits(double value, bool single, std::string& digits, int& 
   char buf[64];
   for (int p = 1; p <= 17; ++p) {
     std::snprintf(buf, sizeof buf, "%.*e", p - 1, value);
-    const bool same = single ? std::strtof(buf, nullptr) == static_cast<float>(value) : std::strtod(buf, nullptr) == value;
+    const bool same =
+        single ? std::strtof(buf, nullptr) == static_cast<float>(value) : std::strtod(buf, nullptr) == value;
     if (same || p == 17) break;
   }
   const char* e = std::strchr(buf, 'e');

@@ -19,11 +19,13 @@ namespace host::io {
 namespace {
 
 // In the browser the data directory is IndexedDB under an in-memory tree: a replaced file is on disk once the
-// page's next sync of that tree has finished (web/shell/inkway.js, Module.persist). A sync copies the tree as it
+// page's next sync of that tree has finished (tools/web/shell/boot.js, Module.persist). A sync copies the tree as it
 // is at that moment in one transaction, so a reload during a save finds the old file or the new one.
 void persistFile() {
 #ifdef __EMSCRIPTEN__
-  EM_ASM({ if (Module.persist) Module.persist(); });
+  EM_ASM({
+    if (Module.persist) Module.persist();
+  });
 #endif
 }
 

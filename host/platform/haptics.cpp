@@ -1,5 +1,9 @@
 #include "host/platform/haptics.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -109,6 +113,27 @@ void Haptics::send(const RumblePulse& pulse) {
   if (m_controller) SDL_GameControllerRumble(m_controller, motor(pulse.low), motor(pulse.high), pulse.ms + 20);
 }
 
+#ifdef __EMSCRIPTEN__
+// In the browser a pattern is one call of the Vibration API, its pulses and pauses in milliseconds; false where
+// the browser has none (or refuses, as most do before the first tap).
+EM_JS(int, inkway_vibrate, (const uint32_t* ms, int count), {
+  if (!navigator.vibrate) return 0;
+  return navigator.vibrate(Array.from(HEAPU32.subarray(ms >> 2, (ms >> 2) + count))) ? 1 : 0;
+});
+
+void Haptics::play(Haptic pattern) {
+  bool vibrated = false;
+  if (useControllers()) {
+    std::vector<uint32_t> ms;
+    for (const RumblePulse& p : rumbleShape(pattern)) {
+      ms.push_back(p.ms);
+      ms.push_back(p.gapMs);
+    }
+    vibrated = inkway_vibrate(ms.data(), static_cast<int>(ms.size())) != 0;
+  }
+  appendKeepingNewest(m_played, HapticPlay{pattern, vibrated, now()}, kPlayedKept);
+}
+#else
 void Haptics::play(Haptic pattern) {
   const bool rumble = useControllers() && controller() != nullptr;
   appendKeepingNewest(m_played, HapticPlay{pattern, rumble, now()}, kPlayedKept);
@@ -118,6 +143,7 @@ void Haptics::play(Haptic pattern) {
   m_nextAt = now();
   onLateUpdate();  // the first pulse starts at once
 }
+#endif
 
 void Haptics::onLateUpdate() {
   const double t = now();

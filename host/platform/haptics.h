@@ -8,6 +8,9 @@
 // from the frame loop. Everywhere else (headless runs, no controller) the pattern is only recorded. Every request is
 // recorded, with where it went, so tests and tools can read what the player would have felt.
 //
+// In the browser build a pattern goes to the Vibration API instead (a phone's browser that has one), pulses and
+// pauses as the rumble shape times them.
+//
 // A new pattern cuts off the rest of the one still playing, as a phone's haptics engine does.
 
 #include <cstdint>
@@ -46,7 +49,7 @@ std::span<const RumblePulse> rumbleShape(Haptic pattern);
 /// One played pattern.
 struct HapticPlay {
   Haptic pattern = Haptic::Selection;
-  bool rumbled = false;  // sent to a game controller (else only recorded)
+  bool rumbled = false;  // sent to a game controller, or to the browser's vibration (else only recorded)
   double at = 0;         // real seconds of the engine's clock
 };
 

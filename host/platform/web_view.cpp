@@ -22,8 +22,8 @@
 extern char** environ;
 
 #ifdef __EMSCRIPTEN__
-// In the browser the "helper" is the page's own overlay frame (web/shell/inkway.js, Module.webView): it takes the
-// helper's commands ("place X Y W H" in the canvas's CSS pixels, "load URL", "close") and answers as the helper
+// In the browser the "helper" is the page's own overlay frame (tools/web/shell/boot.js, Module.webView): it takes the
+// helper's commands ("place X Y W H" in canvas pixels, "load URL", "close") and answers as the helper
 // does ("ready", "loaded URL", "failed URL ..."), line by line; the system browser is a new tab.
 #include <emscripten.h>
 // clang-format off
