@@ -65,7 +65,7 @@ void LevelItem::SetData(int lv) {
   if (host::Node* row = m_stars.get())
     for (size_t i = 0; i < row->childCount(); ++i)
       if (auto* icon = row->child(i)->getComponent<host::ui::Text>())
-        icon->setColor(static_cast<int>(i) < stars ? host::Color(1, 0.83f, 0.25f, 1) : host::Color(1, 1, 1, 0.35f));
+        icon->setColor(static_cast<int>(i) < stars ? host::Color{1, 0.83f, 0.25f, 1} : host::Color{1, 1, 1, 0.35f});
 }
 
 void SelectLevelItem::Init() {

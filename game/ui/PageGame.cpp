@@ -116,9 +116,9 @@ void PageGame::update() {
   if (host::ui::Image* bar = m_ink.get()) {
     bar->setFillAmount(r.fill);
     // Green while three stars hold, amber for two, red for one.
-    bar->setColor(r.stars >= 3   ? host::Color(0.36f, 0.78f, 0.42f, 1)
-                  : r.stars == 2 ? host::Color(0.97f, 0.69f, 0.2f, 1)
-                                 : host::Color(0.9f, 0.33f, 0.3f, 1));
+    bar->setColor(r.stars >= 3   ? host::Color{0.36f, 0.78f, 0.42f, 1}
+                  : r.stars == 2 ? host::Color{0.97f, 0.69f, 0.2f, 1}
+                                 : host::Color{0.9f, 0.33f, 0.3f, 1});
   }
   if (host::Node* mark = m_ink_mark.get()) {
     host::ui::Rect& rect = host::ui::rectOf(*mark);
@@ -127,6 +127,6 @@ void PageGame::update() {
   if (host::Node* stars = m_ink_stars.get())
     for (size_t i = 0; i < stars->childCount(); ++i)
       if (auto* t = stars->child(i)->getComponent<host::ui::Text>())
-        t->setColor(static_cast<int>(i) < r.stars ? host::Color(1, 0.8f, 0.22f, 1)
-                                                  : host::Color(0.72f, 0.7f, 0.68f, 1));
+        t->setColor(static_cast<int>(i) < r.stars ? host::Color{1, 0.8f, 0.22f, 1}
+                                                  : host::Color{0.72f, 0.7f, 0.68f, 1});
 }

@@ -85,7 +85,7 @@ void PageGameOver::ShowStars() {
     host::Node* star = row->child(i);
     auto* icon = star->getComponent<host::ui::Text>();
     const bool earned = static_cast<int>(i) < stars;
-    if (icon) icon->setColor(earned ? host::Color(1, 0.8f, 0.22f, 1) : host::Color(0.8f, 0.77f, 0.74f, 1));
+    if (icon) icon->setColor(earned ? host::Color{1, 0.8f, 0.22f, 1} : host::Color{0.8f, 0.77f, 0.74f, 1});
     host::tween::Tweens* tweens = host::findSystem<host::tween::Tweens>();
     if (!earned || !tweens) {
       star->setLocalScale(host::Vec3(1));
