@@ -102,11 +102,11 @@ inline to_chars_result shortest(char* first, char* last, double value, bool sing
 
 inline to_chars_result formatted(char* first, char* last, double value, chars_format fmt, int precision) {
   const char* conv = fmt == chars_format::fixed ? "f" : fmt == chars_format::scientific ? "e" : "g";
-  char spec[8];
-  std::snprintf(spec, sizeof spec, "%%.*%s", conv);
-  const int n = std::snprintf(nullptr, 0, spec, precision, value);
+  char format[8];
+  std::snprintf(format, sizeof format, "%%.*%s", conv);
+  const int n = std::snprintf(nullptr, 0, format, precision, value);
   std::string text(static_cast<size_t>(n) + 1, '\0');
-  std::snprintf(text.data(), text.size(), spec, precision, value);
+  std::snprintf(text.data(), text.size(), format, precision, value);
   text.resize(static_cast<size_t>(n));
   return copyOut(first, last, text);
 }
