@@ -298,6 +298,8 @@ TrialResult PlayTrial(int level, const TrialStroke& stroke, const std::string& d
           pointerUp = true;
         } else {
           std::vector<host::Vec2> world = stroke.guide ? guideWorldPath(stroke.shift) : stroke.points;
+          if (stroke.guide && stroke.reshape) world = stroke.reshape(std::move(world));
+          result.drawn = world;
           host::Node* n = engine.createNode("CheckStroke");
           auto* s = n->addComponent<PointerStroke>();
           for (const host::Vec2& p : world) s->points.push_back(toScreen(p));
@@ -330,6 +332,60 @@ TrialResult PlayTrial(int level, const TrialStroke& stroke, const std::string& d
   for (const host::LogEntry& e : log.entries())
     if (e.level == host::LogLevel::Error) result.errors.push_back(e.message);
   return result;
+}
+
+std::vector<TrialStroke> PrecisionStrokes(unsigned seed) {
+  std::vector<TrialStroke> out;
+  char name[80];
+  auto guided = [&out, &name](std::function<std::vector<host::Vec2>(std::vector<host::Vec2>)> reshape) {
+    TrialStroke s{name};
+    s.guide = true;
+    s.reshape = std::move(reshape);
+    out.push_back(std::move(s));
+    return &out.back();
+  };
+  // Noise on every point, 0.1 to 0.4 (standard deviation, world units), six strokes of each.
+  unsigned noiseSeed = seed;
+  for (float sigma : {0.1f, 0.2f, 0.3f, 0.4f})
+    for (int k = 0; k < 6; ++k) {
+      std::snprintf(name, sizeof name, "the guide with noise %.1f (%d)", sigma, k + 1);
+      guided([sigma, s = noiseSeed++](std::vector<host::Vec2> pts) {
+        std::mt19937 rng(s);
+        std::normal_distribution<float> noise(0, sigma);
+        for (host::Vec2& p : pts) {
+          const float dx = noise(rng);
+          p += host::Vec2(dx, noise(rng));
+        }
+        return pts;
+      });
+    }
+  // Moved 0.5 and 0.7 (past the forgiving 0.3) up, down, left and right.
+  for (float d : {0.5f, 0.7f})
+    for (host::Vec2 dir : {host::Vec2(0, 1), host::Vec2(0, -1), host::Vec2(-1, 0), host::Vec2(1, 0)}) {
+      std::snprintf(name, sizeof name, "the guide moved %.1f (%+.0f, %+.0f)", d, dir.x, dir.y);
+      guided(nullptr)->shift = dir * d;
+    }
+  // Cut to 85 % and 70 % of its points at its start or at its end.
+  for (float keep : {0.85f, 0.7f})
+    for (bool fromStart : {true, false}) {
+      std::snprintf(name, sizeof name, "the guide cut to %.0f %% at its %s", keep * 100, fromStart ? "start" : "end");
+      guided([keep, fromStart](std::vector<host::Vec2> pts) {
+        if (pts.empty()) return pts;
+        const auto n = static_cast<std::ptrdiff_t>(
+            std::max<size_t>(1, static_cast<size_t>(std::lround(keep * static_cast<float>(pts.size())))));
+        if (fromStart)
+          pts.erase(pts.begin(), pts.end() - n);
+        else
+          pts.erase(pts.begin() + n, pts.end());
+        return pts;
+      });
+    }
+  // Drawn after looking at the level 3 s and 5 s (moving parts have moved on by then).
+  for (double wait : {3.0, 5.0}) {
+    std::snprintf(name, sizeof name, "the guide drawn after %.0f s", wait);
+    guided(nullptr)->waitSeconds = wait;
+  }
+  return out;
 }
 
 int BuiltLevelCount() {
@@ -395,19 +451,23 @@ std::vector<std::string> CurveFaults(const std::vector<LevelDifficulty>& levels,
 
 namespace {
 
+// How a trial is judged: it must win, it must lose, or it is counted (a stroke of the precision battery: only a
+// missing result is a fault).
+enum class Judged { MustWin, MustLose, Counted };
+
 // What one level is tried with, in the order its line reports it: the guide path (and, after it on the same worker, its
-// replay), the guide path drawn late, shifted, and the lazy strokes.
+// replay), the guide path drawn late, shifted, the lazy strokes and, when asked for, the precision battery.
 struct LevelTrials {
   int level = 0;
   std::vector<TrialStroke> strokes;
-  std::vector<bool> mustWin;
+  std::vector<Judged> judged;
 };
 
-LevelTrials trialsOf(int level) {
+LevelTrials trialsOf(int level, const CheckOptions& check) {
   LevelTrials t{level, {}, {}};
   auto add = [&t](TrialStroke s, bool win) {
     t.strokes.push_back(std::move(s));
-    t.mustWin.push_back(win);
+    t.judged.push_back(win ? Judged::MustWin : Judged::MustLose);
   };
   auto guided = [](const char* name, host::Vec2 shift = {0, 0}, double wait = 0) {
     TrialStroke s{name};
@@ -433,6 +493,11 @@ LevelTrials trialsOf(int level) {
            {"guide path 0.3 to the right", {0.3f, 0}}})
     add(guided(name, shift), true);
   for (TrialStroke& lazy : LazyStrokes()) add(std::move(lazy), false);
+  if (check.precision)
+    for (TrialStroke& near : PrecisionStrokes()) {
+      t.strokes.push_back(std::move(near));
+      t.judged.push_back(Judged::Counted);
+    }
   return t;
 }
 
@@ -449,11 +514,17 @@ std::string fault(const TrialStroke& s, const TrialResult& r, bool mustWin) {
   return f;
 }
 
-TrialVerdict runTrial(int level, const TrialStroke& s, bool mustWin, bool replayAfter, const std::string& data,
+TrialVerdict runTrial(int level, const TrialStroke& s, Judged judged, bool replayAfter, const std::string& data,
                       const ApplicationOptions& base) {
   TrialVerdict v;
   v.result = PlayTrial(level, s, data, kTrialBoundSeconds, base);
-  if (std::string f = fault(s, v.result, mustWin); !f.empty()) v.faults.push_back(f);
+  if (judged == Judged::Counted) {
+    // A stroke that laid nothing or was never released is not one the level judged; one that was must end.
+    if (v.result.built && v.result.released && !v.result.decided)
+      v.faults.push_back(s.name + ": no result within the bound");
+    return v;
+  }
+  if (std::string f = fault(s, v.result, judged == Judged::MustWin); !f.empty()) v.faults.push_back(f);
   if (replayAfter && v.result.decided) {
     TrialStroke replay{"replay of the guide path"};
     replay.replay = &v.result.record;
@@ -527,7 +598,7 @@ class CheckWork {
         m_batteries[item.level] = PlayBattery(lt.level, m_battery, kBatterySeed, data, m_base);
       else
         m_verdicts[item.level][item.trial] =
-            runTrial(lt.level, lt.strokes[item.trial], lt.mustWin[item.trial], item.trial == 0, data, m_base);
+            runTrial(lt.level, lt.strokes[item.trial], lt.judged[item.trial], item.trial == 0, data, m_base);
       std::lock_guard lock(m_mutex);
       --m_left[item.level];
       m_done.notify_all();
@@ -551,7 +622,8 @@ class CheckWork {
 
 int CheckJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
-int CheckLevels(int first, int last, const ApplicationOptions& base, int battery, int jobs) {
+int CheckLevels(int first, int last, const ApplicationOptions& base, const CheckOptions& check) {
+  const int battery = check.battery, jobs = check.jobs;
   if (last < first) {
     std::printf("FAIL no levels to check: the built packs hold no Levels/Level%d (build the inkway_content target)\n",
                 first);
@@ -559,17 +631,24 @@ int CheckLevels(int first, int last, const ApplicationOptions& base, int battery
   }
   const std::string root = (fs::temp_directory_path() / ("inkway-levelcheck-" + std::to_string(::getpid()))).string();
   std::vector<LevelTrials> levels;
-  for (int level = first; level <= last; ++level) levels.push_back(trialsOf(level));
+  for (int level = first; level <= last; ++level) levels.push_back(trialsOf(level, check));
   CheckWork work(std::move(levels), battery, base, root, jobs);
   int failed = 0;
-  std::vector<LevelDifficulty> curve;
+  std::vector<LevelDifficulty> curve, precisionCurve;
   work.run(jobs, [&](size_t l) {
     const LevelTrials& lt = work.trials(l);
     std::vector<std::string> faults;
     int trials = 0;
-    for (const TrialVerdict& v : work.verdicts(l)) {
-      trials += v.replayed ? 2 : 1;
+    int nearWon = 0, nearPlayed = 0;
+    for (size_t t = 0; t < lt.strokes.size(); ++t) {
+      const TrialVerdict& v = work.verdicts(l)[t];
       faults.insert(faults.end(), v.faults.begin(), v.faults.end());
+      if (lt.judged[t] != Judged::Counted) {
+        trials += v.replayed ? 2 : 1;
+      } else if (v.result.built && v.result.released) {  // laid nothing: not a stroke the level judged
+        ++nearPlayed;
+        if (v.result.won) ++nearWon;
+      }
     }
     const TrialResult& guided = work.verdicts(l).front().result;
     std::string figure;
@@ -585,6 +664,16 @@ int CheckLevels(int first, int last, const ApplicationOptions& base, int battery
           b.strokes ? 100.0 * b.close / b.strokes : 0.0, b.reach);
       figure = buf;
       if (b.strokes > 0) curve.push_back({lt.level, 100.0 * b.won / b.strokes, 100.0 * b.close / b.strokes});
+    }
+    if (check.precision) {
+      char buf[120];
+      std::snprintf(buf, sizeof buf, "; precision: %d of %d near-guide strokes won (%.1f %%)", nearWon, nearPlayed,
+                    nearPlayed ? 100.0 * nearWon / nearPlayed : 0.0);
+      figure += buf;
+      if (nearPlayed > 0) {
+        const double share = 100.0 * nearWon / nearPlayed;
+        precisionCurve.push_back({lt.level, share, share});
+      }
     }
     std::string line = "Level" + std::to_string(lt.level) + ": ";
     if (faults.empty()) {
@@ -614,8 +703,27 @@ int CheckLevels(int first, int last, const ApplicationOptions& base, int battery
           "than %.1f points above the lowest before it\n",
           curve.front().wonPercent, curve.front().level, curve.back().wonPercent, curve.back().level, kCurveTolerance);
   }
+  bool precisionFalls = true;
+  if (precisionCurve.size() > 1) {
+    // The won share stands for both of CurveFaults' shares: say each fault once.
+    std::vector<std::string> faults = CurveFaults(precisionCurve, kPrecisionTolerance);
+    std::erase_if(faults, [](const std::string& f) { return f.find(" close, ") != std::string::npos; });
+    precisionFalls = faults.empty();
+    for (std::string f : faults) {
+      // CurveFaults speaks of random strokes; here they are the near-guide ones.
+      if (const size_t at = f.find("the random strokes"); at != std::string::npos)
+        f.replace(at, 18, "the near-guide strokes");
+      std::printf("FAIL precision curve: %s (tolerance %.1f)\n", f.c_str(), kPrecisionTolerance);
+    }
+    if (precisionFalls)
+      std::printf(
+          "ok   precision curve: the share of near-guide strokes won falls from %.1f %% (Level%d) to %.1f %% "
+          "(Level%d), no level more than %.1f points above the lowest before it\n",
+          precisionCurve.front().wonPercent, precisionCurve.front().level, precisionCurve.back().wonPercent,
+          precisionCurve.back().level, kPrecisionTolerance);
+  }
   std::printf("levels: %d ok, %d failing\n", last - first + 1 - failed, failed);
-  return failed || !curveFalls ? 1 : 0;
+  return failed || !curveFalls || !precisionFalls ? 1 : 0;
 }
 
 }  // namespace levelplay

@@ -16,6 +16,7 @@
 // above 0 it also plays that many seeded random strokes on each level (one application per level, as a player
 // retrying) and prints the level's difficulty: how many of them won, and how many carried the car past half way.
 
+#include <functional>
 #include <random>
 
 #include <string>
@@ -35,6 +36,9 @@ struct TrialStroke {
   host::Vec2 shift{0};
   double waitSeconds = 0;  // how long the player looks at the armed level before drawing
   const AttemptRecord* replay = nullptr;
+  /// With `guide`: what becomes of the guide's world points (after `shift`) before they are drawn, e.g. noise or a
+  /// cut; none draws them as they are.
+  std::function<std::vector<host::Vec2>(std::vector<host::Vec2>)> reshape;
 };
 
 struct TrialResult {
@@ -45,6 +49,7 @@ struct TrialResult {
   bool won = false;
   double seconds = 0;               // game seconds from the release to the outcome, or to the bound
   AttemptRecord record;             // the attempt as played
+  std::vector<host::Vec2> drawn;    // the points drawn (world units; the guide's as resampled, shifted, reshaped)
   std::vector<std::string> errors;  // error lines logged during the trial
 };
 
@@ -99,12 +104,31 @@ constexpr double kCurveTolerance = 1.5;
 /// `tolerance` points above the lowest share of the levels before it (in the order given). Empty when it falls.
 std::vector<std::string> CurveFaults(const std::vector<LevelDifficulty>& levels, double tolerance = kCurveTolerance);
 
+/// The precision battery: strokes near a level's guide path (its world points as drawn, 0.3 apart) that a player
+/// who has understood the level might draw: the guide with noise of growing size on every point, moved further than
+/// the checker's forgiving shifts, cut shorter at either end, and drawn after looking at the level longer. The same
+/// kinds and sizes for every level, seeded (each noisy stroke from a seed of its own, so any of them can be played
+/// alone); how many of them win says how much precision a level asks.
+std::vector<TrialStroke> PrecisionStrokes(unsigned seed = 20262);
+
+/// How many percentage points a level's precision share may lie above the lowest before it (one stroke in the
+/// battery's 38 is 2.6 points).
+constexpr double kPrecisionTolerance = 5.0;
+
+/// What a check plays besides the trials every level passes.
+struct CheckOptions {
+  int battery = 0;         // random strokes per level (PlayBattery) and the difficulty curve; 0: none
+  bool precision = false;  // the precision battery (PrecisionStrokes) per level and its curve
+  int jobs = 1;            // threads of this process the runs are spread over
+};
+
 /// Checks levels first..last, each trial in an application built from `base`, and prints a line per level to
-/// standard output; with `battery` above 0, also each level's difficulty over that many random strokes and, when
-/// more than one level is checked, whether the difficulty curve falls (CurveFaults). 0 when all pass, else 1.
-/// The trials and the batteries run on `jobs` threads of this process side by side (each run in an engine of its
-/// own); the lines are the same whatever the number, in level order.
-int CheckLevels(int first, int last, const ApplicationOptions& base = {}, int battery = 0, int jobs = 1);
+/// standard output; with a `battery` above 0, also each level's difficulty over that many random strokes and, when
+/// more than one level is checked, whether the difficulty curve falls (CurveFaults); with `precision`, also each
+/// level's share of the precision battery that wins and whether that falls from level to level (within
+/// kPrecisionTolerance). 0 when all pass, else 1. The trials and the batteries run on `jobs` threads of this process
+/// side by side (each run in an engine of its own); the lines are the same whatever the number, in level order.
+int CheckLevels(int first, int last, const ApplicationOptions& base = {}, const CheckOptions& check = {});
 
 /// How many threads the checker runs on unless told: one per core.
 int CheckJobs();

@@ -16,6 +16,7 @@
 #include "game/resources/ABMgr.h"
 #include "game/resources/ABUpdateMgr.h"
 #include "game/resources/ConfigMgr.h"
+#include "game/resources/LoadMgr.h"
 #include "game/resources/ResourceHost.h"
 #include "game/ui/MainGuiMgr.h"
 #include "game/ui/PlayLoop.h"
@@ -175,6 +176,9 @@ void PointerStroke::update() {
 }
 
 namespace {
+// The prefab a "place" step is waiting for, and whether its load has answered.
+std::pair<std::shared_ptr<std::shared_ptr<const host::content::Template>>, std::shared_ptr<bool>> s_placeLoad;
+
 // A finger along screen points handed over by `points` on the step's first frame: down on the first, one point a
 // frame, up on the frame after the last unless `release` is false (the finger stays down for the next steps).
 host::input::StepResult fingerAlong(host::input::StepContext& ctx,
@@ -221,6 +225,68 @@ std::vector<host::Vec2> WorldScreenPath(const std::vector<host::Vec2>& corners, 
 }
 
 void RegisterLevelScriptSteps() {
+  host::input::ScriptRunner::registerStep(
+      "place",
+      [](host::input::StepContext& ctx) {
+        // A prefab put into the level in place, as a level template would place it: a level author trying a part.
+        GamingManager* gm = GamingManager::ins.get();
+        host::Node* level =
+            gm && gm->LeaveCreatePlace && gm->LeaveCreatePlace->childCount() ? gm->LeaveCreatePlace->child(0) : nullptr;
+        if (!level) {
+          ctx.fail("no level is in place");
+          return host::input::StepResult::Done;
+        }
+        if (ctx.frame == 0) {
+          const std::string path = "Levels/Prefab/" + ctx.step["place"].get<std::string>();
+          auto state = std::make_shared<std::shared_ptr<const host::content::Template>>();
+          auto done = std::make_shared<bool>(false);
+          LoadMgr::Instance()->LoadAsset(
+              path,
+              [state, done](LoadMgr::AssetRef a) {
+                *state = std::dynamic_pointer_cast<const host::content::Template>(a);
+                *done = true;
+              },
+              true);
+          s_placeLoad = {state, done};
+        }
+        if (!*s_placeLoad.second) {
+          if (std::string within; ctx.waitExpired(&within)) {
+            ctx.fail("the prefab did not load within " + within);
+            return host::input::StepResult::Done;
+          }
+          return host::input::StepResult::Continue;
+        }
+        const auto tmpl = *s_placeLoad.first;
+        s_placeLoad = {};
+        if (!tmpl) {
+          ctx.fail("Levels/Prefab/" + ctx.step["place"].get<std::string>() + " is not a template");
+          return host::input::StepResult::Done;
+        }
+        host::Node* n = tmpl->instantiate(level);
+        auto vec = [&ctx](const char* key, host::Vec3 fallback) {
+          const nlohmann::json& v = ctx.step.contains(key) ? ctx.step[key] : nlohmann::json();
+          if (!v.is_array()) return fallback;
+          return host::Vec3(v[0].get<float>(), v[1].get<float>(), v.size() > 2 ? v[2].get<float>() : fallback.z);
+        };
+        n->setLocalPosition(vec("at", {0, 0, DrawLine::kPlaneZ}));
+        n->setLocalScale(vec("scale", host::Vec3(1)));
+        n->setLocalEulerAngles(vec("rotation", host::Vec3(0)));
+        return host::input::StepResult::Done;
+      },
+      [](const nlohmann::json& step) -> std::string {
+        if (!step["place"].is_string() || step["place"].get<std::string>().empty() ||
+            step["place"].get<std::string>().find("..") != std::string::npos)
+          return "\"place\" takes a prefab name under Levels/Prefab";
+        for (const char* key : {"at", "scale", "rotation"}) {
+          if (!step.contains(key)) continue;
+          const nlohmann::json& v = step[key];
+          bool ok = v.is_array() && (v.size() == 2 || v.size() == 3);
+          for (const nlohmann::json& x : ok ? v : nlohmann::json::array())
+            ok = ok && x.is_number() && std::abs(x.get<double>()) < 1000;
+          if (!ok) return std::string("\"") + key + "\" takes [x, y] or [x, y, z], each within 1000";
+        }
+        return host::input::checkWaitBound(step);
+      });
   host::input::ScriptRunner::registerStep(
       "draw_world",
       [](host::input::StepContext& ctx) {

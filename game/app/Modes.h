@@ -15,8 +15,9 @@ struct Mode {
   int level = 0;  // --level N (0: none)
   bool autoplay = false;
   bool checkLevels = false;
-  int randomStrokes = 0;  // --random-strokes N: the difficulty battery of --check-levels (0: none)
-  int jobs = 0;           // --jobs N: the checker's threads (0: one per core)
+  int randomStrokes = 0;   // --random-strokes N: the difficulty battery of --check-levels (0: none)
+  bool precision = false;  // --precision: the near-guide battery of --check-levels
+  int jobs = 0;            // --jobs N: the checker's threads (0: one per core)
   bool showcase = false;
   bool renderShowcase = false;
   bool physicsDemo = false;

@@ -149,6 +149,10 @@ void addModes(CLI::App& cli, Mode& mode, int levels) {
       ->option_text("N")
       ->check(CLI::Range(0, 100000))
       ->needs(check);
+  cli.add_flag("--precision", mode.precision,
+               "With --check-levels: play strokes near each level's guide path (noisy, moved, cut short, drawn "
+               "late), print how many win and check that the share falls from level to level")
+      ->needs(check);
   cli.add_option("--jobs", mode.jobs,
                  "With --check-levels: run the trials on N threads side by side (default: one per core); the lines "
                  "are the same for any N")
@@ -218,7 +222,9 @@ bool usable(const ApplicationOptions& options, const Mode& mode, int levels) {
 int run(const ApplicationOptions& options, const Mode& mode, int levels) {
   if (mode.checkLevels)  // each trial builds an application of its own
     return levelplay::CheckLevels(mode.level > 0 ? mode.level : 1, mode.level > 0 ? mode.level : levels, options,
-                                  mode.randomStrokes, mode.jobs > 0 ? mode.jobs : levelplay::CheckJobs());
+                                  {.battery = mode.randomStrokes,
+                                   .precision = mode.precision,
+                                   .jobs = mode.jobs > 0 ? mode.jobs : levelplay::CheckJobs()});
   std::unique_ptr<Application> app = Application::create(options);
   if (!app) return kUsageError;  // an option that did not check out, already logged
   if (!StartMode(*app, mode, levels)) return 1;

@@ -17,6 +17,7 @@
 #include "game/level/GuidePath.h"
 #include "game/level/LevelCommon.h"
 #include "game/level/LevelInk.h"
+#include "game/level/LevelTheme.h"
 #include "game/level/TyreMove.h"
 #include "game/resources/LoadMgr.h"
 #include "game/resources/ResourceHost.h"
@@ -110,6 +111,7 @@ void GamingManager::LoadLevelPrefab(std::function<void()> action, int selectleav
           yellow->setActive(false);
         }
         gm->holdLevel(built);
+        level::ApplyTheme(level, built);
         MainGuiMgr* gui = MainGuiMgr::Ins();
         if (!gui) return;
         gui->OpenUI(UIType::PageGame, [self, action] {

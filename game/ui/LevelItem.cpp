@@ -3,11 +3,13 @@
 #include <string>
 
 #include "game/flow/PlayerDataMgr.h"
+#include "game/level/LevelTheme.h"
 #include "game/ui/MainGuiMgr.h"
 #include "game/ui/PageSelectLevel.h"
 #include "game/ui/UIGrid.h"
 #include "host/core/node.h"
 #include "host/ui/controls.h"
+#include "host/ui/graphic.h"
 #include "host/ui/text.h"
 
 namespace {
@@ -55,6 +57,9 @@ void LevelItem::SetData(int lv) {
   lvIndex = lv;
   node()->setName("Level" + std::to_string(lv));  // scripts and tests find a level by its number
   if (host::ui::Text* text = m_lv_count.get()) text->setText(std::to_string(lv));
+  // The tile takes its ten's look, so the page shows where each part of the journey starts.
+  if (host::Node* face = node()->find("face"))
+    if (auto* image = face->getComponent<host::ui::Image>()) image->setColor(level::ThemeFor(lv).tile);
   const PlayerData* player = PlayerDataMgr::Instance()->playerData.get();
   const int progress = player ? player->allLevel : 1;
   setShown(m_lock_bg, lv > progress);

@@ -9,7 +9,8 @@
 //   L = P + 1   next level        the lock m_lock_bg with the video button m_video above it (watch, then play it)
 //   L > P + 1   locked            the lock m_lock_bg
 //
-// A level won shows the best stars won on it (from the save) under its number.
+// A level won shows the best stars won on it (from the save) under its number; the tile has the colour of its
+// ten's look (game/level/LevelTheme.h).
 //
 // The item's own button plays its level; the lock overlay carries a button of its own that does nothing, so a tap
 // on a locked level stops there and never reaches the item's button.
