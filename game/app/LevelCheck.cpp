@@ -101,6 +101,34 @@ std::vector<TrialStroke> LazyStrokes() {
   return s;
 }
 
+std::vector<TrialStroke> StrictLazyStrokes() {
+  std::vector<TrialStroke> s;
+  auto placed = [&s](const char* name, std::function<std::vector<host::Vec2>(host::Vec2, host::Vec2)> make) {
+    TrialStroke t{name};
+    t.placed = std::move(make);
+    s.push_back(std::move(t));
+  };
+  // From just in front of the car's nose (a stroke through the car ends at it) to just above the flag's foot.
+  placed("a straight line from the car to the flag", [](host::Vec2 car, host::Vec2 flag) {
+    return polyline({car + host::Vec2(0.8f, 0), flag + host::Vec2(0, 0.3f)});
+  });
+  placed("a flat road at the car's height", [](host::Vec2 car, host::Vec2) {
+    return polyline({car + host::Vec2(0.8f, 0), {5.2f, car.y}});
+  });
+  auto add = [&s](const char* name, std::vector<host::Vec2> pts) {
+    TrialStroke t{name, std::move(pts)};
+    t.mayLayNothing = true;  // where a wall stands there, nothing happens
+    s.push_back(std::move(t));
+  };
+  add("a tap low on the left", {{-2.6f, 1.2f}});
+  add("a tap low on the right", {{2.6f, 1.2f}});
+  add("a tap high on the right", {{2.6f, 3.2f}});
+  add("a 1 m dash low on the left", polyline({{-3.0f, 1.0f}, {-2.0f, 1.0f}}));
+  add("a 1 m dash low on the right", polyline({{2.0f, 1.0f}, {3.0f, 1.0f}}));
+  add("a 1 m dash high in the middle", polyline({{0.8f, 2.6f}, {1.8f, 2.6f}}));
+  return s;
+}
+
 std::vector<host::Vec2> RandomStroke(std::mt19937& rng) {
   // Below the in-game page's buttons (a press there is the page's, not a stroke) and inside the view's width.
   std::uniform_real_distribution<float> x(-5.0f, 5.0f), y(-2.0f, 7.0f), turn(-0.7f, 0.7f), dir(0, 6.2831853f);
@@ -299,6 +327,13 @@ TrialResult PlayTrial(int level, const TrialStroke& stroke, const std::string& d
         } else {
           std::vector<host::Vec2> world = stroke.guide ? guideWorldPath(stroke.shift) : stroke.points;
           if (stroke.guide && stroke.reshape) world = stroke.reshape(std::move(world));
+          if (stroke.placed) {
+            TyreMove* car = gm->_Carcontro.get();
+            host::Node* built = gm->LeaveCreatePlace.get();
+            host::Node* flag = built ? built->findDeep("WinFlage") : nullptr;
+            const host::Vec2 carAt = car && car->myrg ? host::Vec2(car->myrg->node()->position()) : host::Vec2(0);
+            world = stroke.placed(carAt, flag ? host::Vec2(flag->position()) : host::Vec2(4.4f, 0));
+          }
           result.drawn = world;
           host::Node* n = engine.createNode("CheckStroke");
           auto* s = n->addComponent<PointerStroke>();
@@ -408,7 +443,7 @@ namespace {
 std::string judge(const TrialStroke& s, const TrialResult& r, bool mustWin) {
   char buf[200];
   if (!r.built) return s.name + ": the level was not built";
-  if (!s.replay && r.blocks == 0) return s.name + ": laid no block (the trial proves nothing)";
+  if (!s.replay && r.blocks == 0) return s.mayLayNothing ? "" : s.name + ": laid no block (the trial proves nothing)";
   if (!r.released) return s.name + ": the stroke was never released";
   if (!r.decided) {
     std::snprintf(buf, sizeof buf, "%s: no result within %.0f s", s.name.c_str(), r.seconds);
@@ -493,6 +528,8 @@ LevelTrials trialsOf(int level, const CheckOptions& check) {
            {"guide path 0.3 to the right", {0.3f, 0}}})
     add(guided(name, shift), true);
   for (TrialStroke& lazy : LazyStrokes()) add(std::move(lazy), false);
+  if (check.strict)
+    for (TrialStroke& lazy : StrictLazyStrokes()) add(std::move(lazy), false);
   if (check.precision)
     for (TrialStroke& near : PrecisionStrokes()) {
       t.strokes.push_back(std::move(near));

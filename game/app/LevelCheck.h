@@ -39,6 +39,11 @@ struct TrialStroke {
   /// With `guide`: what becomes of the guide's world points (after `shift`) before they are drawn, e.g. noise or a
   /// cut; none draws them as they are.
   std::function<std::vector<host::Vec2>(std::vector<host::Vec2>)> reshape;
+  /// Drawn where the level puts its car and its flag instead of at `points` (the car's body and the flag's foot in
+  /// world units, read once the level is armed).
+  std::function<std::vector<host::Vec2>(host::Vec2 car, host::Vec2 flag)> placed;
+  /// Laying nothing is no fault (a tap "anywhere" that falls on a wall does nothing, as for a player).
+  bool mayLayNothing = false;
 };
 
 struct TrialResult {
@@ -66,6 +71,11 @@ TrialResult PlayTrial(int level, const TrialStroke& stroke, const std::string& d
 
 /// The lazy strokes every level must lose, spread over the level (world points on the stroke plane).
 std::vector<TrialStroke> LazyStrokes();
+
+/// The lazy strokes a level that asks for thought must lose as well: a straight line from the car to the flag, a flat
+/// road at the car's height from its nose across the screen, and taps and 1 m dashes around the screen. The checker
+/// plays them with `strict` (--strict).
+std::vector<TrialStroke> StrictLazyStrokes();
 
 /// A random stroke a player might draw: 1 to 24 points from a random start in the view, each 0.3 on from the last in a
 /// direction that wanders (world units on the stroke plane).
@@ -119,6 +129,7 @@ constexpr double kPrecisionTolerance = 5.0;
 struct CheckOptions {
   int battery = 0;         // random strokes per level (PlayBattery) and the difficulty curve; 0: none
   bool precision = false;  // the precision battery (PrecisionStrokes) per level and its curve
+  bool strict = false;     // the strict lazy strokes (StrictLazyStrokes) must lose as well
   int jobs = 1;            // threads of this process the runs are spread over
 };
 
@@ -126,7 +137,7 @@ struct CheckOptions {
 /// standard output; with a `battery` above 0, also each level's difficulty over that many random strokes and, when
 /// more than one level is checked, whether the difficulty curve falls (CurveFaults); with `precision`, also each
 /// level's share of the precision battery that wins and whether that falls from level to level (within
-/// kPrecisionTolerance). 0 when all pass, else 1. The trials and the batteries run on `jobs` threads of this process
+/// kPrecisionTolerance); with `strict`, the StrictLazyStrokes must lose as well. 0 when all pass, else 1. The trials and the batteries run on `jobs` threads of this process
 /// side by side (each run in an engine of its own); the lines are the same whatever the number, in level order.
 int CheckLevels(int first, int last, const ApplicationOptions& base = {}, const CheckOptions& check = {});
 
