@@ -60,7 +60,9 @@ TEST(PrecisionBattery, TheSameKindsAndSizesNearAnyGuideSeeded) {
     EXPECT_EQ(s.name, b[i].name);
     EXPECT_TRUE(s.guide) << s.name << " is drawn from the level's guide";
     const std::vector<host::Vec2> drawn = s.reshape ? s.reshape(guide) : guide;
-    if (s.reshape) EXPECT_EQ(drawn, b[i].reshape(guide)) << s.name << " is seeded";
+    if (s.reshape) {
+      EXPECT_EQ(drawn, b[i].reshape(guide)) << s.name << " is seeded";
+    }
     if (s.waitSeconds > 0) {
       ++late;
       EXPECT_GE(s.waitSeconds, 3) << s.name;
@@ -82,5 +84,7 @@ TEST(PrecisionBattery, TheSameKindsAndSizesNearAnyGuideSeeded) {
   EXPECT_EQ(late, 2);
   for (size_t i = 1; i < noisyPaths.size(); ++i) EXPECT_NE(noisyPaths[i], noisyPaths[i - 1]) << "each its own noise";
   for (const levelplay::TrialStroke& s : a)
-    if (s.reshape) EXPECT_TRUE(s.reshape({}).empty()) << s.name << " near no guide draws nothing";
+    if (s.reshape) {
+      EXPECT_TRUE(s.reshape({}).empty()) << s.name << " near no guide draws nothing";
+    }
 }
