@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
-#include <string_view>
 
-#ifndef INKWAY_OWN_LINE_BREAKS
 #include <linebreak.h>
-#endif
 
 namespace host::ui {
 
@@ -23,43 +20,6 @@ struct Char {
   const Glyph* glyph;
 };
 
-#ifdef INKWAY_OWN_LINE_BREAKS
-// The browser build's line-break rules, for a build without libunibreak: the subset of the Unicode rules the
-// game's Chinese and Latin text meets. A line may end after a space or a hyphen, and between two characters of
-// which one is a CJK ideograph, kana or full-width form, except before a closing mark (”》」。，！？ ...) and after
-// an opening one (“《「 ...); a newline must end the line.
-bool closesLine(char32_t c) {
-  static constexpr std::u32string_view marks = U"”’》」』】〕）〉〗〙〛、。，．！？：；…・ー々〆)]}!?,.:;%";
-  return marks.find(c) != std::u32string_view::npos;
-}
-bool opensLine(char32_t c) {
-  static constexpr std::u32string_view marks = U"“‘《「『【〔（〈〖〘〚([{$";
-  return marks.find(c) != std::u32string_view::npos;
-}
-bool ideographic(char32_t c) {
-  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFD);
-}
-
-std::vector<char> breakOpportunities(const std::vector<Char>& chars) {
-  std::vector<char> breakAfter(chars.size());
-  for (size_t i = 0; i < chars.size(); ++i) {
-    const char32_t c = chars[i].c;
-    if (c == '\n') {
-      breakAfter[i] = 1;
-      continue;
-    }
-    if (i + 1 == chars.size()) {
-      breakAfter[i] = 1;  // the end of the text
-      continue;
-    }
-    const char32_t next = chars[i + 1].c;
-    if (closesLine(next) || opensLine(c)) continue;
-    breakAfter[i] = c == ' ' || c == '\t' || c == '-' || ideographic(c) || ideographic(next) || opensLine(next);
-  }
-  return breakAfter;
-}
-#else
 // Where a line may end: libunibreak's line-break opportunities (the Unicode line breaking rules) for Chinese, so
 // closing marks such as ”》」。 stay with the character before them and opening marks with the one after.
 // breakAfter[i] says whether a line may end after chars[i].
@@ -75,7 +35,6 @@ std::vector<char> breakOpportunities(const std::vector<Char>& chars) {
     breakAfter[i] = breaks[i] == LINEBREAK_ALLOWBREAK || breaks[i] == LINEBREAK_MUSTBREAK;
   return breakAfter;
 }
-#endif
 
 struct Line {
   size_t begin = 0, end = 0;  // chars [begin, end)
