@@ -53,27 +53,43 @@
     statusLine.textContent = "加载失败:" + why;
     console.error("page: " + why);
   };
+  // A download's bytes as they arrive, counted on the loading bar.
+  function counted(response) {
+    if (!response.body) return response;
+    const count = new TransformStream({
+      transform(chunk, out) { received += chunk.length; progress(); out.enqueue(chunk); },
+    });
+    return new Response(response.body.pipeThrough(count), { headers: response.headers });
+  }
   async function download(url, size) {
     const response = await fetch(url);
     if (!response.ok) throw new Error(`${url}: HTTP status ${response.status}`);
-    if (!response.body) { const b = new Uint8Array(await response.arrayBuffer()); received += b.length; progress(); return b; }
-    const reader = response.body.getReader();
-    const parts = [];
-    let length = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      parts.push(value);
-      length += value.length;
-      received += value.length;
-      progress();
-    }
-    const bytes = new Uint8Array(length);
-    let at = 0;
-    for (const p of parts) { bytes.set(p, at); at += p.length; }
-    if (size && length !== size) console.warn(`page: ${url} has ${length} bytes, the list says ${size}`);
+    const bytes = new Uint8Array(await counted(response).arrayBuffer());
+    if (!response.body) { received += bytes.length; progress(); }
+    if (size && bytes.length !== size) console.warn(`page: ${url} has ${bytes.length} bytes, the list says ${size}`);
     return bytes;
   }
+  // The program, compiled while it downloads. The type is set here, so a server that sends another one for .wasm
+  // still gets streaming compilation; a browser without it compiles the downloaded bytes.
+  async function compileProgram() {
+    const response = await fetch("inkway.wasm");
+    if (!response.ok) throw new Error(`inkway.wasm: HTTP status ${response.status}`);
+    const body = counted(response);
+    let module;
+    if (WebAssembly.compileStreaming && body.body) {
+      module = await WebAssembly.compileStreaming(
+        new Response(body.body, { headers: { "Content-Type": "application/wasm" } }));
+    } else {
+      const bytes = await body.arrayBuffer();
+      if (!response.body) { received += bytes.byteLength; progress(); }
+      module = await WebAssembly.compile(bytes);
+    }
+    mark("wasm compiled");
+    return module;
+  }
+
+  // The loading's steps on the page's timeline (performance marks, for bench/web/page.cjs).
+  const mark = (what) => performance.mark(what);
 
   // ---- durable saves: the data directory's IndexedDB copy ----------------------------------------------------
   // Module.persist() (called after every replaced file) starts a sync unless one runs; one asked for while a sync
@@ -147,9 +163,10 @@
     onAbort(what) { fail(String(what)); },
   });
 
-  let wasmBytes = null;
+  let program = null;  // the compiled module, once started (start())
   Module.instantiateWasm = (imports, done) => {
-    WebAssembly.instantiate(wasmBytes, imports).then((r) => done(r.instance, r.module), (e) => fail(String(e)));
+    program.then((module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)))
+      .catch((e) => fail(String(e)));
     return {};
   };
 
@@ -168,16 +185,23 @@
   async function start() {
     if ("serviceWorker" in navigator && location.protocol !== "file:")
       navigator.serviceWorker.register("sw.js").catch((e) => console.warn("page: no offline copy: " + e));
-    const list = await (await fetch("files.json")).json();
-    expected = list.wasmSize + list.files.reduce((n, f) => n + f.size, 0);
+    // Everything at once: the program (compiled as it arrives), its script, the list of runtime files and then
+    // those files.
+    const listed = fetch("files.json").then((r) => r.json());
+    program = compileProgram();
+    program.catch(() => {});  // reported where it is awaited
+    const ready = new Promise((resolve) => { Module.onRuntimeInitialized = resolve; });
     const script = document.createElement("script");
     script.src = "inkway.js";
     const loaded = new Promise((resolve, reject) => { script.onload = resolve; script.onerror = () => reject(new Error("inkway.js did not load")); });
+    document.body.appendChild(script);
+    const list = await listed;
+    mark("files.json");
+    expected = list.wasmSize + list.files.reduce((n, f) => n + f.size, 0);
+    progress();
     const files = Promise.all(list.files.map(async (f) => [f.path, await download("runtime/" + f.path, f.size)]));
     const steps = scriptUrl ? download(scriptUrl, 0) : null;
-    wasmBytes = await download("inkway.wasm", list.wasmSize);
-    const ready = new Promise((resolve) => { Module.onRuntimeInitialized = resolve; });
-    document.body.appendChild(script);
+    await program;
     await loaded;
     await ready;
     const FS = Module.FS;
@@ -190,9 +214,10 @@
     };
     for (const [path, bytes] of await files) {
       mkdirs(`${runtimeDir}/${path}`);
-      FS.writeFile(`${runtimeDir}/${path}`, bytes);
+      FS.writeFile(`${runtimeDir}/${path}`, bytes, { canOwn: true });  // no copy: the file keeps these bytes
     }
     if (steps) { mkdirs("/script/steps.json"); FS.writeFile("/script/steps.json", await steps); }
+    mark("runtime files");
     loading.style.display = "none";
     console.log("page: starting inkway " + args.join(" "));
     Module.callMain(args);
