@@ -20,6 +20,7 @@
 #include "game/level/LevelSchemas.h"
 #include "game/level/TyreMove.h"
 #include "game/resources/ABMgr.h"
+#include "game/resources/LoadMgr.h"
 #include "game/ui/MainGuiMgr.h"
 #include "host/audio/audio.h"
 #include "host/content/library.h"
@@ -423,6 +424,41 @@ std::vector<TrialStroke> PrecisionStrokes(unsigned seed) {
   return out;
 }
 
+std::vector<LevelGuide> BuiltLevelGuides(int count, const std::string& dataDir, const ApplicationOptions& base) {
+  std::vector<LevelGuide> out(static_cast<size_t>(std::max(count, 0)));
+  host::LogCapture log(host::LogCapture::Scope::ThisThread);  // a level that does not load is its own check's fault
+  std::unique_ptr<Application> app = CreateFreshHeadless(base, dataDir);
+  if (!app || out.empty() || !BootNow() || !InstallBuiltPacks()) return out;
+  host::Engine& engine = app->engine();
+  // The loader answers once the tables and the save are read, as for a level played: start the first one.
+  StartLevelPlay(1);
+  for (int frames = 0; frames < kArmFrames && !engine.quitRequested(); ++frames) {
+    GamingManager* gm = GamingManager::ins.get();
+    if (gm && gm->_DrawLine) break;
+    engine.runFrame();
+  }
+  for (size_t i = 0; i < out.size(); ++i) {
+    std::shared_ptr<const host::content::Template> tmpl;
+    bool answered = false;
+    LoadMgr::Instance()->LoadAsset("Levels/Level" + std::to_string(i + 1), [&](LoadMgr::AssetRef a) {
+      tmpl = std::dynamic_pointer_cast<const host::content::Template>(a);
+      answered = true;
+    });
+    for (int frames = 0; !answered && frames < kArmFrames && !engine.quitRequested(); ++frames) engine.runFrame();
+    if (!tmpl) continue;
+    // A copy without its hooks run: nothing of it takes part in the game, only its points are read.
+    const std::unique_ptr<host::Node> copy = tmpl->build();
+    host::Node* tips = copy ? copy->findDeep("Xuxian") : nullptr;
+    const GuidePath* path = tips ? tips->getComponent<GuidePath>() : nullptr;
+    if (!path) continue;
+    LevelGuide& g = out[i];
+    g.found = true;
+    for (const host::Vec3& p : path->worldPoints()) g.corners.emplace_back(p.x, p.y);
+    for (const host::Vec3& p : path->resampled(0.3f)) g.drawn.emplace_back(p.x, p.y);
+  }
+  return out;
+}
+
 int BuiltLevelCount() {
   // The built object-storage tree holds one pack per level: .../levels/level<N>.ab.
   std::error_code ec;
@@ -498,7 +534,7 @@ struct LevelTrials {
   std::vector<Judged> judged;
 };
 
-LevelTrials trialsOf(int level, const CheckOptions& check) {
+LevelTrials trialsOf(int level, const CheckOptions& check, const std::vector<LevelGuide>& guides) {
   LevelTrials t{level, {}, {}};
   auto add = [&t](TrialStroke s, bool win) {
     t.strokes.push_back(std::move(s));
@@ -528,6 +564,13 @@ LevelTrials trialsOf(int level, const CheckOptions& check) {
            {"guide path 0.3 to the right", {0.3f, 0}}})
     add(guided(name, shift), true);
   for (TrialStroke& lazy : LazyStrokes()) add(std::move(lazy), false);
+  // A level must ask something new: the stroke that solved the level before does not solve this one. Where it
+  // falls into this level's walls it lays nothing, and that wins nothing either.
+  if (check.strict && level > 1 && static_cast<size_t>(level - 1) <= guides.size() && guides[level - 2].found) {
+    TrialStroke previous{"the guide of Level" + std::to_string(level - 1), guides[level - 2].drawn};
+    previous.mayLayNothing = true;
+    add(std::move(previous), false);
+  }
   if (check.strict)
     for (TrialStroke& lazy : StrictLazyStrokes()) add(std::move(lazy), false);
   if (check.precision)
@@ -667,8 +710,13 @@ int CheckLevels(int first, int last, const ApplicationOptions& base, const Check
     return 1;
   }
   const std::string root = (fs::temp_directory_path() / ("inkway-levelcheck-" + std::to_string(::getpid()))).string();
+  // Every built level's guide, read from the templates first: the previous level's is a trial of each level, and
+  // no two levels may share one.
+  const std::vector<LevelGuide> guides =
+      check.strict ? BuiltLevelGuides(std::max(last, BuiltLevelCount()), root + "/guides", base)
+                   : std::vector<LevelGuide>{};
   std::vector<LevelTrials> levels;
-  for (int level = first; level <= last; ++level) levels.push_back(trialsOf(level, check));
+  for (int level = first; level <= last; ++level) levels.push_back(trialsOf(level, check, guides));
   CheckWork work(std::move(levels), battery, base, root, jobs);
   int failed = 0;
   std::vector<LevelDifficulty> curve, precisionCurve;
@@ -688,6 +736,10 @@ int CheckLevels(int first, int last, const ApplicationOptions& base, const Check
       }
     }
     const TrialResult& guided = work.verdicts(l).front().result;
+    if (const size_t own = static_cast<size_t>(lt.level - 1); check.strict && own < guides.size() && guides[own].found)
+      for (size_t k = 0; k < guides.size(); ++k)
+        if (k != own && guides[k].found && guides[k].corners == guides[own].corners)
+          faults.push_back("the same guide as Level" + std::to_string(k + 1) + " (point for point)");
     std::string figure;
     if (battery > 0) {
       const BatteryResult& b = work.battery(l);

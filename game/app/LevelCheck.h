@@ -114,6 +114,18 @@ constexpr double kCurveTolerance = 1.5;
 /// `tolerance` points above the lowest share of the levels before it (in the order given). Empty when it falls.
 std::vector<std::string> CurveFaults(const std::vector<LevelDifficulty>& levels, double tolerance = kCurveTolerance);
 
+/// A built level's guide path as its template has it: the corner points and the points a player draws (0.3 apart),
+/// world x, y on the stroke plane. `found` is false when the level's template did not load or has no guide path.
+struct LevelGuide {
+  bool found = false;
+  std::vector<host::Vec2> corners;
+  std::vector<host::Vec2> drawn;
+};
+
+/// The guide paths of levels 1 to `count` of the built packs (index 0 is level 1), read from their templates in one
+/// headless application built from `base` on `dataDir`, without building the levels.
+std::vector<LevelGuide> BuiltLevelGuides(int count, const std::string& dataDir, const ApplicationOptions& base = {});
+
 /// The precision battery: strokes near a level's guide path (its world points as drawn, 0.3 apart) that a player
 /// who has understood the level might draw: the guide with noise of growing size on every point, moved further than
 /// the checker's forgiving shifts, cut shorter at either end, and drawn after looking at the level longer. The same
@@ -129,7 +141,8 @@ constexpr double kPrecisionTolerance = 5.0;
 struct CheckOptions {
   int battery = 0;         // random strokes per level (PlayBattery) and the difficulty curve; 0: none
   bool precision = false;  // the precision battery (PrecisionStrokes) per level and its curve
-  bool strict = false;     // the strict lazy strokes (StrictLazyStrokes) must lose as well
+  bool strict = false;     // the strict lazy strokes (StrictLazyStrokes) and the previous level's guide must lose,
+                           // and no two built levels may share a guide (BuiltLevelGuides)
   int jobs = 1;            // threads of this process the runs are spread over
 };
 
@@ -137,7 +150,8 @@ struct CheckOptions {
 /// standard output; with a `battery` above 0, also each level's difficulty over that many random strokes and, when
 /// more than one level is checked, whether the difficulty curve falls (CurveFaults); with `precision`, also each
 /// level's share of the precision battery that wins and whether that falls from level to level (within
-/// kPrecisionTolerance); with `strict`, the StrictLazyStrokes must lose as well. 0 when all pass, else 1. The trials and the batteries run on `jobs` threads of this process
+/// kPrecisionTolerance); with `strict`, the StrictLazyStrokes and the previous level's guide must lose as well and
+/// a level's guide must be no other level's. 0 when all pass, else 1. The trials and the batteries run on `jobs` threads of this process
 /// side by side (each run in an engine of its own); the lines are the same whatever the number, in level order.
 int CheckLevels(int first, int last, const ApplicationOptions& base = {}, const CheckOptions& check = {});
 

@@ -155,7 +155,8 @@ void addModes(CLI::App& cli, Mode& mode, int levels) {
       ->needs(check);
   cli.add_flag("--strict", mode.strict,
                "With --check-levels: also the lazy strokes a level must lose once it asks for thought (a straight "
-               "line from the car to the flag, a flat road at the car's height, taps and 1 m dashes around the screen)")
+               "line from the car to the flag, a flat road at the car's height, taps and 1 m dashes around the "
+               "screen, the previous level's guide), and no two levels may share a guide")
       ->needs(check);
   cli.add_option("--jobs", mode.jobs,
                  "With --check-levels: run the trials on N threads side by side (default: one per core); the lines "
