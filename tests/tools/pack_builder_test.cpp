@@ -133,6 +133,48 @@ TEST(PackBuilder, AFailedWriteLeavesThePreviousBuildWhole) {
   EXPECT_EQ(after, expected);  // a.ab and c.ab, before and after the failed one, keep their old bytes
 }
 
+// Every folder and file under `dir` (a folder as "name/"), to see that nothing was added, not even an empty folder.
+std::map<std::string, std::string> everythingIn(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  for (auto& e : fs::recursive_directory_iterator(dir)) {
+    const std::string rel = fs::relative(e.path(), dir).generic_string();
+    if (e.is_directory()) {
+      out[rel + "/"] = "";
+    } else {
+      out[rel] = readText(e.path().string());
+    }
+  }
+  return out;
+}
+
+// A build that fails half-way through its writes (new packs in new folders are written before the one whose place a
+// folder holds): the output is exactly as it was, files and folders, into an empty output or over an earlier build,
+// and the builder says nothing was written.
+TEST(PackBuilder, ABuildThatFailsHalfWayLeavesTheOutputAsItWas) {
+  std::map<std::string, std::string> content{{"build/GameConfig.json", kTestGameConfig},
+                                             {"A/One.template.json", R"({"name": "One"})"},
+                                             {"Z/Late.template.json", R"({"name": "Late"})"}};
+  for (bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "over an earlier build" : "into an empty output");
+    TempDir root;
+    if (earlier) {
+      ASSERT_EQ(buildContent(root, content), 0);
+    }
+    content["B/New/Two.template.json"] = R"({"name": "Two"})";
+    content["A/One.template.json"] = R"({"name": "One, changed"})";
+    content["Z/Late.template.json"] = R"({"name": "Late, changed"})";
+    fs::remove(packFolder(root) + "/z/late.ab");
+    fs::create_directories(packFolder(root) + "/z/late.ab/in-the-way");
+    const auto before = everythingIn(root / "out");
+    std::string log;
+    EXPECT_EQ(buildContent(root, content, &log), 1);
+    EXPECT_NE(log.find("z/late.ab: something that is not a file is in the way"), std::string::npos) << log;
+    EXPECT_NE(log.find("nothing written; " + (root / "out") + " keeps its previous build"), std::string::npos) << log;
+    EXPECT_EQ(everythingIn(root / "out"), before);
+    content.erase("B/New/Two.template.json");
+  }
+}
+
 // The builder writes only into real folders: an OUT_DIR (or a folder in it) that is a link to somewhere else is
 // refused before anything there is written or removed.
 TEST(PackBuilder, RefusesToWriteThroughALinkedOutputFolder) {

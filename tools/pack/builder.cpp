@@ -232,14 +232,23 @@ struct Staged {
   fs::path path, tmp;
 };
 
-// Writes `bytes` to the temporary file beside `path` (nothing follows a link there: it is replaced).
-bool stage(const fs::path& path, const fs::path& tmp, const std::string& bytes, BuildReport& report) {
+// Writes `bytes` to the temporary file beside `path` (nothing follows a link there: it is replaced). Folders it has to
+// make are added to `made`, outermost first, so a failed build can take them away again.
+bool stage(const fs::path& path, const fs::path& tmp, const std::string& bytes, std::vector<fs::path>& made,
+           BuildReport& report) {
   std::error_code ec;
   fs::file_status st = fs::symlink_status(path, ec);
   if (fs::exists(st) && !fs::is_regular_file(st) && !fs::is_symlink(st)) {
     report.errors.push_back(path.string() + ": something that is not a file is in the way");
     return false;
   }
+  std::vector<fs::path> missing;
+  for (fs::path at = path.parent_path(); !at.empty() && !fs::exists(fs::symlink_status(at, ec));
+       at = at.parent_path()) {
+    missing.push_back(at);
+    if (at == at.parent_path()) break;
+  }
+  made.insert(made.end(), missing.rbegin(), missing.rend());
   fs::create_directories(path.parent_path(), ec);
   if (ec) {
     report.errors.push_back(path.parent_path().string() + ": " + ec.message());
@@ -444,8 +453,9 @@ void layOutStorage(const Sources& c, const std::map<std::string, std::vector<std
 }
 
 // Writes every changed file of `out` under `root`: each beside its place first, and only when all of them are
-// written do they replace the old ones, so a failed write (a full disk, something in the way) leaves the previous
-// build whole. Nothing is written through a link (see stage()).
+// written do they replace the old ones (each old file kept aside until the last is in), so a failed write (a full
+// disk, something in the way) leaves the previous build as it was: the new files, the files kept aside and the
+// folders this build made are taken away again. Nothing is written through a link (see stage()).
 bool writeTree(const fs::path& root, const Tree& out, BuildReport& report) {
   for (const auto& [rel, bytes] : out) {
     if (std::string link = linkOnTheWay(root, fs::path(rel).parent_path().string()); !link.empty()) {
@@ -454,9 +464,11 @@ bool writeTree(const fs::path& root, const Tree& out, BuildReport& report) {
     }
   }
   std::vector<Staged> staged;
-  auto unstage = [&] {
+  std::vector<fs::path> made;  // folders this build made, outermost first
+  auto unstage = [&](size_t from) {
     std::error_code ec;
-    for (auto& f : staged) fs::remove(f.tmp, ec);
+    for (size_t i = from; i < staged.size(); ++i) fs::remove(staged[i].tmp, ec);
+    for (auto it = made.rbegin(); it != made.rend(); ++it) fs::remove(*it, ec);  // only empty ones go
   };
   for (auto& [rel, bytes] : out) {
     fs::path path = root / rel;
@@ -464,22 +476,49 @@ bool writeTree(const fs::path& root, const Tree& out, BuildReport& report) {
     fs::path tmp = path;
     tmp += ".tmp-pack";
     staged.push_back({rel, path, tmp});
-    if (!stage(path, tmp, bytes, report)) {
-      unstage();
+    if (!stage(path, tmp, bytes, made, report)) {
+      unstage(0);
+      return false;
+    }
+  }
+  // Each old file goes aside (".old-pack") just before its new one takes its place.
+  auto aside = [](const Staged& f) {
+    fs::path p = f.path;
+    p += ".old-pack";
+    return p;
+  };
+  std::vector<bool> hadOld(staged.size(), false);
+  for (size_t i = 0; i < staged.size(); ++i) {
+    std::error_code ec;
+    const fs::file_status old = fs::symlink_status(staged[i].path, ec);
+    ec.clear();
+    hadOld[i] = fs::is_regular_file(old) || fs::is_symlink(old);
+    if (hadOld[i]) fs::rename(staged[i].path, aside(staged[i]), ec);
+    if (!ec) fs::rename(staged[i].tmp, staged[i].path, ec);
+    if (ec) {
+      report.errors.push_back(staged[i].path.string() + ": " + ec.message());
+      // Back as it was: the files already replaced get their old bytes again, the new ones go.
+      int left = 0;
+      for (size_t j = i + 1; j-- > 0;) {
+        std::error_code undo;
+        if (j < i) fs::remove(staged[j].path, undo);
+        if (hadOld[j] && fs::exists(fs::symlink_status(aside(staged[j]), undo))) {
+          fs::rename(aside(staged[j]), staged[j].path, undo);
+          if (undo) {
+            ++left;
+            report.firstUnwritten = staged[j].rel;
+          }
+        }
+      }
+      unstage(i);
+      report.written = left;  // files that could not be put back: this build's, or none where the old one was
+      report.unwritten = left;
       return false;
     }
   }
   for (size_t i = 0; i < staged.size(); ++i) {
     std::error_code ec;
-    fs::rename(staged[i].tmp, staged[i].path, ec);
-    if (ec) {
-      report.errors.push_back(staged[i].path.string() + ": " + ec.message());
-      report.unwritten = static_cast<int>(staged.size() - i);
-      report.firstUnwritten = staged[i].rel;
-      staged.erase(staged.begin(), staged.begin() + static_cast<std::ptrdiff_t>(i));
-      unstage();
-      return false;
-    }
+    if (hadOld[i]) fs::remove(aside(staged[i]), ec);
     ++report.written;
   }
   return true;

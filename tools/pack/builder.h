@@ -47,9 +47,9 @@ struct BuildReport {
   int tables = 0;
   int written = 0;  // files whose bytes changed
   int removed = 0;
-  /// When replacing the old files failed part-way (after every new file was written beside its place): the files
-  /// of this build left unreplaced and the first of them, relative to OUT_DIR. `written` files before it hold this
-  /// build's bytes.
+  /// When replacing the old files failed part-way and putting the old ones back failed too (the build is otherwise
+  /// undone, and `written` is 0): how many files of the previous build are not back, and one of them, relative to
+  /// OUT_DIR.
   int unwritten = 0;
   std::string firstUnwritten;
   std::vector<std::string> errors;

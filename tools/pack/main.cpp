@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
     if (report.written == 0)
       std::cerr << "inkway-pack: nothing written; " << o.outDir << " keeps its previous build\n";
     else
-      std::cerr << "inkway-pack: stopped part-way: " << report.written << " files written, " << report.unwritten
-                << " not written (from " << report.firstUnwritten << " on); " << o.outDir
+      std::cerr << "inkway-pack: stopped part-way and could not put " << report.unwritten
+                << " files of the previous build back (" << report.firstUnwritten << " among them); " << o.outDir
                 << " now holds part of this build and part of the last: build again once the error is fixed\n";
     return host::program::kFailure;
   }
