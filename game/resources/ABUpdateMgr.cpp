@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <future>
+#include <unordered_set>
 
 #include "game/core/TextFill.h"
 #include "game/resources/ABMgr.h"
@@ -43,6 +45,28 @@ host::io::HttpRef get(const std::string& url, host::Component* owner, double sta
 std::string failure(const host::io::HttpResult& r) { return r.isNetworkError() ? r.error : r.describe(); }
 
 const char* kTitle = "提示";
+
+// The catalogue work of a large catalogue takes far longer than a frame: it runs on a thread of its own while the
+// frames go on (the browser build has no threads: there it runs in the frame that asks for its answer).
+template <class F>
+auto offMainThread(F work) {
+#ifdef __EMSCRIPTEN__
+  constexpr auto policy = std::launch::deferred;
+#else
+  constexpr auto policy = std::launch::async;
+#endif
+  return std::make_shared<decltype(std::async(policy, std::move(work)))>(std::async(policy, std::move(work)));
+}
+
+template <class T>
+bool answered(const std::shared_ptr<std::future<T>>& job) {
+  return job->wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
+}
+
+bool isFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
 
 }  // namespace
 
@@ -119,8 +143,7 @@ bool ABUpdateMgr::CheckUpdate(const std::string& curVer, const std::string& upVe
 }
 
 void ABUpdateMgr::AddToLoadList(const ABConfig& aBConfig) {
-  if (std::find(needDownloadABNames.begin(), needDownloadABNames.end(), aBConfig) == needDownloadABNames.end())
-    needDownloadABNames.push_back(aBConfig);
+  if (m_listed.insert(aBConfig.abName).second) needDownloadABNames.push_back(aBConfig);
 }
 
 std::optional<std::vector<ABConfig>> ABUpdateMgr::ParseCatalogue(const std::string& text, const std::string& folder,
@@ -138,7 +161,9 @@ std::optional<std::vector<ABConfig>> ABUpdateMgr::ParseCatalogue(const std::stri
   const nlohmann::json& keys = doc["keys"];
   const nlohmann::json& values = doc["values"];
   std::vector<ABConfig> out;
+  std::unordered_set<std::string> names;
   const size_t n = std::min(keys.size(), values.size());
+  out.reserve(n);
   for (size_t i = 0; i < n; ++i) {
     const nlohmann::json& k = keys[i];
     const nlohmann::json& v = values[i];
@@ -159,6 +184,10 @@ std::optional<std::vector<ABConfig>> ABUpdateMgr::ParseCatalogue(const std::stri
       if (c.path.empty() || !inside || norm == "." || norm.empty() || norm.back() == '/' || norm == "version.txt" ||
           norm == "UpdateData.json")
         return fail(at + ": the path \"" + c.path + "\" does not name a pack file inside the pack folder");
+      // The loader looks for a pack under its name only: stored anywhere else it would never be found.
+      if (c.path != c.abName)
+        return fail(at + ": the path \"" + c.path + "\" is not where \"" + c.abName + "\" belongs");
+      if (!names.insert(c.abName).second) return fail(at + ": \"" + c.abName + "\" is listed twice");
     }
     out.push_back(std::move(c));
   }
@@ -243,53 +272,102 @@ host::Routine ABUpdateMgr::VersionStep(Action action) {
   if (host::Component* runner = host()) runner->startRoutine(CatalogueStep(action));
 }
 
+ABUpdateMgr::Comparison ABUpdateMgr::Compare(const std::string& remoteText, const std::string& folder,
+                                              const std::string& localCatalogue) {
+  Comparison out;
+  out.remote = ParseCatalogue(remoteText, folder, &out.error);
+  if (!out.remote) return out;
+  bool haveLocal = false;
+  if (std::optional<std::string> text = host::io::readFile(localCatalogue, nullptr, kMaxCatalogueBytes)) {
+    if (std::optional<std::vector<ABConfig>> local = ParseCatalogue(*text, "", &out.localError)) {
+      haveLocal = true;
+      for (ABConfig& c : *local) {
+        // Only what is where the loader looks counts as held.
+        const std::optional<std::string> file = host::io::pathInside(folder, c.path);
+        if (c.path != c.abName || !file || !isFile(*file)) {
+          ++out.dropped;
+          continue;
+        }
+        std::string name = c.abName;
+        out.local.insert_or_assign(std::move(name), std::move(c));
+      }
+    }
+  }
+  for (const ABConfig& c : *out.remote) {
+    auto it = out.local.find(c.abName);
+    if (!haveLocal || it == out.local.end() || it->second.crc != c.crc) {
+      out.toFetch.push_back(c);
+      out.listed.insert(c.abName);
+      out.megabytes += c.size;
+    }
+  }
+  return out;
+}
+
+std::string ABUpdateMgr::InstallProblem(const std::string& folder, const std::string& version,
+                                        const std::vector<std::string>& recorded) {
+  const std::unordered_set<std::string> held(recorded.begin(), recorded.end());
+  const std::string manifestFile = folder + version;
+  if (!held.contains(version)) return "the manifest pack \"" + version + "\" is not in the catalogue";
+  std::string error;
+  std::shared_ptr<host::content::Pack> pack = host::content::readPack(manifestFile, &error);
+  std::shared_ptr<host::content::Manifest> manifest =
+      pack ? std::dynamic_pointer_cast<host::content::Manifest>(pack->loadAsset(host::content::kManifestAssetName))
+           : nullptr;
+  if (!manifest) return "the manifest pack " + manifestFile + " does not load" + (error.empty() ? "" : " (" + error + ")");
+  std::unordered_set<std::string> checked;
+  auto check = [&](const std::string& name) -> std::string {
+    if (!checked.insert(name).second) return "";
+    if (!held.contains(name)) return "\"" + name + "\" is not in the catalogue";
+    const std::optional<std::string> file = host::io::pathInside(folder, name);
+    if (!file || !isFile(*file)) return "\"" + name + "\" is not in " + folder;
+    return "";
+  };
+  for (const auto& [name, deps] : manifest->packs()) {
+    if (std::string why = check(name); !why.empty()) return why;
+    for (const std::string& dep : deps)
+      if (std::string why = check(dep); !why.empty()) return why;
+  }
+  return "";
+}
+
 host::Routine ABUpdateMgr::CatalogueStep(Action action) {
   needDownloadABNames.clear();
+  m_listed.clear();
   host::io::HttpRef request = get(webPath + updateDataName, host(), stallSeconds, kMaxCatalogueBytes);
   co_await request;
   const host::io::HttpResult& result = request->result();
   if (result.outcome == host::io::HttpOutcome::Cancelled) co_return;
-  std::string error;
-  std::optional<std::vector<ABConfig>> remote;
+  Comparison work;
+  std::shared_ptr<std::future<Comparison>> job;
   if (result.ok())
-    remote = ParseCatalogue(result.text(), ABMgr::Instance()->abRootPath, &error);
+    job = offMainThread([text = result.text(), folder = ABMgr::Instance()->abRootPath,
+                         file = localPath(updateDataName)] { return Compare(text, folder, file); });
   else
-    error = failure(result);
-  if (!remote) {
-    host::logError("hotUpdate-->热更列表拉取失败:" + error);
+    work.error = failure(result);
+  if (job) {
+    host::Wait answer = host::waitUntil([job] { return answered(job); });
+    co_await answer;
+    work = job->get();
+  }
+  if (!work.remote) {
+    host::logError("hotUpdate-->热更列表拉取失败:" + work.error);
     ShowWindow(Ask::Retry, kTitle, "热更列表获取失败!,是否重试!", [this, action] { StartCheck(action); });
     co_return;
   }
-
-  oldConfigDic.clear();
-  bool haveLocal = false;
-  if (std::optional<std::string> text = host::io::readFile(localPath(updateDataName), nullptr, kMaxCatalogueBytes)) {
-    std::string localError;
-    if (auto local = ParseCatalogue(*text, "", &localError)) {
-      haveLocal = true;
-      for (ABConfig& c : *local) oldConfigDic[c.abName] = c;
-    } else {
-      host::logError("hotUpdate-->本地热更列表无法读取,全部重新下载:" + localError);
-    }
-  }
-  for (const ABConfig& c : *remote) {
-    auto it = oldConfigDic.find(c.abName);
-    if (!haveLocal || it == oldConfigDic.end() || it->second.crc != c.crc) AddToLoadList(c);
-  }
+  if (!work.localError.empty()) host::logError("hotUpdate-->本地热更列表无法读取,全部重新下载:" + work.localError);
+  if (work.dropped > 0)
+    host::logError("hotUpdate-->本地热更列表有" + std::to_string(work.dropped) + "个包不在原处,重新下载");
+  oldConfigDic = std::move(work.local);
+  needDownloadABNames = std::move(work.toFetch);
+  m_listed = std::move(work.listed);
   if (needDownloadABNames.empty()) {
     // Every pack is in. A run cut off between the last catalogue write and the version write left the version
-    // behind: write it now, or every later boot would fetch the catalogue again and never record the install.
-    const std::optional<std::string> local = host::io::readFile(localPath(versionName), nullptr, kMaxVersionBytes);
-    if ((!local || trim(*local) != newVersion) && !SaveVersion(newVersion)) {
-      // Not on record: the update has not succeeded. Ask, as after a failed download.
-      ShowWindow(Ask::Retry, kTitle, "文件下载失败!,请重试!", [this, action] { StartCheck(action); });
-      co_return;
-    }
-    Finish(action);
+    // behind: Complete writes it, or every later boot would fetch the catalogue again and never record the install.
+    if (host::Component* runner = host()) runner->startRoutine(Complete(action, work.dropped > 0));
     co_return;
   }
-  double sum = 0;
-  for (const ABConfig& c : needDownloadABNames) sum += c.size;
+  const double sum = work.megabytes;
   host::logInfo(" hotUpdate-- >需要下载:" + std::to_string(needDownloadABNames.size()));
   const std::string rounded = megabytes(sum);
   const std::string message = FillPlaceholders("需要下载{0}M热更文件,是否下载?", {rounded});
@@ -329,7 +407,8 @@ host::Routine ABUpdateMgr::Download(Action action) {
   if (curIeCount >= maxIeCount || needDownloadABNames.empty()) co_return;
   ++curIeCount;
   const ABConfig entry = needDownloadABNames.front();
-  needDownloadABNames.erase(needDownloadABNames.begin());
+  needDownloadABNames.pop_front();
+  m_listed.erase(entry.abName);
 
   host::io::HttpRef packRequest = get(webPath + entry.path, host(), stallSeconds, PackByteLimit(entry));
   co_await packRequest;
@@ -395,15 +474,42 @@ void ABUpdateMgr::DownloadFailed(const ABConfig& entry, Action action) {
 void ABUpdateMgr::DownloadDone(Action action) {
   if (needDownloadABNames.empty() && curIeCount == 0) {
     host::logInfo(" hotUpdate-- >assetBundle下载完成!");
-    if (!SaveCrc() || !SaveVersion(newVersion)) {
-      // The packs are in but not on record: the next boot looks again. Ask now rather than boot on a half state.
-      ShowWindow(Ask::Retry, kTitle, "文件下载失败!,请重试!", [this, action] { DownloadDone(action); });
-      return;
-    }
-    Finish(action);
+    if (host::Component* runner = host()) runner->startRoutine(Complete(action, true));
   } else if (!needDownloadABNames.empty()) {
     StartLoadAb(action);
   }
+}
+
+host::Routine ABUpdateMgr::Complete(Action action, bool saveCatalogue) {
+  std::vector<std::string> recorded;
+  recorded.reserve(oldConfigDic.size());
+  for (const auto& [name, c] : oldConfigDic) recorded.push_back(name);
+  std::shared_ptr<std::future<std::string>> job =
+      offMainThread([folder = ABMgr::Instance()->abRootPath, version = ResourceHost::config->version,
+                     recorded = std::move(recorded)] { return InstallProblem(folder, version, recorded); });
+  host::Wait answer = host::waitUntil([job] { return answered(job); });
+  co_await answer;
+  const std::string problem = job->get();
+  if (!problem.empty()) {
+    // What the catalogue records is on the device: keep it, so a retry fetches only what is missing. The version
+    // stays old: the content is not whole, and the next boot compares again.
+    host::logError("hotUpdate-->热更后的包不全:" + problem);
+    if (saveCatalogue) SaveCrc();
+    ShowWindow(Ask::Retry, kTitle, "热更列表获取失败!,是否重试!", [this, action] { StartCheck(action); });
+    co_return;
+  }
+  if (saveCatalogue && !SaveCrc()) {
+    // The packs are in but not on record: the next boot looks again. Ask now rather than boot on a half state.
+    ShowWindow(Ask::Retry, kTitle, "文件下载失败!,请重试!", [this, action] { DownloadDone(action); });
+    co_return;
+  }
+  const std::optional<std::string> local = host::io::readFile(localPath(versionName), nullptr, kMaxVersionBytes);
+  if ((!local || trim(*local) != newVersion) && !SaveVersion(newVersion)) {
+    // Not on record: the update has not succeeded. Ask, as after a failed download.
+    ShowWindow(Ask::Retry, kTitle, "文件下载失败!,请重试!", [this, action] { StartCheck(action); });
+    co_return;
+  }
+  Finish(action);
 }
 
 void ABUpdateMgr::Finish(Action action) {

@@ -15,6 +15,14 @@
 //   wrong checksum or a failed write asks the player to retry, and nothing is recorded;
 // - a catalogue entry whose path would leave the pack folder (an absolute path, a ".." that climbs out) or would
 //   replace the catalogue or the version file makes the whole catalogue bad: nothing is written, the retry box shows;
+//   so does an entry whose path is not its name (the loader looks for a pack only under its name) and a name listed
+//   twice;
+// - an update ends only when the manifest pack and every pack it lists are recorded and on the device where the
+//   loader looks (a catalogue that leaves one out has failed: the catalogue retry box, the version is not written);
+// - the local catalogue never claims a pack that is not there: a local entry whose file is missing or whose path is
+//   not its name is dropped when the catalogues are compared, and the pack is fetched again;
+// - the catalogue work is linear and runs off the main thread (parsing, the comparison, the check of what is on the
+//   device): a catalogue of 200,000 entries holds no frame up (bench/hot_update_bench.cpp);
 // - a remote version text with fewer than three numbers, a failed or unreadable catalogue get the retry box too;
 //   whitespace around the version text is ignored; an unreadable local catalogue counts as none;
 // - when several downloads fail together, one box stands for all of them and its OK queues every failed pack again;
@@ -30,11 +38,13 @@
 // nothing wired the update logs and waits there. Every routine runs on the loading page and every transfer belongs
 // to it: they stop if the page goes away.
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "game/core/Singleton.h"
@@ -69,8 +79,8 @@ class ABUpdateMgr : public Singleton<ABUpdateMgr> {
   host::Weak<host::Component> pageLoading;
   std::string versionName = "version.txt";
   std::string updateDataName = "UpdateData.json";
-  /// Packs still to download, in order, without duplicates.
-  std::vector<ABConfig> needDownloadABNames;
+  /// Packs still to download, in order, without duplicates (by name).
+  std::deque<ABConfig> needDownloadABNames;
   /// The local catalogue: what the device holds.
   std::map<std::string, ABConfig> oldConfigDic;
   std::string newVersion = "0.0.0";
@@ -109,6 +119,7 @@ class ABUpdateMgr : public Singleton<ABUpdateMgr> {
   /// The first three numbers of a version text ("1.0.3", whitespace around it ignored), or nothing when it has
   /// fewer than three dot-separated whole numbers.
   static std::optional<std::vector<int>> ParseVersion(const std::string& text);
+  /// Puts a pack on the download list unless one of its name is already there (constant time).
   void AddToLoadList(const ABConfig& aBConfig);
   /// Starts download routines while fewer than maxIeCount run, at most one per listed pack.
   void StartLoadAb(Action action);
@@ -120,12 +131,34 @@ class ABUpdateMgr : public Singleton<ABUpdateMgr> {
   void ShowWindow(Ask kind, const std::string& titile, const std::string& tips, Action ok);
 
   /// A catalogue text: the entries (keys paired with values, up to the shorter array), or nothing and `error` when
-  /// it is not a catalogue. With `folder`, an entry whose path does not stay inside it (or names the catalogue or
-  /// the version file) makes it bad.
+  /// it is not a catalogue. With `folder` (a catalogue from the server), an entry whose path does not stay inside it
+  /// (or names the catalogue or the version file), whose path is not its name, or whose name was listed before,
+  /// makes it bad.
   static std::optional<std::vector<ABConfig>> ParseCatalogue(const std::string& text, const std::string& folder,
                                                              std::string* error);
   /// The catalogue text of `entries` ({"keys": [...], "values": [...]}).
   static std::string CatalogueText(const std::vector<ABConfig>& entries);
+
+  /// What the comparison of the remote catalogue with the device's found (computed off the main thread).
+  struct Comparison {
+    std::optional<std::vector<ABConfig>> remote;
+    std::string error;  // why `remote` is absent
+    /// The local catalogue, without the entries it may not claim.
+    std::map<std::string, ABConfig> local;
+    std::string localError;  // why the local catalogue was not read ("" when it was, or there was none)
+    size_t dropped = 0;      // local entries dropped: a file not there, or a path that is not the name
+    std::deque<ABConfig> toFetch;
+    std::unordered_set<std::string> listed;  // the names on toFetch
+    double megabytes = 0;
+  };
+  /// Parses `remoteText`, reads the local catalogue `localCatalogue` and lists what to fetch: every remote entry the
+  /// local one lacks or lists with another crc. Entries are checked against the files under `folder`.
+  static Comparison Compare(const std::string& remoteText, const std::string& folder,
+                            const std::string& localCatalogue);
+  /// Why the packs in `folder` do not make a loadable install of version `version` ("" when they do): the manifest
+  /// pack `version` and every pack it lists must be in `recorded` (names of the local catalogue) and be files there.
+  static std::string InstallProblem(const std::string& folder, const std::string& version,
+                                    const std::vector<std::string>& recorded);
 
   /// True from CheckUpdate until the update ends (the boot's callback runs).
   bool running() const { return m_running; }
@@ -136,6 +169,9 @@ class ABUpdateMgr : public Singleton<ABUpdateMgr> {
   host::Routine VersionStep(Action action);
   host::Routine CatalogueStep(Action action);
   host::Routine Download(Action action);
+  /// Checks the install (InstallProblem, off the main thread), then writes the catalogue and the version and ends;
+  /// a failed check asks with the catalogue retry box.
+  host::Routine Complete(Action action, bool saveCatalogue);
   void DownloadDone(Action action);
   void DownloadFailed(const ABConfig& entry, Action action);
   void Finish(Action action);
@@ -144,6 +180,8 @@ class ABUpdateMgr : public Singleton<ABUpdateMgr> {
   std::string localPath(const std::string& rel) const;
 
   bool m_running = false;
+  /// The names on needDownloadABNames.
+  std::unordered_set<std::string> m_listed;
   /// Packs whose download failed and wait for the player's OK; one box stands for all of them.
   std::vector<ABConfig> m_failed;
 };

@@ -313,6 +313,8 @@ TEST_F(HotUpdate, BadVersionOrCatalogueAsksToRetryAndWritesNothing) {
     std::string text = good;
     const std::string from = "\"path\": \"ui/page3.ab\"";
     text.replace(text.find(from), from.size(), "\"path\": \"" + path + "\"");
+    // A path that is a pack's own name: page3's entry becomes a second entry of that name.
+    if (path == "ui/page4.ab") text.replace(text.find("\"ui/page3.ab\""), 13, "\"ui/page4.ab\"");
     return text;
   };
   struct Case {
@@ -331,6 +333,10 @@ TEST_F(HotUpdate, BadVersionOrCatalogueAsksToRetryAndWritesNothing) {
       {"path climbing out", "UpdateData.json", 200, withPath("../../escaped.ab"), "热更列表获取失败!,是否重试!"},
       {"absolute path", "UpdateData.json", 200, withPath(data / "abs.ab"), "热更列表获取失败!,是否重试!"},
       {"path over the version", "UpdateData.json", 200, withPath("version.txt"), "热更列表获取失败!,是否重试!"},
+      // The loader looks for ui/page3.ab only: stored anywhere else, the page never loads.
+      {"a path that is not its name", "UpdateData.json", 200, withPath("ui/other.ab"), "热更列表获取失败!,是否重试!"},
+      {"a path that differs in case", "UpdateData.json", 200, withPath("UI/page3.ab"), "热更列表获取失败!,是否重试!"},
+      {"a name listed twice", "UpdateData.json", 200, withPath("ui/page4.ab"), "热更列表获取失败!,是否重试!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -359,27 +365,153 @@ TEST_F(HotUpdate, BadVersionOrCatalogueAsksToRetryAndWritesNothing) {
   }
 }
 
-// A first boot whose catalogue lists nothing: there is nothing to download, but the version must still be on record
-// (the pack folder does not exist yet), or the update has not happened.
-TEST_F(HotUpdate, AnEmptyCatalogueOnAFirstBootRecordsTheVersionOrAsks) {
+// A first boot whose catalogue lists nothing: nothing to download, but nothing the loader needs is there either (not
+// even the manifest pack), so the update has not happened: the catalogue box, and no version on record. With every
+// pack in, a version that cannot be written (a folder stands where it goes) asks too.
+TEST_F(HotUpdate, AnEmptyCatalogueOnAFirstBootOrAnUnwritableVersionAsks) {
   fs::remove_all(data / "Fire");
   ABUpdateMgr::ResetForTests();
   fault("UpdateData.json", 200, R"({"keys": [], "values": []})");
   start();
-  ASSERT_TRUE(runUntil([&] { return done || !questions.empty(); }));
-  EXPECT_TRUE(done);
-  EXPECT_EQ(readText(local("version.txt")), "1.0.1");
-  // A pack folder that cannot be made (a file stands where it goes): the update asks instead of passing.
-  fs::remove_all(data / "Fire");
-  std::ofstream(data / "Fire") << "in the way";
+  ASSERT_TRUE(asked(1));
+  EXPECT_EQ(questions[0].message, "热更列表获取失败!,是否重试!");
+  EXPECT_FALSE(done);
+  EXPECT_FALSE(fs::exists(local("version.txt")));
+  clearFaults();
+
+  questions.clear();
+  ABUpdateMgr::ResetForTests();
+  start();
+  ASSERT_TRUE(asked(1));
+  questions[0].ok();
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  fs::remove(local("version.txt"));
+  fs::create_directories(local("version.txt/in the way"));
   ABUpdateMgr::ResetForTests();
   done = false;
   questions.clear();
   start();
   ASSERT_TRUE(asked(1));
   EXPECT_EQ(questions[0].kind, ABUpdateMgr::Ask::Retry);
+  EXPECT_EQ(questions[0].message, "文件下载失败!,请重试!");
   EXPECT_FALSE(done);
-  fs::remove(data / "Fire");
+}
+
+// A catalogue that leaves out a pack the manifest lists (or the manifest pack itself): every pack it names comes
+// down, but the content is not whole, so the update has failed: the catalogue box, no version, and the local
+// catalogue records only what is there. The retry against the whole catalogue fetches only what was missing.
+TEST_F(HotUpdate, ACatalogueWithoutAPackTheManifestNeedsFailsAndTheRetryFetchesOnlyThatPack) {
+  const std::string good = readText(packFolder(*built) + "/UpdateData.json");
+  auto without = [&](const std::string& name) {
+    auto entries = ABUpdateMgr::ParseCatalogue(good, "", nullptr);
+    std::erase_if(*entries, [&](const ABConfig& c) { return c.abName == name; });
+    return ABUpdateMgr::CatalogueText(*entries);
+  };
+  for (const std::string missing : {"ui/page3.ab", "1.0.1"}) {
+    SCOPED_TRACE(missing);
+    fs::remove_all(data / "Fire");
+    ABUpdateMgr::ResetForTests();
+    questions.clear();
+    fault("UpdateData.json", 200, without(missing));
+    start();
+    ASSERT_TRUE(asked(1));
+    EXPECT_EQ(questions[0].kind, ABUpdateMgr::Ask::Download);
+    questions[0].ok();
+    ASSERT_TRUE(asked(2));
+    EXPECT_EQ(questions[1].kind, ABUpdateMgr::Ask::Retry);
+    EXPECT_EQ(questions[1].message, "热更列表获取失败!,是否重试!");
+    EXPECT_FALSE(done);
+    EXPECT_FALSE(fs::exists(local("version.txt")));
+    auto recorded = ABUpdateMgr::ParseCatalogue(readText(local("UpdateData.json")), "", nullptr);
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(recorded->size(), 12u);
+    for (const ABConfig& c : *recorded) EXPECT_TRUE(fs::exists(local(c.path))) << c.path;
+
+    clearFaults();
+    const size_t before = requested().size();
+    questions[1].ok();
+    ASSERT_TRUE(asked(3));
+    questions[2].ok();
+    ASSERT_TRUE(runUntil([&] { return done; }));
+    const std::vector<std::string> all = requested();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()),
+              (std::vector<std::string>{"version.txt", "UpdateData.json", missing, missing + ".manifest"}));
+    expectCompleteInstall(packFolder(*built));
+  }
+}
+
+// The local catalogue claims only what is where the loader looks: an entry whose file went away, or whose path is
+// not its name, is fetched again (asked for like any download) instead of being taken as held.
+TEST_F(HotUpdate, ALocalCatalogueEntryThatIsNotThereIsFetchedAgain) {
+  start();
+  ASSERT_TRUE(asked(1));
+  questions[0].ok();
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    std::string refetched;
+  };
+  const std::vector<Case> cases{
+      {"a pack file removed", [&] { fs::remove(local("ui/page2.ab")); }, "ui/page2.ab"},
+      {"an entry whose path is another file",
+       [&] {
+         std::string text = readText(local("UpdateData.json"));
+         const std::string from = "\"path\": \"levels/level4.ab\"";
+         text.replace(text.find(from), from.size(), "\"path\": \"levels/level5.ab\"");
+         writeText(local("UpdateData.json"), text);
+       },
+       "levels/level4.ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.spoil();
+    const size_t before = requested().size();
+    ABUpdateMgr::ResetForTests();
+    questions.clear();
+    start();
+    ASSERT_TRUE(asked(1));
+    EXPECT_EQ(questions[0].kind, ABUpdateMgr::Ask::Download);
+    questions[0].ok();
+    ASSERT_TRUE(runUntil([&] { return done; }));
+    const std::vector<std::string> all = requested();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()),
+              (std::vector<std::string>{"version.txt", "UpdateData.json", c.refetched, c.refetched + ".manifest"}));
+    expectCompleteInstall(packFolder(*built));
+  }
+}
+
+// A large catalogue (the thirteen real packs and made-up ones after them) on a device holding the thirteen: the prompt
+// counts and sums exactly the others, listed once each, in the catalogue's order. 20,000 entries keep it quick under
+// the sanitizers; bench/hot_update_bench.cpp times 200,000.
+TEST_F(HotUpdate, ALargeCatalogueListsEachNewPackOnce) {
+  constexpr size_t kEntries = 20000;
+  start();
+  ASSERT_TRUE(asked(1));
+  questions[0].ok();
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  auto entries = ABUpdateMgr::ParseCatalogue(readText(packFolder(*built) + "/UpdateData.json"), "", nullptr);
+  ASSERT_TRUE(entries);
+  const size_t real = entries->size();
+  for (size_t i = real; i < kEntries; ++i) {
+    const std::string name = "extra/pack" + std::to_string(i) + ".ab";
+    entries->push_back({name, name, static_cast<uint32_t>(i), 0.0001f});
+  }
+  fault("UpdateData.json", 200, ABUpdateMgr::CatalogueText(*entries));
+  ABUpdateMgr::ResetForTests();
+  questions.clear();
+  start();
+  ASSERT_TRUE(asked(1));
+  const auto& list = ABUpdateMgr::Instance()->needDownloadABNames;
+  ASSERT_EQ(list.size(), kEntries - real);
+  EXPECT_EQ(list.front().abName, "extra/pack" + std::to_string(real) + ".ab");
+  EXPECT_EQ(list.back().abName, "extra/pack" + std::to_string(kEntries - 1) + ".ab");
+  std::set<std::string> names;
+  for (const ABConfig& c : list) names.insert(c.abName);
+  EXPECT_EQ(names.size(), list.size());
+  char sum[32];
+  std::snprintf(sum, sizeof sum, "%.2f", double(0.0001f) * double(kEntries - real));
+  EXPECT_EQ(questions[0].message, std::string("需要下载") + sum + "M热更文件,是否下载?");
 }
 
 TEST_F(HotUpdate, VersionRuleAndVersionTexts) {
