@@ -305,7 +305,10 @@ ABUpdateMgr::Comparison ABUpdateMgr::Compare(const std::string& remoteText, cons
 }
 
 std::string ABUpdateMgr::InstallProblem(const std::string& folder, const std::string& version,
-                                        const std::vector<std::string>& recorded) {
+                                        const std::vector<std::string>& recorded, std::string* culprit) {
+  std::string ignored;
+  std::string& bad = culprit ? *culprit : ignored;
+  bad = version;
   const std::unordered_set<std::string> held(recorded.begin(), recorded.end());
   const std::string manifestFile = folder + version;
   if (!held.contains(version)) return "the manifest pack \"" + version + "\" is not in the catalogue";
@@ -318,6 +321,7 @@ std::string ABUpdateMgr::InstallProblem(const std::string& folder, const std::st
   std::unordered_set<std::string> checked;
   auto check = [&](const std::string& name) -> std::string {
     if (!checked.insert(name).second) return "";
+    bad = name;
     if (!held.contains(name)) return "\"" + name + "\" is not in the catalogue";
     const std::optional<std::string> file = host::io::pathInside(folder, name);
     if (!file || !isFile(*file)) return "\"" + name + "\" is not in " + folder;
@@ -328,6 +332,7 @@ std::string ABUpdateMgr::InstallProblem(const std::string& folder, const std::st
     for (const std::string& dep : deps)
       if (std::string why = check(dep); !why.empty()) return why;
   }
+  bad.clear();
   return "";
 }
 
@@ -484,16 +489,23 @@ host::Routine ABUpdateMgr::Complete(Action action, bool saveCatalogue) {
   std::vector<std::string> recorded;
   recorded.reserve(oldConfigDic.size());
   for (const auto& [name, c] : oldConfigDic) recorded.push_back(name);
-  std::shared_ptr<std::future<std::string>> job =
+  using Problem = std::pair<std::string, std::string>;  // why, and the pack at fault
+  std::shared_ptr<std::future<Problem>> job =
       offMainThread([folder = ABMgr::Instance()->abRootPath, version = ResourceHost::config->version,
-                     recorded = std::move(recorded)] { return InstallProblem(folder, version, recorded); });
+                     recorded = std::move(recorded)] {
+        Problem p;
+        p.first = InstallProblem(folder, version, recorded, &p.second);
+        return p;
+      });
   host::Wait answer = host::waitUntil([job] { return answered(job); });
   co_await answer;
-  const std::string problem = job->get();
+  const auto [problem, culprit] = job->get();
   if (!problem.empty()) {
-    // What the catalogue records is on the device: keep it, so a retry fetches only what is missing. The version
-    // stays old: the content is not whole, and the next boot compares again.
+    // The rest of what the catalogue records is on the device: keep it, so a retry fetches only what is missing or
+    // unreadable (a recorded pack at fault is no longer claimed). The version stays old: the content is not whole,
+    // and the next boot compares again.
     host::logError("hotUpdate-->热更后的包不全:" + problem);
+    if (oldConfigDic.erase(culprit) > 0) saveCatalogue = true;
     if (saveCatalogue) SaveCrc();
     ShowWindow(Ask::Retry, kTitle, "热更列表获取失败!,是否重试!", [this, action] { StartCheck(action); });
     co_return;

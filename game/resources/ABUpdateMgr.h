@@ -156,9 +156,10 @@ class ABUpdateMgr : public Singleton<ABUpdateMgr> {
   static Comparison Compare(const std::string& remoteText, const std::string& folder,
                             const std::string& localCatalogue);
   /// Why the packs in `folder` do not make a loadable install of version `version` ("" when they do): the manifest
-  /// pack `version` and every pack it lists must be in `recorded` (names of the local catalogue) and be files there.
+  /// pack `version` must load and it and every pack it lists must be in `recorded` (names of the local catalogue)
+  /// and be files there. `culprit`: the pack at fault.
   static std::string InstallProblem(const std::string& folder, const std::string& version,
-                                    const std::vector<std::string>& recorded);
+                                    const std::vector<std::string>& recorded, std::string* culprit = nullptr);
 
   /// True from CheckUpdate until the update ends (the boot's callback runs).
   bool running() const { return m_running; }

@@ -110,44 +110,51 @@ TEST_F(FlowBoot, TheDocumentedRetryScriptsWorkAsWritten) {
   }
 }
 
-// A damaged menu-scene pack, or a damaged or missing pack catalogue (the manifest pack): instead of a blank screen
-// the message box says the content did not load and offers a retry or quitting; quitting there exits 1, and so does
-// a run that ends while the box is still up.
+// A damaged menu-scene pack: instead of a blank screen the message box says the content did not load and offers a
+// retry or quitting; quitting there exits 1, and so does a run that ends while the box is still up. A missing or
+// damaged pack catalogue (the manifest pack) is no longer claimed by the local catalogue: the hot update fetches it
+// again (a damaged one after its check failed and the player retried) and the boot reaches the menu.
 TEST_F(FlowBoot, ABadMenuOrManifestPackShowsTheMessageBoxAndTheRunFails) {
   const fs::path packs = dir / "data" / "Fire" / "Android" / "1.0.1";
-  struct Case {
-    const char* name;
-    fs::path pack;
-    bool remove;  // else damaged
-  };
-  const Case cases[] = {{"damaged menu pack", packs / "scenes" / "gamescene.ab", false},
-                        {"damaged manifest pack", packs / "1.0.1", false},
-                        {"missing manifest pack", packs / "1.0.1", true}};
-  const char* quitOnTheBox = R"([
+  const std::string manifest = readAll(packs / "1.0.1");
+  const std::string fetch = R"(
+      {"wait_page": "PageWanted"},
+      {"wait_text": {"node": "PageWanted/m_tips", "contains": "热更文件"}},
+      {"click": "PageWanted/m_ok"},
+      {"wait_scene": "GameScene"},
+      {"quit": 0}
+    ])";
+  fs::remove(packs / "1.0.1");
+  tableRequests = 1;  // the table answers at once
+  EXPECT_EQ(run("[" + fetch), 0) << log;
+  EXPECT_TRUE(readAll(packs / "1.0.1") == manifest) << "the manifest pack is not back";
+  std::ofstream(packs / "1.0.1", std::ios::binary | std::ios::trunc) << "INKP damaged";
+  tableRequests = 1;
+  EXPECT_EQ(run(R"([
+      {"wait_page": "PageWanted"},
+      {"wait_text": {"node": "PageWanted/m_tips", "equals": "热更列表获取失败!,是否重试!"}},
+      {"click": "PageWanted/m_ok"},)" + fetch),
+            0)
+      << log;
+  EXPECT_TRUE(readAll(packs / "1.0.1") == manifest) << "the manifest pack is not back";
+
+  const fs::path menu = packs / "scenes" / "gamescene.ab";
+  ASSERT_TRUE(fs::exists(menu));
+  std::ofstream(menu, std::ios::binary | std::ios::trunc) << "INKP damaged";
+  tableRequests = 1;
+  EXPECT_EQ(run(R"([
     {"wait_page": "PageWanted"},
     {"expect_text": {"node": "PageWanted/m_tips", "equals": "游戏内容加载失败,请重试!"}},
     {"click": "PageWanted/m_cancel"},
     {"frames": 600}
-  ])";
-  const char* waitOnly = R"([{"wait_page": "PageWanted"}, {"frames": 60}, {"quit": 0}])";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_TRUE(fs::exists(c.pack));
-    const std::string before = readAll(c.pack);
-    if (c.remove)
-      fs::remove(c.pack);
-    else
-      std::ofstream(c.pack, std::ios::binary | std::ios::trunc) << "INKP damaged";
-    tableRequests = 1;  // the table answers at once
-    EXPECT_EQ(run(quitOnTheBox), 1) << log;
-    EXPECT_EQ(log.find("the boot stuck"), std::string::npos) << "the box's cancel quits, not the stuck boot: " << log;
-    EXPECT_NE(log.find("菜单场景加载失败:GameScene"), std::string::npos) << log;
-    EXPECT_EQ(log.find("进入菜单场景"), std::string::npos) << log;
-
-    EXPECT_EQ(run(waitOnly), 1) << log;
-    EXPECT_NE(log.find("the boot stuck"), std::string::npos) << log;
-    std::ofstream(c.pack, std::ios::binary | std::ios::trunc) << before;
-  }
+  ])"),
+            1)
+      << log;
+  EXPECT_EQ(log.find("the boot stuck"), std::string::npos) << "the box's cancel quits, not the stuck boot: " << log;
+  EXPECT_NE(log.find("菜单场景加载失败:GameScene"), std::string::npos) << log;
+  EXPECT_EQ(log.find("进入菜单场景"), std::string::npos) << log;
+  EXPECT_EQ(run(R"([{"wait_page": "PageWanted"}, {"frames": 60}, {"quit": 0}])"), 1) << log;
+  EXPECT_NE(log.find("the boot stuck"), std::string::npos) << log;
 }
 
 TEST_F(FlowBoot, CancelOnTheFailedTableQuitsWithStatusZero) {
