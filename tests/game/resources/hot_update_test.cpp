@@ -22,6 +22,7 @@
 #include "tests/support/local_http_server.h"
 #include "tests/support/pack_fixture.h"
 #include "tests/support/quiet_log.h"
+#include "tests/support/wait.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -146,13 +147,15 @@ class HotUpdate : public ::testing::Test {
     done = false;
     ABUpdateMgr::Instance()->CheckUpdate([this] { done = true; }, view);
   }
+  // Frames until `ready` holds, bounded by wall-clock time (transfers and the catalogue work run beside the frames).
   template <class Pred>
-  bool runUntil(Pred ready, int maxFrames = 20000) {
-    for (int i = 0; i < maxFrames && !ready(); ++i) {
-      engine.runFrame();
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return ready();
+  bool runUntil(Pred ready) {
+    return inkway_test::runUntil(
+        [&] {
+          engine.runFrame();
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+        },
+        ready);
   }
   bool asked(size_t n) {
     return runUntil([&] { return questions.size() >= n; });
@@ -251,7 +254,7 @@ TEST_F(HotUpdate, ASlowNetworkBringsALongTransferInAndOnlyAStalledOneFails) {
   start();
   ASSERT_TRUE(asked(1));
   questions[0].ok();
-  ASSERT_TRUE(runUntil([&] { return done || questions.size() > 1; }, 200000));
+  ASSERT_TRUE(runUntil([&] { return done || questions.size() > 1; }));
   EXPECT_EQ(questions.size(), 1u) << "no retry box: the slow pack arrived";
   EXPECT_TRUE(done);
   expectCompleteInstall(packFolder(big));
@@ -301,8 +304,9 @@ TEST_F(HotUpdate, BadPackAnswersAreNeverRecordedAndOneBoxRetriesEveryFailedPack)
     EXPECT_FALSE(fs::exists(local("version.txt")));
     clearFaults();
     questions[1].ok();
-    ASSERT_TRUE(runUntil([&] { return done; }));
-    EXPECT_EQ(questions.size(), 2u);
+    ASSERT_TRUE(runUntil([&] { return done || questions.size() > 2; }));
+    ASSERT_EQ(questions.size(), 2u) << questions.back().message;
+    EXPECT_TRUE(done);
     expectCompleteInstall(packFolder(*built));
   }
 }
