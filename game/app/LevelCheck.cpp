@@ -155,6 +155,7 @@ std::unique_ptr<Application> CreateFreshHeadless(const ApplicationOptions& base,
   ApplicationOptions options = base;
   options.frontend = {};
   options.frontend.headless = true;
+  options.frontend.recordFrames = false;  // nothing looks at a trial's frames
   options.frames = -1;
   options.dataDir = dataDir;
   return Application::create(options);

@@ -28,7 +28,6 @@
 #include "host/input/input.h"
 #include "host/input/script.h"
 #include "host/io/data_dir.h"
-#include "host/io/files.h"
 #include "host/render/camera.h"
 
 namespace fs = std::filesystem;
@@ -72,8 +71,13 @@ bool InstallBuiltPacks() {
       fs::create_directory(to, ec);
       continue;
     }
-    std::optional<std::string> bytes = host::io::readFile(it->path().string(), &why);
-    if (!bytes || !host::io::writeFile(to.string(), *bytes, &why)) break;
+    // A plain copy, not a durable write: the folder is a scratch copy of the build's packs that every run installs
+    // again (a level checker installs them once per trial), so waiting for the disk buys nothing.
+    if (!it->is_regular_file(ec)) {
+      why = it->path().string() + " is not a regular file";
+      break;
+    }
+    if (!fs::copy_file(it->path(), to, fs::copy_options::overwrite_existing, ec)) break;
   }
   if (ec || !why.empty()) {
     host::logError("installing the built packs into " + dest + " failed: " + (why.empty() ? ec.message() : why));

@@ -62,10 +62,13 @@ void Frontend::attach(Engine& engine, int64_t frames) {
   m_frames = frames;
   // After this frontend, so its first onInput hands the script over before the input system runs it.
   m_input = &engine.add<InputSystem>(m_window != nullptr);
-  if (m_window)
+  if (m_window) {
     m_renderer = &engine.adopt(std::make_unique<render::GlRenderer>(*m_window));
-  else
-    m_renderer = &engine.add<render::NullRenderer>();
+  } else {
+    auto& null = engine.add<render::NullRenderer>();
+    null.setRecording(m_options.recordFrames);
+    m_renderer = &null;
+  }
 }
 
 void Frontend::onInput() {

@@ -41,6 +41,9 @@ struct FrontendOptions {
   std::string title = "Inkway";
   /// Vsync in the window (benchmarks turn it off).
   bool vsync = true;
+  /// Headless: the null renderer records each frame's draw list and UI quads (what tests and stats read). A run
+  /// that looks at no frame (the level checker's trials) turns it off.
+  bool recordFrames = true;
 };
 
 class Frontend : public System {

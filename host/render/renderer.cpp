@@ -34,6 +34,12 @@ void Renderer::removeUiPainter(int id) {
 }
 
 void Renderer::onRender() {
+  if (!buildsFrames()) {
+    m_stats = {};
+    m_ui.clear();
+    renderFrame({});
+    return;
+  }
   // Painters may add or remove painters; walk a copy.
   auto painters = m_painters;
   for (auto& [id, paint] : painters) paint(m_ui);
@@ -82,6 +88,7 @@ Vec2 NullRenderer::textureSize(TextureHandle texture) const {
 
 void NullRenderer::renderFrame(const std::vector<UiQuad>& quads) {
   ++m_frames;
+  if (!m_recording) return;
   static thread_local detail::DrawList list;
   for (Camera* cam : detail::camerasInOrder()) {
     list.build(*cam);

@@ -83,6 +83,9 @@ class Renderer : public System {
   void onRender() override;
 
  protected:
+  /// False while the frame need not be built at all (a null renderer that records nothing): onRender then calls no
+  /// painter and builds no draw list.
+  virtual bool buildsFrames() const { return true; }
   /// Draws (or records) one frame: the scene, then the given UI quads. Fills m_stats.
   virtual void renderFrame(const std::vector<UiQuad>& quads) = 0;
   /// Called after renderFrame: swap buffers.
@@ -114,8 +117,12 @@ class NullRenderer : public Renderer {
   const std::vector<UiQuad>& lastUiQuads() const { return m_lastQuads; }
   /// Frames rendered so far.
   int64_t frames() const { return m_frames; }
+  /// Recording is on unless turned off: a run that looks at no frame and reads no stats (the level checker's trials)
+  /// turns it off, and a frame then costs nothing but its count.
+  void setRecording(bool on) { m_recording = on; }
 
  protected:
+  bool buildsFrames() const override { return m_recording; }
   void renderFrame(const std::vector<UiQuad>& quads) override;
 
  private:
@@ -127,6 +134,7 @@ class NullRenderer : public Renderer {
   TextureHandle m_nextTexture = 1;
   std::vector<UiQuad> m_lastQuads;
   int64_t m_frames = 0;
+  bool m_recording = true;
 };
 
 }  // namespace host::render

@@ -35,6 +35,10 @@ class LocalHttpServer {
       ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
       if (m_listenFd < 0) m_listenFd = fd;
     });
+    // An idle kept-alive connection holds its server thread, and stop() waits for it, by default for 5 s after the
+    // last answer: a fixture's client is still alive when its server stops. A second is plenty between the requests
+    // of one test (a client whose connection was closed simply opens another).
+    server.set_keep_alive_timeout(1);
     m_port = server.bind_to_any_port("127.0.0.1");
     // The library listens with a backlog of 5: with more clients connecting at once the kernel drops their SYNs
     // and they retry a second later. Listening again on the same socket raises the backlog.

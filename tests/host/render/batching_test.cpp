@@ -197,6 +197,32 @@ TEST_F(NullScene, UiQuadsAreRecordedInOrderWithOneDrawPerTextureRun) {
   EXPECT_EQ(renderer.textureSize(atlas), Vec2(0));
 }
 
+// A run that looks at no frame (the level checker's trials) turns recording off: frames are counted, but no painter
+// runs, no draw list is built and nothing is kept; turned on again, the next frame is recorded as before.
+TEST_F(NullScene, WithRecordingOffAFrameIsOnlyCounted) {
+  auto m = std::make_shared<Material>("m");
+  cube(m);
+  int painted = 0;
+  renderer.addUiPainter([&](UiBatch& b) {
+    ++painted;
+    b.add(UiQuad{});
+  });
+  renderer.setRecording(false);
+  renderer.ui().add(UiQuad{});
+  engine.runFrame();
+  EXPECT_EQ(renderer.frames(), 1);
+  EXPECT_EQ(painted, 0);
+  EXPECT_EQ(renderer.stats().meshRenderers, 0);
+  EXPECT_TRUE(renderer.lastUiQuads().empty());
+  EXPECT_TRUE(renderer.ui().empty());  // what was submitted for the frame went with it
+  renderer.setRecording(true);
+  engine.runFrame();
+  EXPECT_EQ(renderer.frames(), 2);
+  EXPECT_EQ(painted, 1);
+  EXPECT_EQ(renderer.stats().meshRenderers, 1);
+  EXPECT_EQ(renderer.lastUiQuads().size(), 1u);
+}
+
 TEST(RendererOfTheEngine, WithoutARendererUiCodeStillHasOneToTalkTo) {
   Renderer& fallback = renderer();
   EXPECT_FALSE(fallback.draws());
