@@ -55,7 +55,8 @@ async function toPage(page, points) {
     return points.map(([x, y]) => [r.left + (x * r.width) / c.width, r.top + ((c.height - y) * r.height) / c.height]);
   }, points);
 }
-const nextFrame = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+const nextFrame = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())))
+  .catch((e) => { throw new Error("no animation frame: " + e.message); });
 async function tap(page, control) {
   const rect = await until(control, async () => JSON.parse((await ask(page, "inkway_control_rect", "string", [control])) || "null"));
   const [[x, y]] = await toPage(page, [[rect[0] + rect[2] / 2, rect[1] + rect[3] / 2]]);
@@ -78,7 +79,7 @@ async function main() {
                 "--disable-background-networking", "--disable-component-update", "--disable-sync"];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-                                           headless: true, userDataDir: profile, args });
+                                           headless: true, userDataDir: profile, args, protocolTimeout: 60000 });
   try {
     const open = async (dpr, cold) => {
       const page = await browser.newPage();
@@ -106,7 +107,8 @@ async function main() {
     await tap(page, "PageWanted/m_ok");
     await ready(page, "PageReady");
     await until("the packs saved", () => page.evaluate(() => Module.allSaved()));
-    await page.evaluate(() => navigator.serviceWorker.ready);
+    await until("the service worker active", () => page.evaluate(() =>
+      navigator.serviceWorker.getRegistration().then((r) => !!(r && r.active))));
     await page.close();
 
     // Return visits, warm and cold in turn.
