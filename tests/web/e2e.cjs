@@ -152,7 +152,8 @@ async function main() {
       await levelArmed(page, 2);
     });
     await step("a second visit offline starts from the service worker's copy", async () => {
-      await page.evaluate(() => navigator.serviceWorker.ready);
+      await until(page, "the service worker active", () => page.evaluate(() =>
+        navigator.serviceWorker.getRegistration().then((r) => !!(r && r.active))));
       await page.close();
       server.kill("SIGTERM");
       await new Promise((r) => server.on("exit", r));
