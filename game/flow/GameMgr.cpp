@@ -9,6 +9,9 @@
 #include "game/flow/PlayerDataMgr.h"
 #include "game/flow/timeaxismanager.h"
 #include "game/level/GamingManager.h"
+#include "game/core/TextFill.h"
+#include "game/resources/ABMgr.h"
+#include "game/resources/ConstantDataMgr.h"
 #include "game/resources/ResourceHost.h"
 #include "game/resources/SceneMgr.h"
 #include "game/ui/MainGuiMgr.h"
@@ -111,6 +114,30 @@ void GameMgr::LevelNotBuilt(int level, const std::string& why, Action action, in
                  if (GameMgr* flow = self.get()) flow->GameStart(action, selectleave);
                }),
                CallBack([] { host::engine().quit(1); })});
+}
+
+int GameMgr::PlayableLevels() {
+  ABMgr* packs = ABMgr::Instance();
+  packs->LoadMainFest();
+  int held = 0;
+  for (const int most = *ConstantDataMgr::MaxLeave; held < most; ++held)
+    if (!packs->GetDepsByRelPath(ABMgr::PackName("Levels/Level" + std::to_string(held + 1)))) break;
+  return held;
+}
+
+bool GameMgr::CheckLevel(int level) {
+  const PlayerData* player = PlayerDataMgr::Instance()->playerData.get();
+  const int lv = level > 0 ? level : player ? player->allLevel : 1;
+  const int playable = PlayableLevels();
+  if (lv >= 1 && lv <= playable) return true;
+  host::logError("level " + std::to_string(lv) + " cannot start: the constants table allows " +
+                 std::to_string(*ConstantDataMgr::MaxLeave) + " levels and the packs hold the first " +
+                 std::to_string(playable));
+  if (MainGuiMgr* gui = MainGuiMgr::Ins())
+    gui->OpenUI(UIType::PageWanted, {},
+                {std::string("提示"), FillPlaceholders("第{0}关暂未开放,敬请期待!", {std::to_string(lv)}), CallBack{},
+                 CallBack{}});
+  return false;
 }
 
 bool GameMgr::checkStrength() {

@@ -49,6 +49,13 @@ class GameMgr : public ComponentSingleton<GameMgr> {
   /// load-failure box opens: retry builds the same level again, cancel quits (exit 1).
   void LevelNotBuilt(int level, const std::string& why, Action action, int selectleave);
   static inline std::function<void(int level)> levelNotBuilt;
+  /// The levels a play can start: 1 to the lower of the constants table's MaxLeave and the levels the packs hold
+  /// ("Levels/Level1", "Levels/Level2" ... as the pack manifest lists them, counted up to the first one missing).
+  static int PlayableLevels();
+  /// The gate before every play, ahead of checkStrength: true when `level` (0 or less: the highest level reached)
+  /// can start. Otherwise nothing is spent, the reason is logged, and the message box says so ("第{0}关暂未开放,
+  /// 敬请期待!"): either button closes it and the player stays on the page the play was asked from.
+  bool CheckLevel(int level);
   /// The gate before a play that costs stamina: free while stamina is unlimited (the record is saved), else one
   /// point is spent, else the stamina page opens and the answer is false.
   bool checkStrength();

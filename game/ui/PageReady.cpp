@@ -30,7 +30,8 @@ void PageReady::PageClose() { PageBase::PageClose(); }
 
 void PageReady::ClickToStart() {
   GameMgr* flow = GameMgr::Instance();
-  if (!flow || !flow->checkStrength()) return;
+  // A level the game does not have costs nothing: asked before the stamina.
+  if (!flow || !flow->CheckLevel(0) || !flow->checkStrength()) return;
   flow->GameStart({}, 0);
 }
 

@@ -113,7 +113,8 @@ void PageSelectLevel::RefershPointItemFun(host::Node* dot, int index) {
 }
 
 void PageSelectLevel::EnterLv(int lv) {
-  if (GameMgr* flow = GameMgr::Instance()) flow->GameStart({}, lv);
+  // A level the table lists but the packs do not hold says so instead of starting.
+  if (GameMgr* flow = GameMgr::Instance(); flow && flow->CheckLevel(lv)) flow->GameStart({}, lv);
 }
 
 void PageSelectLevel::EnterVideo(int lv) {

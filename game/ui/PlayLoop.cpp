@@ -22,9 +22,10 @@ TyreMove* playerCar() {
   return gm ? gm->_Carcontro.get() : nullptr;
 }
 
-bool mayPlay() {
+// A play of `level` may start: the game has the level (asked first: a refusal spends nothing), and it is paid for.
+bool mayPlay(int level) {
   GameMgr* flow = GameMgr::Instance();
-  return flow && flow->checkStrength();
+  return flow && flow->CheckLevel(level) && flow->checkStrength();
 }
 
 void closePage(UIType type) {
@@ -46,7 +47,7 @@ void Rebuild(int level, CallBack built) {
 
 void Restart() {
   if (TyreMove* car = playerCar()) car->setbrakeTorque(CarBrake::Restart);
-  if (!mayPlay()) return;
+  if (!mayPlay(PlayerDataMgr::Instance()->GetCurLv())) return;
   if (!GamingManager::ins.get()) return;
   closePage(UIType::PagePause);
   Rebuild(PlayerDataMgr::Instance()->GetCurLv(), [] {
@@ -64,7 +65,7 @@ bool Replay(const CallBack& cleanUp, CallBack built) {
   PlayerDataMgr::Instance()->Save();
   // Paid for first: a refused play (no stamina, the stamina page opens) leaves the finished level and the result page
   // as they were, so the player can watch a video and press again.
-  if (!mayPlay()) return false;
+  if (!mayPlay(PlayerDataMgr::Instance()->GetCurLv())) return false;
   if (cleanUp) cleanUp();
   if (GamingManager* gm = GamingManager::ins.get())
     gm->LoadLevelPrefab(std::move(built), PlayerDataMgr::Instance()->GetCurLv());  // the caller's clean-up went first

@@ -7,6 +7,7 @@
 //   PlayLoop::Replay(cleanUp, [] { ... });        // result page: save, pay, clean up, rebuild, then the callback
 //   PlayLoop::GoHome();                           // the menu scene, then only the home page
 //
+// Before paying, GameMgr::CheckLevel: a level the packs do not hold says so in the message box and costs nothing.
 // Paying is GameMgr::checkStrength: free while stamina is unlimited, else one point, else the stamina page opens and
 // nothing is rebuilt.
 

@@ -69,14 +69,14 @@ class LevelSelectRun : public ::testing::Test {
     server.server.set_mount_point("/", cdn.string());
     // The built constants table with MaxLeave 20 whatever the build's says (ahead of the mount, which would serve the
     // file as it is).
-    server.server.set_pre_routing_handler([cdn](const httplib::Request& req, httplib::Response& res) {
+    server.server.set_pre_routing_handler([this, cdn](const httplib::Request& req, httplib::Response& res) {
       if (req.path != kTablePath) return httplib::Server::HandlerResponse::Unhandled;
       std::string table = readAll(cdn / kTablePath.substr(1));
       const std::string from = R"({"Id": "MaxLeave", "value": ")";
       const size_t at = table.find(from);
       const size_t end = at == std::string::npos ? at : table.find('"', at + from.size());
       if (end != std::string::npos)
-        table.replace(at + from.size(), end - at - from.size(), "20");
+        table.replace(at + from.size(), end - at - from.size(), maxLeave);
       else
         res.status = 500;  // the built table changed its form: the run fails on the missing second page
       res.set_content(table, "application/json");
@@ -92,7 +92,23 @@ class LevelSelectRun : public ::testing::Test {
                                   dir / "log.txt", log);
   }
 
+  // The levels the built packs hold: levels/level1.ab, levels/level2.ab ... up to the first one missing.
+  static int levelsInPacks() {
+    const fs::path packs = inkway_test::storagePacks(fs::path(s_content->path()) / "out" / "cdn");
+    int n = 0;
+    while (fs::exists(packs / "levels" / ("level" + std::to_string(n + 1) + ".ab"))) ++n;
+    return n;
+  }
+  void saveAt(int level) {
+    std::ofstream(dir / "data" / "playerData.json")
+        << R"({"_token":"","_uuid":"","playerId":1000001,"curLvId":)" << level << R"(,"allLevel":)" << level
+        << R"(,"gold":0,"power":-1,"musicMute":false,"soundMute":false,"skinIds":[],"strengthdata":{"nowstrength":5,)"
+           R"("lastrecovetime":0,"infinitestrengthstarttime":0,"infinitevideotime":0}})";
+  }
+
   static inline std::unique_ptr<inkway_test::TempDir> s_content = std::make_unique<inkway_test::TempDir>();
+  // The constants table's MaxLeave as the object storage serves it (read by the server's thread while a run goes).
+  std::string maxLeave = "20";
   fs::path dir;
   inkway_test::LocalHttpServer server{4};
   std::string log;
@@ -106,6 +122,57 @@ TEST_F(LevelSelectRun, FromTheHomePageAndBackThroughThePauseAndResultPages) {
   EXPECT_NE(save.find(R"("nowstrength":5)"), std::string::npos) << save;
   // The guide path's win of level 9 earned three stars, kept in the save next to the older save's members.
   EXPECT_NE(save.find(R"("levelStars":[0,0,0,0,0,0,0,0,3])"), std::string::npos) << save;
+}
+
+// The constants table says one level more than the packs hold. A player on the last level the packs hold wins it
+// from the selection; the result page's next, the home page's start and the selection's cell of the missing level
+// each say so in the message box ("第N关暂未开放,敬请期待!"), whose OK leaves the player on the page he was on, and
+// no stamina point is spent.
+TEST_F(LevelSelectRun, ALevelThePacksDoNotHoldSaysSoAndCostsNothingWhereverAPlayStarts) {
+  const int held = levelsInPacks();
+  ASSERT_GE(held, 1);
+  const std::string missing = std::to_string(held + 1);
+  maxLeave = missing;
+  saveAt(held);
+  const std::string cell = "PageSelectLevel/m_win/m_scroll/Content/" + std::to_string(held / 8) + "/Level" + missing;
+  const std::string heldCell =
+      "PageSelectLevel/m_win/m_scroll/Content/" + std::to_string((held - 1) / 8) + "/Level" + std::to_string(held);
+  const std::string box = R"({"wait_page": "PageWanted"},
+    {"expect_text": {"node": "PageWanted/m_tips", "equals": "第)" + missing + R"(关暂未开放,敬请期待!"}},
+    {"click": "PageWanted/m_ok"},
+    {"wait_page": "PageWanted", "open": false},)";
+  const std::string script = R"([
+    {"wait_page": "PageReady"},
+    {"click": "PageReady/m_btnselect"},
+    {"wait_page": "PageSelectLevel"},
+    {"click": ")" + heldCell + R"("},
+    {"wait_level": )" + std::to_string(held) + R"(},
+    {"draw_guide": true},
+    {"wait_page": "PageGameOver"},
+    {"click": "PageGameOver/m_next"},
+    )" + box + R"(
+    {"wait_page": "PageGameOver"},
+    {"click": "PageGameOver/m_back_home"},
+    {"wait_page": "PageReady"},
+    {"click": "PageReady/m_start"},
+    )" + box + R"(
+    {"wait_page": "PageReady"},
+    {"click": "PageReady/m_btnselect"},
+    {"wait_page": "PageSelectLevel"},
+    {"click": ")" + cell + R"("},
+    )" + box + R"(
+    {"wait_page": "PageSelectLevel"},
+    {"quit": 0}
+  ])";
+  const fs::path file = dir / "missing_level.json";
+  std::ofstream(file) << script;
+  ASSERT_EQ(run(file), 0) << script << log;
+  const std::string save = readAll(dir / "data" / "playerData.json");
+  EXPECT_NE(save.find(R"("allLevel":)" + missing), std::string::npos) << save;
+  EXPECT_NE(save.find(R"("nowstrength":5)"), std::string::npos) << save;
+  size_t refusals = 0;
+  for (size_t at = 0; (at = log.find("level " + missing + " cannot start", at)) != std::string::npos; ++at) ++refusals;
+  EXPECT_EQ(refusals, 3u) << log;
 }
 
 }  // namespace
