@@ -142,6 +142,11 @@ async function main() {
     page = await open(2, false);
     await page.goto(url);
     await ready(page, "PageReady");
+    // The stamina page the top bar offers over the home page is closed first.
+    await ready(page, "PageStrength");
+    await tap(page, "PageStrength/m_close");
+    await until("PageStrength closed",
+                async () => (await ask(page, "inkway_page_ready", "number", ["PageStrength"])) === 0);
     await tap(page, "PageReady/m_start");
     await until("level 1 armed", async () => {
       const s = JSON.parse((await ask(page, "inkway_level_state", "string", [])) || "null");

@@ -12,14 +12,15 @@ void PageTop::PageInit() {
 }
 
 void PageTop::PageOpen(const PageParams& params) {
-  const bool wasOpen = isOpen;
   PageBase::PageOpen(params);
   // Count now rather than at the next one-second tick, so the countdown never comes up empty.
   if (timeaxismanager* t = timeaxismanager::ins.get()) t->counttili();
   strengthchange();
   refershlefttime();
-  const PlayLoop::Stamina s = PlayLoop::CurrentStamina();
-  if (!wasOpen && !s.unlimited && s.now <= 0) AddPower();
+  // Every time the bar comes up while stamina is limited, it offers the stamina page. The bar comes up again when
+  // the stamina page itself closes over the home page; that closing is still under way then, so it is not reopened.
+  MainGuiMgr* gui = MainGuiMgr::Ins();
+  if (gui && !PlayLoop::CurrentStamina().unlimited && !gui->HasInOpen(UIType::PageStrength)) AddPower();
 }
 
 void PageTop::AddListenner() {

@@ -3,9 +3,10 @@
 // shows the stamina ("3/5", "999/999" while unlimited) or, when limited stamina has run out, the time to the next
 // point; its add button opens the stamina page.
 //
-// When the bar comes up with limited stamina at 0, it offers the stamina page. It does not when it is opened again
-// while already up (the page manager does that whenever a dialog over the home page closes), nor while points are
-// left, so the home page is not covered by the stamina offer each time the player comes back to it.
+// Each time the bar comes up while stamina is limited (not in an unlimited period), full or not, it offers the
+// stamina page: at boot's end on the home page, on coming back home, and whenever a dialog over the home page closes
+// (the page manager opens the bar again for the home page then). The stamina page's own closing does not bring it
+// back.
 
 #include "game/core/EventCallBack.h"
 #include "game/ui/PageBase.h"

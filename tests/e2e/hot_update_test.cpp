@@ -193,8 +193,8 @@ TEST_F(HotUpdateBoot, AFirstInstallTakesTenAtATimeASecondBootAsksNothingAndKills
   EXPECT_GE(maxInFlight, 2);
   EXPECT_EQ(wrongInstall(remote), std::set<std::string>());
   const size_t firstInstall = requests.size();
-  ASSERT_EQ(run(R"([{"wait_page": "PageReady"}, {"expect_pages": ["PageReady", "PageTop"]},
-                    {"quit": 0}])"),
+  ASSERT_EQ(run(R"([{"wait_page": "PageReady"}, {"wait_page": "PageStrength"},
+                    {"expect_pages": ["PageReady", "PageTop", "PageStrength"]}, {"quit": 0}])"),
             0)
       << log;
   EXPECT_EQ(log.find("需要下载"), std::string::npos) << log;

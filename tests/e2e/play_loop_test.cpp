@@ -86,8 +86,9 @@ TEST_F(PlayLoop, HomeLevelOneWonNextLevelTwoPauseMutesRestartsToTheStaminaPageRe
   EXPECT_EQ(s["soundMute"], true);
   // 5, minus level 1, next, three restarts (0), refilled by 5, one restart.
   EXPECT_EQ(s["strengthdata"]["nowstrength"], 4);
-  // The stamina page opened twice: the restart without stamina, then the top bar's add button at home.
-  EXPECT_EQ(actions(), (std::vector<std::string>{"9006", "9006"})) << readAll(dir / "requests.jsonl");
+  // The stamina page opened four times: offered by the top bar at the end of the boot, the restart without stamina,
+  // offered again on coming home, then the top bar's add button.
+  EXPECT_EQ(actions(), (std::vector<std::string>{"9006", "9006", "9006", "9006"})) << readAll(dir / "requests.jsonl");
 }
 
 TEST_F(PlayLoop, LossOpensTheFailPanelRetryRebuildsTheLevelAndHomeLeavesOnlyTheHomePage) {
@@ -97,7 +98,8 @@ TEST_F(PlayLoop, LossOpensTheFailPanelRetryRebuildsTheLevelAndHomeLeavesOnlyTheH
   EXPECT_EQ(s["allLevel"], 2);
   // Level 1, the retry, next: three points spent.
   EXPECT_EQ(s["strengthdata"]["nowstrength"], 2);
-  EXPECT_EQ(actions(), std::vector<std::string>{});  // the stamina page never opened
+  // The stamina page opened only where the top bar offers it: at the end of the boot and on coming home.
+  EXPECT_EQ(actions(), (std::vector<std::string>{"9006", "9006"})) << readAll(dir / "requests.jsonl");
 }
 
 TEST_F(PlayLoop, UnlimitedStaminaShows999AndRestartsSpendNothing) {
@@ -110,6 +112,7 @@ TEST_F(PlayLoop, UnlimitedStaminaShows999AndRestartsSpendNothing) {
       << R"("infinitestrengthstarttime":)" << fileTime << R"(,"infinitevideotime":0}})";
   ASSERT_EQ(run("unlimited"), 0) << log;
   EXPECT_EQ(save()["strengthdata"]["nowstrength"], 2);
+  EXPECT_EQ(actions(), std::vector<std::string>{}) << "the top bar offers no stamina page while stamina is unlimited";
 }
 
 }  // namespace

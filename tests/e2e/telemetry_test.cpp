@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -197,8 +198,12 @@ TEST_P(FailedLogin, LeavesTheSavedTokenAsItWas) {
   ASSERT_TRUE(startLogd(GetParam())) << readAll(dir / "logd.txt");
   std::ofstream(dir / "data" / "playerData.json", std::ios::trunc) << saveWithToken("saved-token-before");
   ASSERT_EQ(runGame(kLoginScript), 0) << log;
-  ASSERT_EQ(records().size(), 1u);
-  EXPECT_EQ(records()[0]["path"], "/tqnzr/common/userLoginImei");
+  // A late answer leaves time for the home page and the stamina page the top bar offers, which reports its opening.
+  const std::vector<Json> r = records();
+  ASSERT_FALSE(r.empty());
+  EXPECT_EQ(r[0]["path"], "/tqnzr/common/userLoginImei");
+  EXPECT_EQ(std::count_if(r.begin(), r.end(), [](const Json& j) { return j["path"] == "/tqnzr/common/userLoginImei"; }),
+            1);
   EXPECT_EQ(save()["_token"], "saved-token-before");
 }
 

@@ -65,6 +65,14 @@ async function until(page, what, test) {
 const pageReady = (page, name) =>
   until(page, `${name} ready`, async () => (await ask(page, "inkway_page_ready", "number", [name])) === 1);
 
+// The home page comes up with the stamina page offered over it while stamina is limited: close it.
+async function closeStaminaOffer(page) {
+  await pageReady(page, "PageStrength");
+  await tap(page, "PageStrength/m_close");
+  await until(page, "PageStrength closed", async () =>
+    (await ask(page, "inkway_page_ready", "number", ["PageStrength"])) === 0);
+}
+
 const levelArmed = (page, level) =>
   until(page, `level ${level} armed`, async () => {
     const s = JSON.parse((await ask(page, "inkway_level_state", "string", [])) || "null");
@@ -133,6 +141,7 @@ async function main() {
       await pageReady(page, "PageWanted");
       await tap(page, "PageWanted/m_ok");
       await pageReady(page, "PageReady");
+      await closeStaminaOffer(page);
     });
     await step("level 1 won with the guide drawn by touch", async () => {
       await tap(page, "PageReady/m_start");
@@ -148,6 +157,7 @@ async function main() {
         page.evaluate(() => Module.allSaved()));
       await page.reload();
       await pageReady(page, "PageReady");
+      await closeStaminaOffer(page);
       await tap(page, "PageReady/m_start");
       await levelArmed(page, 2);
     });
@@ -164,6 +174,7 @@ async function main() {
       if (!offline) throw new Error("the page was not served by the service worker");
     });
     await step("a screenshot of a level", async () => {
+      await closeStaminaOffer(page);
       await tap(page, "PageReady/m_start");
       await levelArmed(page, 2);
       if (shotFile) await page.screenshot({ path: shotFile });

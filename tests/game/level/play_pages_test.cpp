@@ -193,7 +193,7 @@ TEST_F(PlayPages, ResultRetryOrNextWithoutStaminaOpensTheStaminaPageAndLeavesThe
   }
 }
 
-TEST_F(PlayPages, TopBarAtZeroShowsTheCountdownAndOffersTheStaminaPageOnlyWhenItComesUp) {
+TEST_F(PlayPages, TopBarAtZeroShowsTheCountdownInsteadOfTheCount) {
   startLevel(1);
   stamina().nowstrength = 0;
   stamina().lastrecovetime = 0;  // no countdown worked out yet: the bar must not come up empty
@@ -205,23 +205,50 @@ TEST_F(PlayPages, TopBarAtZeroShowsTheCountdownAndOffersTheStaminaPageOnlyWhenIt
   EXPECT_FALSE(top->m_power_text->node()->activeSelf());
   EXPECT_TRUE(top->m_powerlefttime_text->node()->parent()->activeSelf());
   EXPECT_EQ(top->m_powerlefttime_text->text(), std::to_string(ConstantDataMgr::tlRecover / 60) + ":0");
-  EXPECT_TRUE(isOpen(UIType::PageStrength)) << "the bar offers the stamina page when it comes up with none left";
-
-  // Each time a dialog over the home page closes, the home page is on top again and asks for the bar again: no
-  // second offer.
-  gui().CloseUI(UIType::PageStrength);
-  frames(3);
-  open<PageBase>(UIType::PageTips);
-  gui().CloseUI(UIType::PageTips);
-  frames(3);
-  EXPECT_FALSE(isOpen(UIType::PageStrength));
-  EXPECT_TRUE(isOpen(UIType::PageTop));
 
   // A point back: the count replaces the countdown.
   timeaxismanager::ins.get()->changestrength(1, false);
   EXPECT_TRUE(top->m_power_text->node()->activeSelf());
   EXPECT_FALSE(top->m_powerlefttime_text->node()->parent()->activeSelf());
   EXPECT_EQ(top->m_power_text->text(), "1/" + std::to_string(ConstantDataMgr::palyEnergyMax));
+}
+
+TEST_F(PlayPages, EveryOpeningOfTheTopBarWithLimitedStaminaOffersTheStaminaPage) {
+  struct Case {
+    const char* name;
+    int points;  // -1: the maximum
+    bool unlimited;
+    bool offered;
+  } cases[] = {{"none left", 0, false, true},
+               {"some left", 2, false, true},
+               {"full", -1, false, true},
+               {"unlimited", 0, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    startLevel(1);
+    stamina().nowstrength = c.points < 0 ? static_cast<int>(ConstantDataMgr::palyEnergyMax) : c.points;
+    stamina().infinitestrengthstarttime = c.unlimited ? host::fileTimeNow() : 0;
+    ASSERT_EQ(timeaxismanager::ins.get()->isinfinite(), c.unlimited);
+    open<PageBase>(UIType::PageReady);
+    settle(UIType::PageTop);
+    settle(UIType::PageStrength);
+    ASSERT_TRUE(isOpen(UIType::PageTop));
+    EXPECT_EQ(isOpen(UIType::PageStrength), c.offered) << "the bar comes up with the home page";
+
+    // The stamina page's own closing brings the bar back for the home page, but not the offer.
+    if (c.offered) {
+      gui().CloseUI(UIType::PageStrength);
+      frames(3);
+      EXPECT_FALSE(isOpen(UIType::PageStrength));
+      EXPECT_TRUE(isOpen(UIType::PageTop));
+    }
+    // A dialog over the home page closes: the bar is opened again for the home page, and offers again.
+    open<PageBase>(UIType::PageTips);
+    gui().CloseUI(UIType::PageTips);
+    settle(UIType::PageStrength);
+    EXPECT_EQ(isOpen(UIType::PageStrength), c.offered) << "the bar opened again over the home page";
+    TearDown();
+  }
 }
 
 TEST_F(PlayPages, TheNthUnlimitedVideoGrantsUnlimitedStaminaAndClosesTheStaminaPage) {
