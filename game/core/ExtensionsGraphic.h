@@ -13,7 +13,8 @@ class Extensions_Graphic {
  public:
   /// Keeps the control's colour and replaces its alpha (0 to 1).
   static void SetAlpha(host::ui::Graphic* graph, float alpha);
-  /// An image control shows the whole texture; other controls are left alone.
+  /// An image control gets a sprite of the whole texture (its pivot in the middle), a raw-image control the texture
+  /// itself; other controls are left alone.
   static void SetTexture(host::ui::Graphic* img, host::render::TextureHandle tex);
 };
 
@@ -21,4 +22,7 @@ class Extensions_Renderer {
  public:
   /// The renderer's (shared) material.
   static std::shared_ptr<host::render::Material> GetMaterial(const host::render::MeshRenderer* render);
+  /// Sets how often the main texture of the renderer's shared material repeats along u and v (every renderer that
+  /// shares the material shows it).
+  static void SetMaterialTiling(const host::render::MeshRenderer* render, host::Vec2 Scale);
 };

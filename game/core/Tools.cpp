@@ -98,7 +98,17 @@ void Tools::ShaderRecover(host::Node* obj) {
         if (const host::render::ShaderInfo* s = host::render::findShader(m->shader().name)) m->setShader(s);
 }
 
-int Tools::GetKeyboardHeight() { return 0; }
+int Tools::GetKeyboardHeight() {
+  const KeyboardWindows& windows = keyboardWindows;
+  if (!windows.present || !windows.inputDecorHeight || !windows.displayHeight || !windows.visibleFrameHeight)
+    return 0;
+  if (!windows.present()) return 0;
+  const std::optional<int> decor = windows.inputDecorHeight();
+  const std::optional<int> display = windows.displayHeight();
+  const std::optional<int> visible = windows.visibleFrameHeight();
+  if (!decor || !display || !visible) return 0;
+  return *decor + *display - *visible;
+}
 
 host::Vec2 Tools::WorldToUGUIPosition(host::Vec3 worldPosition, host::Vec2 canvasSize,
                                       const host::render::Camera& gameCamera) {

@@ -2,6 +2,7 @@
 // Small helpers shared by every subsystem.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,23 @@ class Tools {
   /// renderer finds under the same name (after materials were made before their shaders were known).
   void ShaderRecover(host::Node* obj);
 
-  /// The soft keyboard's height in pixels: 0 on a desktop, where the game shows no soft keyboard.
+  /// What the phone's windows tell about the soft keyboard, in pixels; an answer is nothing when its platform call
+  /// fails. On Android the host's player object answers: its game view, and the text-input window it shows with the
+  /// keyboard. A desktop wires nothing: it shows no soft keyboard.
+  struct KeyboardWindows {
+    /// Both the game view and the text-input window exist.
+    std::function<bool()> present;
+    /// The height of the text-input window's decor view.
+    std::function<std::optional<int>()> inputDecorHeight;
+    /// The display's full height (its real size, system bars included).
+    std::function<std::optional<int>()> displayHeight;
+    /// The height of the game view's visible display frame (what the keyboard and the bars leave of it).
+    std::function<std::optional<int>()> visibleFrameHeight;
+  };
+  static inline host::PerEngine<KeyboardWindows> keyboardWindows;
+
+  /// The soft keyboard's height in pixels: the input window's decor view plus the display's full height minus the
+  /// game view's visible frame; 0 when a window is missing, a call fails or nothing is wired (the desktop).
   static int GetKeyboardHeight();
 
   /// Where a world point appears on a canvas of `canvasSize` UI units: its viewport position through

@@ -72,7 +72,7 @@ inline void attrib(GLuint index, GLint size, GLsizei stride, size_t offset) {
 
 struct GlRenderer::Impl {
   GLuint meshProgram = 0, particleProgram = 0, uiProgram = 0;
-  GLint uMeshViewProjection = -1, uColor = -1, uTexture = -1, uTextured = -1, uLit = -1, uFlat = -1,
+  GLint uMeshViewProjection = -1, uColor = -1, uTexture = -1, uTextured = -1, uTiling = -1, uLit = -1, uFlat = -1,
         uLightDirection = -1, uLightColor = -1, uAmbient = -1, uCameraPosition = -1;
   GLint uParticleViewProjection = -1, uCameraRight = -1, uCameraUp = -1;
   GLint uScreen = -1, uUiTexture = -1, uUiOpaquePass = -1;

@@ -19,6 +19,7 @@ GlRenderer::GlRenderer(Window& window) : m_window(window), m_impl(std::make_uniq
   m.uTexture = glGetUniformLocation(m.meshProgram, "uTexture");
   m.uLit = glGetUniformLocation(m.meshProgram, "uLit");
   m.uTextured = glGetUniformLocation(m.meshProgram, "uTextured");
+  m.uTiling = glGetUniformLocation(m.meshProgram, "uTiling");
   m.uFlat = glGetUniformLocation(m.meshProgram, "uFlat");
   m.uLightDirection = glGetUniformLocation(m.meshProgram, "uLightDirection");
   m.uLightColor = glGetUniformLocation(m.meshProgram, "uLightColor");

@@ -13,6 +13,7 @@ void GlRenderer::Impl::setMaterial(const Material& m, GlRenderer& self) {
   glUniform1i(uFlat, m.shader().flat ? 1 : 0);
   const TextureHandle texture = materialTexture(m, self);
   glUniform1i(uTextured, texture ? 1 : 0);
+  glUniform2f(uTiling, m.mainTextureScale().x, m.mainTextureScale().y);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, textureId(texture));
 }

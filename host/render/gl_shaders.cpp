@@ -18,6 +18,7 @@ layout(location = 4) in vec4 aWorld1;
 layout(location = 5) in vec4 aWorld2;
 layout(location = 6) in vec4 aWorld3;
 uniform mat4 uViewProjection;
+uniform vec2 uTiling;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -26,7 +27,7 @@ void main() {
   vec4 p = world * vec4(aPosition, 1.0);
   vWorld = p.xyz;
   vNormal = transpose(inverse(mat3(world))) * aNormal;
-  vUv = aUv;
+  vUv = aUv * uTiling;
   gl_Position = uViewProjection * p;
 }
 )";

@@ -60,6 +60,10 @@ class Material {
   /// A texture made by the renderer; wins over texturePath when non-zero.
   TextureHandle texture() const { return m_texture; }
   void setTexture(TextureHandle t) { m_texture = t; }
+  /// How many times the main texture repeats across the mesh's texture coordinates, along u and v ((1, 1): once,
+  /// (4, 1): four times side by side). Texture files repeat past their edges; textures made by the renderer clamp.
+  Vec2 mainTextureScale() const { return m_mainTextureScale; }
+  void setMainTextureScale(Vec2 tiling) { m_mainTextureScale = tiling; }
 
   bool lit() const { return m_shader->lit; }
   bool transparent() const { return m_shader->transparent; }
@@ -73,6 +77,7 @@ class Material {
   Color m_color{1, 1, 1, 1};
   std::string m_texturePath;
   TextureHandle m_texture = 0;
+  Vec2 m_mainTextureScale{1, 1};
 };
 
 using MaterialPtr = std::shared_ptr<Material>;

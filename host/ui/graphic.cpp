@@ -75,4 +75,14 @@ void Image::draw(DrawContext& ctx) {
   ctx.batch->add(q);
 }
 
+void RawImage::draw(DrawContext& ctx) {
+  const Box box = ctx.screenBox();
+  const Color c = drawColor();
+  if (box.w <= 0 || box.h <= 0 || c.a <= 0) return;
+  render::UiQuad q = ctx.quad(box, c);
+  q.texture = m_texture;
+  q.uv = m_uvRect;
+  ctx.batch->add(q);
+}
+
 }  // namespace host::ui

@@ -100,4 +100,23 @@ class Image : public Graphic {
   float m_fillAmount = 1;
 };
 
+/// A texture shown as it is, without a sprite: the part of it that `uvRect` names (the whole texture by default)
+/// stretched over the rectangle, tinted by the colour. For pictures made at run time (a camera's view, a downloaded
+/// image).
+class RawImage : public Graphic {
+ public:
+  render::TextureHandle texture() const { return m_texture; }
+  void setTexture(render::TextureHandle t) { m_texture = t; }
+  /// In 0..1 texture units, (0, 0) the top left of the image as uploaded; a width or height above 1 repeats it only
+  /// where the texture repeats.
+  render::UiRect uvRect() const { return m_uvRect; }
+  void setUvRect(render::UiRect r) { m_uvRect = r; }
+
+  void draw(DrawContext& ctx) override;
+
+ private:
+  render::TextureHandle m_texture = 0;
+  render::UiRect m_uvRect{0, 0, 1, 1};
+};
+
 }  // namespace host::ui

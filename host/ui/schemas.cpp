@@ -73,6 +73,10 @@ void registerSchemas() {
       .property("fillOrigin", &Image::setFillOrigin)
       .property("fillAmount", &Image::setFillAmount);
   schemas()
+      .add<RawImage>("RawImage")
+      .property("color", &RawImage::setColor)
+      .property("raycastTarget", &RawImage::setRaycastTarget);
+  schemas()
       .add<Text>("Text")
       .property("text", &Text::setText)
       .property("color", &Text::setColor)

@@ -1,8 +1,9 @@
-// The utilities toolkit: texts, random picks, the vertical mover, the screen notifier, the node pool and the effect
-// player that draws on it.
+// The utilities toolkit: texts, random picks, the vertical mover, the screen notifier, the soft keyboard's height,
+// textures and tiling given to controls and materials, the node pool and the effect player that draws on it.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "game/core/DelegateMgr.h"
 #include "game/core/Extensions.h"
+#include "game/core/ExtensionsGraphic.h"
 #include "game/core/JumpCorl.h"
 #include "game/core/RecycleMgr.h"
 #include "game/core/ScreenNotifier.h"
@@ -17,8 +19,11 @@
 #include "game/core/Tools.h"
 #include "host/content/template.h"
 #include "host/core/engine.h"
+#include "host/render/mesh_renderer.h"
 #include "host/render/particle_burst.h"
 #include "host/render/schemas.h"
+#include "host/ui/graphic.h"
+#include "host/ui/text.h"
 #include "tests/support/quiet_log.h"
 
 namespace {
@@ -106,6 +111,60 @@ TEST(ScreenNotifier, HeightsAtOrBelowZeroAndGarbleNotifyZero) {
   for (const char* t : {"300", "-12", "0", "abc", ""}) notifier->ScreenChange(t);
   DelegateMgr::screenChange -= listener;
   EXPECT_EQ(got, (std::vector<float>{300, 0, 0, 0, 0}));
+}
+
+TEST(KeyboardHeight, InputDecorPlusTheDisplayMinusTheVisibleFrameAndZeroWhenThePhoneCannotTell) {
+  struct Case {
+    const char* name;
+    bool wired;
+    bool present;
+    std::optional<int> decor, display, visible;
+    int height;
+  } cases[] = {
+      {"a desktop: nothing wired", false, false, 0, 0, 0, 0},
+      {"the keyboard up", true, true, 120, 2340, 1080, 1380},
+      {"the keyboard down: the input window is as tall as the bars it leaves", true, true, 0, 2340, 2340, 0},
+      {"no input window or no game view", true, false, 120, 2340, 1080, 0},
+      {"the decor view's call fails", true, true, std::nullopt, 2340, 1080, 0},
+      {"the display's call fails", true, true, 120, std::nullopt, 1080, 0},
+      {"the visible frame's call fails", true, true, 120, 2340, std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::Engine engine;
+    if (c.wired)
+      Tools::keyboardWindows = Tools::KeyboardWindows{[&] { return c.present; }, [&] { return c.decor; },
+                                                      [&] { return c.display; }, [&] { return c.visible; }};
+    EXPECT_EQ(Tools::GetKeyboardHeight(), c.height);
+  }
+}
+
+TEST(GraphicTextures, AnImageGetsTheWholeTextureAsASpriteARawImageTheTextureAndATextNothing) {
+  host::Engine engine;
+  auto* image = engine.createNode("Image")->addComponent<host::ui::Image>();
+  auto* raw = engine.createNode("Raw")->addComponent<host::ui::RawImage>();
+  auto* text = engine.createNode("Text")->addComponent<host::ui::Text>();
+  image->setSprite(host::ui::Sprite{3, {0.5f, 0, 0.5f, 0.5f}});
+  for (host::ui::Graphic* g : {static_cast<host::ui::Graphic*>(image), static_cast<host::ui::Graphic*>(raw),
+                               static_cast<host::ui::Graphic*>(text), static_cast<host::ui::Graphic*>(nullptr)})
+    Extensions_Graphic::SetTexture(g, 7);
+  EXPECT_EQ(image->sprite(), (host::ui::Sprite{7, {0, 0, 1, 1}}));
+  EXPECT_EQ(raw->texture(), 7u);
+  EXPECT_EQ(raw->uvRect(), (host::render::UiRect{0, 0, 1, 1}));
+}
+
+TEST(MaterialTiling, SetsTheSharedMaterialsMainTextureScaleForEveryRendererThatSharesIt) {
+  host::Engine engine;
+  auto ground = std::make_shared<host::render::Material>("Ground");
+  auto* a = engine.createNode("A")->addComponent<host::render::MeshRenderer>();
+  auto* b = engine.createNode("B")->addComponent<host::render::MeshRenderer>();
+  a->setMaterial(ground);
+  b->setMaterial(ground);
+  EXPECT_EQ(ground->mainTextureScale(), host::Vec2(1, 1));
+  Extensions_Renderer::SetMaterialTiling(a, {4, 2});
+  EXPECT_EQ(b->material()->mainTextureScale(), host::Vec2(4, 2));
+  Extensions_Renderer::SetMaterialTiling(nullptr, {3, 3});  // nothing to tile: nothing happens
+  EXPECT_EQ(ground->mainTextureScale(), host::Vec2(4, 2));
 }
 
 class Mover : public ::testing::Test {

@@ -231,6 +231,41 @@ TEST_F(GlScene, MaterialTexturesLoadFromPngTheRightWayUp) {
   std::filesystem::remove(file);
 }
 
+TEST_F(GlScene, MaterialTilingRepeatsTheMainTextureAcrossTheMesh) {
+  // An 8 x 8 image, red on its left half and blue on its right, on a quad facing the camera: once, the left of the
+  // quad's middle is red and the right blue; repeated twice along u, each half of the quad holds a whole image, so
+  // just left of the middle is blue and just right of it red. Along v it changes nothing.
+  const auto file = std::filesystem::temp_directory_path() / ("inkway_tiles_" + std::to_string(::getpid()) + ".png");
+  Image png;
+  png.width = png.height = 8;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) png.rgba.insert(png.rgba.end(), {uint8_t(x < 4 ? 255 : 0), 0, uint8_t(x < 4 ? 0 : 255), 255});
+  ASSERT_TRUE(writePng(file.string(), png));
+  auto mat = std::make_shared<Material>("Tiles", findShader("Unlit"));
+  mat->setTexturePath(file.string());
+  Node* quad = engine->createNode("Quad");
+  quad->setPosition({0, 0, 2});
+  quad->setLocalScale(Vec3(1.2f));
+  quad->addComponent<MeshFilter>()->setMesh(primitiveMesh(Primitive::Quad));
+  quad->addComponent<MeshRenderer>()->setMaterial(mat);
+  const Color red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+  struct Case {
+    Vec2 tiling;
+    Color left, right;
+  } cases[] = {{{1, 1}, red, blue}, {{2, 1}, blue, red}, {{2, 3}, blue, red}};
+  for (const Case& c : cases) {
+    mat->setMainTextureScale(c.tiling);
+    const Image img = frame();
+    const std::string where = "tiling " + std::to_string(c.tiling.x) + " x " + std::to_string(c.tiling.y);
+    expectColor(img.pixel(kW / 2 - 20, kH / 2), c.left, (where + ", left of the middle").c_str());
+    expectColor(img.pixel(kW / 2 + 20, kH / 2), c.right, (where + ", right of the middle").c_str());
+  }
+  // Kept for people to look at: the image four times along u and twice along v.
+  mat->setMainTextureScale({4, 2});
+  if (const char* dir = std::getenv("INKWAY_SCREENSHOT_DIR")) writePng(std::string(dir) + "/material-tiling.png", frame());
+  std::filesystem::remove(file);
+}
+
 TEST_F(GlScene, ShowcaseSceneRendersWithTheGameLook) {
   engine->destroyImmediate(camera->node());
   buildShowcase(*engine, {});

@@ -1,11 +1,14 @@
 // The showcase drawn by the OpenGL renderer in a real window (CTest runs this under xvfb-run): Chinese glyphs are
 // drawn (real ink, and different characters look different, so no missing-glyph boxes) and every text sits inside
-// its rectangle.
+// its rectangle. And a raw image: a texture drawn as it is.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "demos/ui/showcase.h"
 #include "host/core/engine.h"
@@ -13,6 +16,8 @@
 #include "host/render/png_io.h"
 #include "host/render/window.h"
 #include "host/tween/tween.h"
+#include "host/ui/canvas.h"
+#include "host/ui/graphic.h"
 #include "host/ui/text.h"
 #include "host/ui/ui_bridge.h"
 
@@ -101,6 +106,58 @@ TEST_F(ShowcaseGl, EveryTextSitsInsideItsRectangle) {
     ++checked;
   }
   EXPECT_GT(checked, 20);
+}
+
+TEST(RawImageGl, DrawsTheWholeTextureOrThePartItsUvRectangleNames) {
+  ASSERT_TRUE(host::render::Window::displayAvailable()) << "run under xvfb-run";
+  auto window = host::render::Window::open({200, 100, "raw image test", false, false});
+  ASSERT_NE(window, nullptr);
+  auto engine = std::make_unique<host::Engine>();
+  auto& renderer = engine->adopt(std::make_unique<host::render::GlRenderer>(*window));
+  host::ui::UiSystem& ui = engine->add<host::ui::UiSystem>();
+  engine->add<host::ui::UiBridge>(ui, renderer);
+  // Eight texels in a row, red on the left half and green on the right.
+  std::vector<uint8_t> texels;
+  for (int x = 0; x < 8; ++x) texels.insert(texels.end(), {uint8_t(x < 4 ? 255 : 0), uint8_t(x < 4 ? 0 : 255), 0, 255});
+  const host::render::TextureHandle texture =
+      renderer.createTexture(8, 1, host::render::PixelFormat::RGBA8, texels.data());
+  host::Node* canvas = engine->createNode("Canvas");
+  canvas->addComponent<host::ui::Canvas>();
+  host::Node* node = engine->createNode("Raw", canvas);
+  auto* raw = node->addComponent<host::ui::RawImage>();
+  host::ui::Rect& rect = host::ui::rectOf(*node);
+  rect.setAnchorMin({0, 0});
+  rect.setAnchorMax({1, 1});
+  rect.setSizeDelta({0, 0});
+  raw->setTexture(texture);
+  struct Case {
+    host::render::UiRect uv;
+    host::Color quarter, threeQuarters;  // at a quarter and three quarters of the width
+  } cases[] = {{{0, 0, 1, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}}, {{0.5f, 0, 0.5f, 1}, {0, 1, 0, 1}, {0, 1, 0, 1}}};
+  for (const Case& c : cases) {
+    raw->setUvRect(c.uv);
+    engine->runFrame();
+    const host::render::Image image = renderer.readPixels();
+    for (auto [x, want] : {std::pair{50, c.quarter}, std::pair{150, c.threeQuarters}}) {
+      const host::Color got = image.pixel(x, 50);
+      EXPECT_NEAR(got.r, want.r, 0.02f) << "x " << x << ", uv x " << c.uv.x;
+      EXPECT_NEAR(got.g, want.g, 0.02f) << "x " << x << ", uv x " << c.uv.x;
+    }
+  }
+  // Kept for people to look at: the right half of the texture on the right half of the screen, the whole of it on
+  // the left half.
+  rect.setAnchorMin({0.5f, 0});
+  host::Node* whole = engine->createNode("Whole", canvas);
+  whole->addComponent<host::ui::RawImage>()->setTexture(texture);
+  host::ui::Rect& left = host::ui::rectOf(*whole);
+  left.setAnchorMin({0, 0});
+  left.setAnchorMax({0.5f, 1});
+  left.setSizeDelta({0, 0});
+  engine->runFrame();
+  if (const char* dir = std::getenv("INKWAY_SCREENSHOT_DIR"))
+    host::render::writePng(std::string(dir) + "/raw-image.png", renderer.readPixels());
+  engine.reset();  // its systems with it, before the window
+  window.reset();
 }
 
 }  // namespace
