@@ -100,8 +100,7 @@ void Tools::ShaderRecover(host::Node* obj) {
 
 int Tools::GetKeyboardHeight() {
   const KeyboardWindows& windows = keyboardWindows;
-  if (!windows.present || !windows.inputDecorHeight || !windows.displayHeight || !windows.visibleFrameHeight)
-    return 0;
+  if (!windows.present || !windows.inputDecorHeight || !windows.displayHeight || !windows.visibleFrameHeight) return 0;
   if (!windows.present()) return 0;
   const std::optional<int> decor = windows.inputDecorHeight();
   const std::optional<int> display = windows.displayHeight();

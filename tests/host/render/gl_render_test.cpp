@@ -46,6 +46,7 @@ class GlScene : public ::testing::Test {
   void TearDown() override {
     engine.reset();  // the renderer with it, before the window
     window.reset();
+    if (!pngFile.empty()) std::filesystem::remove(pngFile);
   }
   Node* cube(Vec3 pos, Vec3 scale, const MaterialPtr& m, Node* parent = nullptr) {
     Node* n = engine->createNode("Cube", parent);
@@ -59,6 +60,20 @@ class GlScene : public ::testing::Test {
     engine->runFrame();
     return renderer->readPixels();
   }
+  /// An unlit material showing `png` (from a file of its own, removed afterwards) on a quad 1.2 m across, 2 m in
+  /// front of the camera: about 166 pixels across the middle of the screen.
+  MaterialPtr texturedQuad(const Image& png) {
+    pngFile = std::filesystem::temp_directory_path() / ("inkway_tex_" + std::to_string(::getpid()) + ".png");
+    EXPECT_TRUE(writePng(pngFile.string(), png));
+    auto mat = std::make_shared<Material>("Sign", findShader("Unlit"));
+    mat->setTexturePath(pngFile.string());
+    Node* quad = engine->createNode("Quad");
+    quad->setPosition({0, 0, 2});
+    quad->setLocalScale(Vec3(1.2f));
+    quad->addComponent<MeshFilter>()->setMesh(primitiveMesh(Primitive::Quad));
+    quad->addComponent<MeshRenderer>()->setMaterial(mat);
+    return mat;
+  }
   // Screen point (bottom-left origin) to the image's top-down rows.
   static Color at(const Image& img, Vec2 p) { return img.pixel(int(p.x), img.height - 1 - int(p.y)); }
 
@@ -66,6 +81,7 @@ class GlScene : public ::testing::Test {
   std::unique_ptr<Engine> engine;
   GlRenderer* renderer = nullptr;  // owned by the engine
   Camera* camera = nullptr;
+  std::filesystem::path pngFile;
 };
 
 TEST_F(GlScene, LitSceneShowsSkyAtTheCornerAndTheObjectAtTheCentre) {
@@ -207,47 +223,31 @@ TEST_F(GlScene, AlphaTexturesTintByTheQuadColour) {
 
 TEST_F(GlScene, MaterialTexturesLoadFromPngTheRightWayUp) {
   // An 8 x 8 image in quarters: red and green on top, blue and white below, shown on a quad facing the camera.
-  const auto file = std::filesystem::temp_directory_path() / ("inkway_tex_" + std::to_string(::getpid()) + ".png");
   Image png;
   png.width = png.height = 8;
   const uint8_t quarters[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x)
       png.rgba.insert(png.rgba.end(), quarters[(y / 4) * 2 + x / 4], quarters[(y / 4) * 2 + x / 4] + 4);
-  ASSERT_TRUE(writePng(file.string(), png));
-  auto mat = std::make_shared<Material>("Sign", findShader("Unlit"));
-  mat->setTexturePath(file.string());
-  Node* quad = engine->createNode("Quad");
-  quad->setPosition({0, 0, 2});
-  quad->setLocalScale(Vec3(1.2f));
-  quad->addComponent<MeshFilter>()->setMesh(primitiveMesh(Primitive::Quad));
-  quad->addComponent<MeshRenderer>()->setMaterial(mat);
+  texturedQuad(png);
   const Image img = frame();
   // Sample well inside each quarter, away from the blend between texels.
   expectColor(img.pixel(kW / 2 - 40, kH / 2 - 40), {1, 0, 0, 1}, "top left");
   expectColor(img.pixel(kW / 2 + 40, kH / 2 - 40), {0, 1, 0, 1}, "top right");
   expectColor(img.pixel(kW / 2 - 40, kH / 2 + 40), {0, 0, 1, 1}, "bottom left");
   expectColor(img.pixel(kW / 2 + 40, kH / 2 + 40), {1, 1, 1, 1}, "bottom right");
-  std::filesystem::remove(file);
 }
 
 TEST_F(GlScene, MaterialTilingRepeatsTheMainTextureAcrossTheMesh) {
   // An 8 x 8 image, red on its left half and blue on its right, on a quad facing the camera: once, the left of the
   // quad's middle is red and the right blue; repeated twice along u, each half of the quad holds a whole image, so
   // just left of the middle is blue and just right of it red. Along v it changes nothing.
-  const auto file = std::filesystem::temp_directory_path() / ("inkway_tiles_" + std::to_string(::getpid()) + ".png");
   Image png;
   png.width = png.height = 8;
   for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) png.rgba.insert(png.rgba.end(), {uint8_t(x < 4 ? 255 : 0), 0, uint8_t(x < 4 ? 0 : 255), 255});
-  ASSERT_TRUE(writePng(file.string(), png));
-  auto mat = std::make_shared<Material>("Tiles", findShader("Unlit"));
-  mat->setTexturePath(file.string());
-  Node* quad = engine->createNode("Quad");
-  quad->setPosition({0, 0, 2});
-  quad->setLocalScale(Vec3(1.2f));
-  quad->addComponent<MeshFilter>()->setMesh(primitiveMesh(Primitive::Quad));
-  quad->addComponent<MeshRenderer>()->setMaterial(mat);
+    for (int x = 0; x < 8; ++x)
+      png.rgba.insert(png.rgba.end(), {uint8_t(x < 4 ? 255 : 0), 0, uint8_t(x < 4 ? 0 : 255), 255});
+  const MaterialPtr mat = texturedQuad(png);
   const Color red{1, 0, 0, 1}, blue{0, 0, 1, 1};
   struct Case {
     Vec2 tiling;
@@ -262,8 +262,8 @@ TEST_F(GlScene, MaterialTilingRepeatsTheMainTextureAcrossTheMesh) {
   }
   // Kept for people to look at: the image four times along u and twice along v.
   mat->setMainTextureScale({4, 2});
-  if (const char* dir = std::getenv("INKWAY_SCREENSHOT_DIR")) writePng(std::string(dir) + "/material-tiling.png", frame());
-  std::filesystem::remove(file);
+  if (const char* dir = std::getenv("INKWAY_SCREENSHOT_DIR"))
+    writePng(std::string(dir) + "/material-tiling.png", frame());
 }
 
 TEST_F(GlScene, ShowcaseSceneRendersWithTheGameLook) {
