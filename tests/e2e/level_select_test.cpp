@@ -141,8 +141,12 @@ TEST_F(LevelSelectRun, ALevelThePacksDoNotHoldSaysSoAndCostsNothingWhereverAPlay
     {"expect_text": {"node": "PageWanted/m_tips", "equals": "第)" + missing + R"(关暂未开放,敬请期待!"}},
     {"click": "PageWanted/m_ok"},
     {"wait_page": "PageWanted", "open": false},)";
+  // The stamina page the top bar offers each time the home page comes up, or is on top again, is closed.
+  const std::string offer = R"({"wait_page": "PageStrength"}, {"click": "PageStrength/m_close"},
+    {"wait_page": "PageStrength", "open": false},)";
   const std::string script = R"([
     {"wait_page": "PageReady"},
+    )" + offer + R"(
     {"click": "PageReady/m_btnselect"},
     {"wait_page": "PageSelectLevel"},
     {"click": ")" + heldCell + R"("},
@@ -154,9 +158,11 @@ TEST_F(LevelSelectRun, ALevelThePacksDoNotHoldSaysSoAndCostsNothingWhereverAPlay
     {"wait_page": "PageGameOver"},
     {"click": "PageGameOver/m_back_home"},
     {"wait_page": "PageReady"},
+    )" + offer + R"(
     {"click": "PageReady/m_start"},
     )" + box + R"(
     {"wait_page": "PageReady"},
+    )" + offer + R"(
     {"click": "PageReady/m_btnselect"},
     {"wait_page": "PageSelectLevel"},
     {"click": ")" + cell + R"("},
