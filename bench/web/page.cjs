@@ -5,7 +5,8 @@
 //   first visit: an empty profile (no HTTP cache, no service worker, no saved data), from navigation start to the
 //     size prompt the hot update shows a new player (" hotUpdate-- >需要下载" in the log, then ready for input)
 //   load to home, warm: a return visit (the packs installed, the site's files in the service worker's cache),
-//     from navigation start to the home page ("进入菜单场景:" in the log, then ready for input)
+//     from navigation start to the home page ("进入菜单场景:" in the log, then ready for input; then the stamina
+//     page the home page offers over itself)
 //   load to home, cold: the same return visit with the HTTP cache off and the service worker bypassed, so that
 //     every file comes over the network again (the packs stay installed in IndexedDB)
 //   where the time goes: the page's marks (boot.js) of the warm and cold visits, as medians
@@ -17,11 +18,10 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const puppeteer = require("puppeteer-core");
+const { ask, tapRect, drawGuide } = require("../../tests/web/touch.cjs");
 
 const url = process.argv[2];
 const rounds = Number(process.argv[3] || 5);
-const ask = (page, fn, type, args) => page.evaluate((fn, type, args) => window.Module && Module.calledRun
-  ? Module.ccall(fn, type, args.map(() => "string"), args) : null, fn, type, args);
 async function until(what, test, ms = 120000) {
   const end = Date.now() + ms;
   for (;;) {
@@ -48,21 +48,9 @@ const keepLog = () => {
 const marks = (page) => page.evaluate(() =>
   Object.fromEntries(performance.getEntriesByType("mark").map((m) => [m.name, m.startTime])));
 
-async function toPage(page, points) {
-  return page.evaluate((points) => {
-    const c = document.getElementById("canvas");
-    const r = c.getBoundingClientRect();
-    return points.map(([x, y]) => [r.left + (x * r.width) / c.width, r.top + ((c.height - y) * r.height) / c.height]);
-  }, points);
-}
-const nextFrame = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())))
-  .catch((e) => { throw new Error("no animation frame: " + e.message); });
 async function tap(page, control) {
-  const rect = await until(control, async () => JSON.parse((await ask(page, "inkway_control_rect", "string", [control])) || "null"));
-  const [[x, y]] = await toPage(page, [[rect[0] + rect[2] / 2, rect[1] + rect[3] / 2]]);
-  await page.touchscreen.touchStart(x, y);
-  await nextFrame(page);
-  await page.touchscreen.touchEnd();
+  await tapRect(page, await until(control, async () =>
+    JSON.parse((await ask(page, "inkway_control_rect", "string", [control])) || "null")));
 }
 
 // The game's own steps, by their log lines.
@@ -118,10 +106,11 @@ async function main() {
         page = await open(3, kind === "cold");
         await page.goto(url);
         const shown = await ready(page, "PageReady");
+        const offer = await ready(page, "PageStrength");
         const line = await logged(page, "进入菜单场景:");
         const m = await marks(page);
         for (const [name, text] of steps) m[name] = await logged(page, text);
-        runs[kind].push({ shown, line, marks: m });
+        runs[kind].push({ shown, offer, line, marks: m });
         await page.close();
       }
     }
@@ -131,7 +120,8 @@ async function main() {
                                    : "no cache, no service worker: every file over the network";
       console.log(`load to home, ${kind} (${what}): ${ms(median(r.map((x) => x.shown)))} ready for input, ` +
                   `log line at ${ms(median(r.map((x) => x.line)))} (median of ${r.length}; ready: ` +
-                  `${r.map((x) => Math.round(x.shown)).join(", ")} ms)`);
+                  `${r.map((x) => Math.round(x.shown)).join(", ")} ms); the stamina offer over it ready at ` +
+                  `${ms(median(r.map((x) => x.offer)))}`);
       const names = Object.keys(r[0].marks).sort((a, b) => r[0].marks[a] - r[0].marks[b]);
       console.log(`  where the time goes (${kind}, ms from navigation start): ` +
                   names.map((n) => `${n} ${Math.round(median(r.map((x) => x.marks[n] ?? NaN)))}`).join(", ") +
@@ -157,16 +147,8 @@ async function main() {
       const tick = (t) => { window.__frames.push(t); if (!window.__framesDone) requestAnimationFrame(tick); };
       requestAnimationFrame(tick);
     });
-    const guide = JSON.parse(await ask(page, "inkway_guide_path", "string", []));
-    const points = await toPage(page, guide);
     const drawStart = await page.evaluate(() => performance.now());
-    await page.touchscreen.touchStart(points[0][0], points[0][1]);
-    await nextFrame(page);
-    for (const [x, y] of points.slice(1)) {
-      await page.touchscreen.touchMove(x, y);
-      await nextFrame(page);
-    }
-    await page.touchscreen.touchEnd();
+    await drawGuide(page);
     const drawEnd = await page.evaluate(() => performance.now());
     const end = await ready(page, "PageGameOver");
     const frames = await page.evaluate(() => { window.__framesDone = true; return window.__frames; });

@@ -15,6 +15,7 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const puppeteer = require("puppeteer-core");
+const { ask, tapRect, drawGuide } = require("./touch.cjs");
 
 const site = process.argv[2];
 const shotFile = process.argv[3] || null;
@@ -47,10 +48,6 @@ async function openGame(browser, url) {
   return page;
 }
 
-const ask = (page, fn, type, args) =>
-  page.evaluate((fn, type, args) => window.Module && Module.calledRun
-    ? Module.ccall(fn, type, args.map(() => "string"), args) : null, fn, type, args);
-
 async function until(page, what, test) {
   const deadline = Date.now() + waitMs;
   for (;;) {
@@ -79,38 +76,10 @@ const levelArmed = (page, level) =>
     return s && s.level === level && s.armed;
   });
 
-// Screen pixels of the game (origin bottom left) to the page's CSS pixels.
-async function toPage(page, points) {
-  return page.evaluate((points) => {
-    const c = document.getElementById("canvas");
-    const r = c.getBoundingClientRect();
-    return points.map(([x, y]) => [r.left + (x * r.width) / c.width, r.top + ((c.height - y) * r.height) / c.height]);
-  }, points);
-}
-
-const nextFrame = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
-
 async function tap(page, control) {
   const rect = await until(page, `${control} on screen`, async () =>
     JSON.parse((await ask(page, "inkway_control_rect", "string", [control])) || "null"));
-  const [[x, y]] = await toPage(page, [[rect[0] + rect[2] / 2, rect[1] + rect[3] / 2]]);
-  await page.touchscreen.touchStart(x, y);
-  await nextFrame(page);
-  await page.touchscreen.touchEnd();
-  await nextFrame(page);
-}
-
-async function drawGuide(page) {
-  const guide = JSON.parse(await ask(page, "inkway_guide_path", "string", []));
-  if (!guide.length) throw new Error("the level has no guide path");
-  const points = await toPage(page, guide);
-  await page.touchscreen.touchStart(points[0][0], points[0][1]);
-  await nextFrame(page);
-  for (const [x, y] of points.slice(1)) {
-    await page.touchscreen.touchMove(x, y);
-    await nextFrame(page);
-  }
-  await page.touchscreen.touchEnd();
+  await tapRect(page, rect);
 }
 
 async function step(name, body) {
