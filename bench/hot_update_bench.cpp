@@ -6,7 +6,8 @@
 //           parsed, the local catalogue read, each pack put on the download list through a linear search for a
 //           duplicate, then the list taken off head first (erase at the front of a vector), as the downloads did.
 //
-// Also printed: one catalogue checkpoint with every entry recorded, which still runs in one frame.
+// Also printed: one catalogue checkpoint with every entry recorded (SaveCrcLater), its longest frame against the
+// same write done in one frame (SaveCrc).
 //
 // Both sides parse the same text with the same parser and see the same (empty) device. The drain is measured against
 // the download list's own drain (a deque's front taken off) of the same entries.
@@ -121,14 +122,27 @@ int main(int argc, char** argv) {
   size_t beforeListed = 0;
   const double beforeTotal = before(text, ABMgr::Instance()->abRootPath, &beforeListed);
   std::printf("  before: one frame of %.0f ms (list and drain; %zu packs listed)\n", beforeTotal, beforeListed);
-  std::printf("  goal: longest frame <= 50 ms: %s\n", longest <= 50 ? "met" : "not met");
-  // Not yet spread over frames: a catalogue checkpoint (every 5 MB of stored packs, and at the end) writes every
-  // recorded entry in one frame.
+  // A catalogue checkpoint with every entry recorded (every 5 MB of stored packs, and at the end): the entries are
+  // taken in the frame, written on a thread of their own.
   for (const ABConfig& c : catalogue) ABUpdateMgr::Instance()->oldConfigDic[c.abName] = c;
+  bool saved = false;
   const auto s0 = Clock::now();
+  ABUpdateMgr::Instance()->SaveCrcLater([&](bool) { saved = true; });
+  double longestSave = ms(Clock::now() - s0);
+  int saveFrames = 0;
+  while (!saved) {
+    const auto f0 = Clock::now();
+    engine.runFrame();
+    longestSave = std::max(longestSave, ms(Clock::now() - f0));
+    ++saveFrames;
+  }
+  const double saveTotal = ms(Clock::now() - s0);
+  const auto w0 = Clock::now();
   ABUpdateMgr::Instance()->SaveCrc();
-  std::printf("  a catalogue checkpoint with every entry recorded (one frame, not spread yet): %.0f ms\n",
-              ms(Clock::now() - s0));
+  std::printf("  a catalogue checkpoint with every entry recorded: longest frame %.1f ms over %d frames, %.0f ms in "
+              "all (written in one frame: %.0f ms)\n",
+              longestSave, saveFrames, saveTotal, ms(Clock::now() - w0));
+  std::printf("  goal: longest frame <= 50 ms: %s\n", std::max(longest, longestSave) <= 50 ? "met" : "not met");
   ABUpdateMgr::showWindow = nullptr;
   server.stop();
   std::filesystem::remove_all(data);

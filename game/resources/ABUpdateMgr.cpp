@@ -63,6 +63,20 @@ bool answered(const std::shared_ptr<std::future<T>>& job) {
   return job->wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
 }
 
+template <class T>
+bool answered(const std::shared_future<T>& job) {
+  return !job.valid() || job.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
+}
+
+// Writes `entries` as the local catalogue `file` (its folder made first); "" or why not.
+std::string writeCatalogue(const std::vector<ABConfig>& entries, const std::string& folder, const std::string& file) {
+  std::string error;
+  if (!host::io::createFolders(folder, &error) ||
+      !host::io::writeFile(file, ABUpdateMgr::CatalogueText(entries), &error))
+    return error.empty() ? "cannot be written" : error;
+  return "";
+}
+
 bool isFile(const std::string& path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(path, ec);
@@ -210,14 +224,46 @@ std::string ABUpdateMgr::CatalogueText(const std::vector<ABConfig>& entries) {
 bool ABUpdateMgr::SaveCrc() {
   std::vector<ABConfig> entries;
   for (auto& [name, c] : oldConfigDic) entries.push_back(c);
-  std::string error;
   const std::string file = localPath(updateDataName);
-  if (!host::io::createFolders(ABMgr::Instance()->abRootPath, &error) ||
-      !host::io::writeFile(file, CatalogueText(entries), &error)) {
+  if (const std::string error = writeCatalogue(entries, ABMgr::Instance()->abRootPath, file); !error.empty()) {
     host::logError("hotUpdate-->" + file + " 写入失败:" + error);
     return false;
   }
   return true;
+}
+
+void ABUpdateMgr::SaveCrcLater(std::function<void(bool)> done) {
+  host::Component* runner = host();
+  if (!runner) {
+    if (done) done(SaveCrc());
+    return;
+  }
+  runner->startRoutine(WriteCatalogue(std::move(done)));
+}
+
+host::Routine ABUpdateMgr::WriteCatalogue(std::function<void(bool)> done) {
+  // One write at a time, the latest last: after the one under way, with the entries as they are then.
+  m_saveQueued = true;
+  if (!answered(m_saving)) {
+    host::Wait before = host::waitUntil([this] { return answered(m_saving); });
+    co_await before;
+  }
+  m_saveQueued = false;
+  std::vector<ABConfig> entries;
+  entries.reserve(oldConfigDic.size());
+  for (const auto& [name, c] : oldConfigDic) entries.push_back(c);
+  const std::string file = localPath(updateDataName);
+  std::shared_future<std::string> job =
+      offMainThread([entries = std::move(entries), folder = ABMgr::Instance()->abRootPath, file] {
+        return writeCatalogue(entries, folder, file);
+      })->share();
+  m_saving = job;
+  host::Wait written = host::waitUntil([job] { return answered(job); });
+  co_await written;
+  const std::string error = job.get();
+  if (!error.empty()) host::logError("hotUpdate-->" + file + " 写入失败:" + error);
+  m_savedOk = error.empty();
+  if (done) done(m_savedOk);
 }
 
 bool ABUpdateMgr::SaveVersion(const std::string& ver) {
@@ -450,7 +496,7 @@ host::Routine ABUpdateMgr::Download(Action action) {
   curSaveSize += entry.size;
   if (curSaveSize >= maxSaveCrcCount) {
     curSaveSize = 0;
-    SaveCrc();
+    if (!m_saveQueued) SaveCrcLater();  // one already waiting takes this pack in too
   }
   ++curDownCount;
   curDownSize += entry.size;
@@ -506,11 +552,19 @@ host::Routine ABUpdateMgr::Complete(Action action, bool saveCatalogue) {
     // and the next boot compares again.
     host::logError("hotUpdate-->热更后的包不全:" + problem);
     if (oldConfigDic.erase(culprit) > 0) saveCatalogue = true;
-    if (saveCatalogue) SaveCrc();
+    if (saveCatalogue) {
+      host::Routine write = WriteCatalogue({});
+      co_await write;
+    }
     ShowWindow(Ask::Retry, kTitle, "热更列表获取失败!,是否重试!", [this, action] { StartCheck(action); });
     co_return;
   }
-  if (saveCatalogue && !SaveCrc()) {
+  if (saveCatalogue) {
+    // Off the main thread (after a checkpoint still under way), so a large catalogue holds no frame up.
+    host::Routine write = WriteCatalogue({});
+    co_await write;
+  }
+  if (saveCatalogue && !m_savedOk) {
     // The packs are in but not on record: the next boot looks again. Ask now rather than boot on a half state.
     ShowWindow(Ask::Retry, kTitle, "文件下载失败!,请重试!", [this, action] { DownloadDone(action); });
     co_return;

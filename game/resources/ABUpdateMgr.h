@@ -40,6 +40,7 @@
 
 #include <deque>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -123,8 +124,13 @@ class ABUpdateMgr : public Singleton<ABUpdateMgr> {
   void AddToLoadList(const ABConfig& aBConfig);
   /// Starts download routines while fewer than maxIeCount run, at most one per listed pack.
   void StartLoadAb(Action action);
-  /// Replaces the local catalogue with oldConfigDic. False (logged) when the write failed.
+  /// Replaces the local catalogue with oldConfigDic, all in the calling frame. False (logged) when the write failed.
   bool SaveCrc();
+  /// The same without holding the frame up (a checkpoint of a large catalogue): a routine on the loading page waits
+  /// for a write still under way, takes the entries as they are then and writes them on a thread of its own; `done`
+  /// (when given) runs on the main thread with the outcome, a failure is logged. The update's own checkpoints skip
+  /// one while another already waits to take its entries.
+  void SaveCrcLater(std::function<void(bool)> done = {});
   /// Replaces the local version file with `ver` and logs "hotUpdate-->版本号更新:" with it.
   bool SaveVersion(const std::string& ver);
   void ShowTips(const std::string& title, const std::string& tips, const std::string& size, float val);
@@ -170,6 +176,7 @@ class ABUpdateMgr : public Singleton<ABUpdateMgr> {
   host::Routine VersionStep(Action action);
   host::Routine CatalogueStep(Action action);
   host::Routine Download(Action action);
+  host::Routine WriteCatalogue(std::function<void(bool)> done);
   /// Checks the install (InstallProblem, off the main thread), then writes the catalogue and the version and ends;
   /// a failed check asks with the catalogue retry box.
   host::Routine Complete(Action action, bool saveCatalogue);
@@ -183,6 +190,11 @@ class ABUpdateMgr : public Singleton<ABUpdateMgr> {
   bool m_running = false;
   /// The names on needDownloadABNames.
   std::unordered_set<std::string> m_listed;
+  /// The catalogue write under way (its error text, "" when it succeeded), and whether a write waits for it.
+  std::shared_future<std::string> m_saving;
+  bool m_saveQueued = false;
+  /// Whether the last catalogue write of WriteCatalogue succeeded.
+  bool m_savedOk = false;
   /// Packs whose download failed and wait for the player's OK; one box stands for all of them.
   std::vector<ABConfig> m_failed;
 };

@@ -610,11 +610,16 @@ TEST_F(HotUpdate, ADownloadCutOffResumesWithoutFetchingWhatACheckpointRecorded) 
   start();
   ASSERT_TRUE(asked(1));
   questions[0].ok();
-  ASSERT_TRUE(runUntil([&] { return ABUpdateMgr::Instance()->curDownCount >= 5; }));
+  // Checkpoints are written off the main thread: wait until one on disk records five packs.
+  ASSERT_TRUE(runUntil([&] {
+    auto onDisk = ABUpdateMgr::ParseCatalogue(readText(local("UpdateData.json")), "", nullptr);
+    return onDisk && onDisk->size() >= 5;
+  }));
   // The page goes away mid-download, as the process would at a kill: routines and transfers stop.
   view->node()->destroy();
   for (int i = 0; i < 3; ++i) engine.runFrame();
   EXPECT_FALSE(done);
+  ABUpdateMgr::ResetForTests();  // and nothing of it goes on writing: a catalogue write under way has landed
   auto recorded = ABUpdateMgr::ParseCatalogue(readText(local("UpdateData.json")), "", nullptr);
   ASSERT_TRUE(recorded);
   ASSERT_GE(recorded->size(), 5u);
