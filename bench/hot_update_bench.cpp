@@ -39,6 +39,28 @@ struct Loading : host::Component, UpdateView {
   void ShowTips(const std::string&, const std::string&, const std::string&, float) override {}
 };
 
+// Frames of `engine` from `start()` until `done()`: the longest (the start's own frame included), how many, the time.
+struct Timed {
+  double longest = 0;
+  int frames = 0;
+  double total = 0;
+};
+template <class Start, class Done>
+Timed timed(host::Engine& engine, Start start, Done done) {
+  Timed t;
+  const auto t0 = Clock::now();
+  start();
+  t.longest = ms(Clock::now() - t0);
+  while (!done()) {
+    const auto f0 = Clock::now();
+    engine.runFrame();
+    t.longest = std::max(t.longest, ms(Clock::now() - f0));
+    ++t.frames;
+  }
+  t.total = ms(Clock::now() - t0);
+  return t;
+}
+
 // The list work of the update as it was: a linear duplicate search per pack, the head erased per download.
 double before(const std::string& text, const std::string& folder, size_t* listed) {
   const auto t0 = Clock::now();
@@ -97,17 +119,8 @@ int main(int argc, char** argv) {
   };
   auto* page = engine.createNode("PageLoading")->addComponent<Loading>();
 
-  const auto t0 = Clock::now();
-  ABUpdateMgr::Instance()->CheckUpdate([] {}, page);
-  double longest = 0;
-  int frames = 0;
-  while (!asked) {
-    const auto f0 = Clock::now();
-    engine.runFrame();
-    longest = std::max(longest, ms(Clock::now() - f0));
-    ++frames;
-  }
-  const double afterTotal = ms(Clock::now() - t0);
+  const Timed after = timed(
+      engine, [&] { ABUpdateMgr::Instance()->CheckUpdate([] {}, page); }, [&] { return asked; });
   std::deque<ABConfig>& list = ABUpdateMgr::Instance()->needDownloadABNames;
   const size_t afterListed = list.size();
   const auto d0 = Clock::now();
@@ -116,8 +129,8 @@ int main(int argc, char** argv) {
 
   std::printf("catalogue of %zu entries, from the start of the update to the size prompt (%zu packs listed):\n",
               entries, afterListed);
-  std::printf("  after:  longest frame %.1f ms over %d frames, %.0f ms in all; drain of the list %.1f ms\n", longest,
-              frames, afterTotal, afterDrain);
+  std::printf("  after:  longest frame %.1f ms over %d frames, %.0f ms in all; drain of the list %.1f ms\n",
+              after.longest, after.frames, after.total, afterDrain);
   std::fflush(stdout);
   size_t beforeListed = 0;
   const double beforeTotal = before(text, ABMgr::Instance()->abRootPath, &beforeListed);
@@ -126,23 +139,14 @@ int main(int argc, char** argv) {
   // taken in the frame, written on a thread of their own.
   for (const ABConfig& c : catalogue) ABUpdateMgr::Instance()->oldConfigDic[c.abName] = c;
   bool saved = false;
-  const auto s0 = Clock::now();
-  ABUpdateMgr::Instance()->SaveCrcLater([&](bool) { saved = true; });
-  double longestSave = ms(Clock::now() - s0);
-  int saveFrames = 0;
-  while (!saved) {
-    const auto f0 = Clock::now();
-    engine.runFrame();
-    longestSave = std::max(longestSave, ms(Clock::now() - f0));
-    ++saveFrames;
-  }
-  const double saveTotal = ms(Clock::now() - s0);
+  const Timed save = timed(
+      engine, [&] { ABUpdateMgr::Instance()->SaveCrcLater([&](bool) { saved = true; }); }, [&] { return saved; });
   const auto w0 = Clock::now();
   ABUpdateMgr::Instance()->SaveCrc();
   std::printf("  a catalogue checkpoint with every entry recorded: longest frame %.1f ms over %d frames, %.0f ms in "
               "all (written in one frame: %.0f ms)\n",
-              longestSave, saveFrames, saveTotal, ms(Clock::now() - w0));
-  std::printf("  goal: longest frame <= 50 ms: %s\n", std::max(longest, longestSave) <= 50 ? "met" : "not met");
+              save.longest, save.frames, save.total, ms(Clock::now() - w0));
+  std::printf("  goal: longest frame <= 50 ms: %s\n", std::max(after.longest, save.longest) <= 50 ? "met" : "not met");
   ABUpdateMgr::showWindow = nullptr;
   server.stop();
   std::filesystem::remove_all(data);

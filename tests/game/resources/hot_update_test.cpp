@@ -161,6 +161,18 @@ class HotUpdate : public ::testing::Test {
     return runUntil([&] { return questions.size() >= n; });
   }
   std::string local(const std::string& rel) const { return data / ("Fire/Android/1.0.1/" + rel); }
+  // The requests since the first `from`.
+  std::vector<std::string> requestedSince(size_t from) {
+    const std::vector<std::string> all = requested();
+    return std::vector<std::string>(all.begin() + static_cast<long>(std::min(from, all.size())), all.end());
+  }
+  // A whole first install: the size prompt accepted, then the end of the update.
+  bool installAll() {
+    start();
+    if (!asked(questions.size() + 1)) return false;
+    questions.back().ok();
+    return runUntil([&] { return done; });
+  }
 
   // Every pack of the remote catalogue is on the device with its checksum, its manifest beside it, and the local
   // catalogue and version are the remote ones.
@@ -224,8 +236,7 @@ TEST_F(HotUpdate, FirstInstallAsksTheSizeDownloadsTenAtOnceAndASecondRunAsksNoth
   start();
   ASSERT_TRUE(runUntil([&] { return done; }));
   EXPECT_EQ(questions.size(), 1u);
-  const std::vector<std::string> all = requested();
-  EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()),
+  EXPECT_EQ(requestedSince(before),
             (std::vector<std::string>{"version.txt", "UpdateData.json"}));
 }
 
@@ -385,10 +396,7 @@ TEST_F(HotUpdate, AnEmptyCatalogueOnAFirstBootOrAnUnwritableVersionAsks) {
 
   questions.clear();
   ABUpdateMgr::ResetForTests();
-  start();
-  ASSERT_TRUE(asked(1));
-  questions[0].ok();
-  ASSERT_TRUE(runUntil([&] { return done; }));
+  ASSERT_TRUE(installAll());
   fs::remove(local("version.txt"));
   fs::create_directories(local("version.txt/in the way"));
   ABUpdateMgr::ResetForTests();
@@ -437,8 +445,7 @@ TEST_F(HotUpdate, ACatalogueWithoutAPackTheManifestNeedsFailsAndTheRetryFetchesO
     ASSERT_TRUE(asked(3));
     questions[2].ok();
     ASSERT_TRUE(runUntil([&] { return done; }));
-    const std::vector<std::string> all = requested();
-    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()),
+    EXPECT_EQ(requestedSince(before),
               (std::vector<std::string>{"version.txt", "UpdateData.json", missing, missing + ".manifest"}));
     expectCompleteInstall(packFolder(*built));
   }
@@ -447,10 +454,7 @@ TEST_F(HotUpdate, ACatalogueWithoutAPackTheManifestNeedsFailsAndTheRetryFetchesO
 // The local catalogue claims only what is where the loader looks: an entry whose file went away, or whose path is
 // not its name, is fetched again (asked for like any download) instead of being taken as held.
 TEST_F(HotUpdate, ALocalCatalogueEntryThatIsNotThereIsFetchedAgain) {
-  start();
-  ASSERT_TRUE(asked(1));
-  questions[0].ok();
-  ASSERT_TRUE(runUntil([&] { return done; }));
+  ASSERT_TRUE(installAll());
   struct Case {
     const char* name;
     std::function<void()> spoil;
@@ -478,8 +482,7 @@ TEST_F(HotUpdate, ALocalCatalogueEntryThatIsNotThereIsFetchedAgain) {
     EXPECT_EQ(questions[0].kind, ABUpdateMgr::Ask::Download);
     questions[0].ok();
     ASSERT_TRUE(runUntil([&] { return done; }));
-    const std::vector<std::string> all = requested();
-    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()),
+    EXPECT_EQ(requestedSince(before),
               (std::vector<std::string>{"version.txt", "UpdateData.json", c.refetched, c.refetched + ".manifest"}));
     expectCompleteInstall(packFolder(*built));
   }
@@ -490,10 +493,7 @@ TEST_F(HotUpdate, ALocalCatalogueEntryThatIsNotThereIsFetchedAgain) {
 // the sanitizers; bench/hot_update_bench.cpp times 200,000.
 TEST_F(HotUpdate, ALargeCatalogueListsEachNewPackOnce) {
   constexpr size_t kEntries = 20000;
-  start();
-  ASSERT_TRUE(asked(1));
-  questions[0].ok();
-  ASSERT_TRUE(runUntil([&] { return done; }));
+  ASSERT_TRUE(installAll());
   auto entries = ABUpdateMgr::ParseCatalogue(readText(packFolder(*built) + "/UpdateData.json"), "", nullptr);
   ASSERT_TRUE(entries);
   const size_t real = entries->size();
@@ -549,10 +549,7 @@ TEST_F(HotUpdate, PromptRoundsTheSumAndAChangedPackIsTheOnlyDownload) {
   clearFaults();
   questions.clear();
   ABUpdateMgr::ResetForTests();
-  start();
-  ASSERT_TRUE(asked(1));
-  questions[0].ok();
-  ASSERT_TRUE(runUntil([&] { return done; }));
+  ASSERT_TRUE(installAll());
   // The install check sees a damaged pack (and would see any other).
   const std::string page2 = readText(local("ui/page2.ab"));
   writeText(local("ui/page2.ab"), page2 + "x");
@@ -597,8 +594,7 @@ TEST_F(HotUpdate, PromptRoundsTheSumAndAChangedPackIsTheOnlyDownload) {
   EXPECT_EQ(questions[0].message, std::string("需要下载") + size + "M热更文件,是否下载?");
   questions[0].ok();
   ASSERT_TRUE(runUntil([&] { return done; }));
-  const std::vector<std::string> all = requested();
-  EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()),
+  EXPECT_EQ(requestedSince(before),
             (std::vector<std::string>{"version.txt", "UpdateData.json", "ui/page3.ab", "ui/page3.ab.manifest"}));
   expectCompleteInstall(packFolder(changed));
   ASSERT_TRUE(loadPage3());
@@ -642,10 +638,7 @@ TEST_F(HotUpdate, ADownloadCutOffResumesWithoutFetchingWhatACheckpointRecorded) 
 }
 
 TEST_F(HotUpdate, AnInstallCutOffBeforeItsVersionWasWrittenIsCompletedWithoutAQuestion) {
-  start();
-  ASSERT_TRUE(asked(1));
-  questions[0].ok();
-  ASSERT_TRUE(runUntil([&] { return done; }));
+  ASSERT_TRUE(installAll());
   // Killed after the last catalogue write, before the version write.
   fs::remove(local("version.txt"));
   const size_t before = requested().size();
@@ -658,10 +651,7 @@ TEST_F(HotUpdate, AnInstallCutOffBeforeItsVersionWasWrittenIsCompletedWithoutAQu
 }
 
 TEST_F(HotUpdate, AnUnreadableLocalCatalogueCountsAsNone) {
-  start();
-  ASSERT_TRUE(asked(1));
-  questions[0].ok();
-  ASSERT_TRUE(runUntil([&] { return done; }));
+  ASSERT_TRUE(installAll());
   writeText(local("UpdateData.json"), "{\"keys\": [");
   ABUpdateMgr::ResetForTests();
   start();
