@@ -31,6 +31,7 @@
 #include "host/core/engine.h"
 #include "host/core/log.h"
 #include "host/render/camera.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 

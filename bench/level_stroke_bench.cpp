@@ -44,6 +44,7 @@
 #include "host/ui/ui_bridge.h"
 
 #include "bench/rtti_count.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include "host/core/log.h"
 #include "host/render/renderer.h"
 #include "host/render/screen.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "host/content/library.h"
 #include "host/content/manifest.h"
 #include "host/content/pack.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/pack_fixture.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "host/content/template.h"
 #include "host/core/engine.h"
 #include "host/core/log.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/game_services.h"
 #include "tests/support/quiet_log.h"
 

@@ -8,6 +8,7 @@
 #include "game/audio/MusicName.h"
 #include "host/audio/clip.h"
 #include "host/content/pack.h"
+#include "tests/support/build_paths.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -15,6 +15,7 @@
 #include "host/content/schema.h"
 #include "host/ui/rect.h"
 #include "host/ui/schemas.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/built_packs.h"
 #include "tools/pack/builder.h"
 #include "tests/support/wait.h"

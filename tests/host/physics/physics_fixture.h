@@ -10,6 +10,7 @@
 #include "host/core/engine.h"
 #include "host/physics/layers.h"
 #include "host/physics/world.h"
+#include "tests/support/build_paths.h"
 
 namespace host::physics::testing {
 

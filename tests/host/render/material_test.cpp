@@ -7,6 +7,7 @@
 #include "host/core/log.h"
 #include "host/render/material.h"
 #include "host/render/png_io.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/quiet_log.h"
 
 using namespace host;
