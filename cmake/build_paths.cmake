@@ -18,4 +18,5 @@ function(inkway_path_definitions target)
   set(file "${CMAKE_CURRENT_BINARY_DIR}/${target}_paths.cpp")
   file(GENERATE OUTPUT "${file}" CONTENT "${text}")
   target_sources(${target} PRIVATE "${file}")
+  set_source_files_properties("${file}" PROPERTIES SKIP_PRECOMPILE_HEADERS ON)  # two lines of its own need none
 endfunction()
