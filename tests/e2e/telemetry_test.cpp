@@ -36,7 +36,7 @@ std::string saveWithToken(const std::string& token) {
 
 const char* kActionLogScript = R"([
   {"wait_scene": "GameScene"},
-  {"action_log": "OpenPageStrength", "commonData": ""},
+  {"action_log": "OpenPageStrength", "commonData": "e2e-step"},
   {"wait_telemetry": true},
   {"quit": 0}
 ])";
@@ -87,11 +87,13 @@ class Telemetry : public ::testing::Test {
   }
 
   // inkway-logd's record, one JSON object a request.
-  std::vector<Json> records() {
+  // What inkway-logd recorded, only the requests whose record contains `mark` (the home page's stamina offer opens
+  // the stamina page, whose own action log may or may not have gone out before a script quits).
+  std::vector<Json> records(const std::string& mark) {
     std::vector<Json> out;
     std::istringstream in(readAll(dir / "requests.jsonl"));
     for (std::string line; std::getline(in, line);)
-      if (!line.empty()) out.push_back(Json::parse(line));
+      if (!line.empty() && line.find(mark) != std::string::npos) out.push_back(Json::parse(line));
     return out;
   }
   Json save() { return Json::parse(readAll(dir / "data" / "playerData.json")); }
@@ -105,23 +107,24 @@ class Telemetry : public ::testing::Test {
 TEST_F(Telemetry, TheStaminaPageEventGoesToTheNotLoggedInPathThenWithTheSavedTokenToTheLoggedInOne) {
   ASSERT_TRUE(startLogd()) << readAll(dir / "logd.txt");
   ASSERT_EQ(runGame(kActionLogScript), 0) << log;
-  std::vector<Json> r = records();
+  std::vector<Json> r = records("e2e-step");
   ASSERT_EQ(r.size(), 1u) << readAll(dir / "requests.jsonl");
   EXPECT_EQ(r[0]["method"], "POST");
   EXPECT_EQ(r[0]["path"], "/tqnzr/userActionLog/addActionLogByNologin");
   EXPECT_EQ(r[0]["headers"]["Content-Type"], "application/json");
-  EXPECT_EQ(r[0]["body"], R"({"action":"9006","groupName":"9","num":"1","commonData":""})");
+  EXPECT_EQ(r[0]["body"], R"({"action":"9006","groupName":"9","num":"1","commonData":"e2e-step"})");
   EXPECT_NE(readAll(dir / "logd.txt").find("POST /tqnzr/userActionLog/addActionLogByNologin -> 200"),
             std::string::npos);
 
   const std::string token = "e2e-token-5f3a9c1d7b";
   std::ofstream(dir / "data" / "playerData.json", std::ios::trunc) << saveWithToken(token);
   ASSERT_EQ(runGame(kActionLogScript), 0) << log;
-  r = records();
+  r = records("e2e-step");
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[1]["path"], "/tqnzr/userActionLog/addActionLog");
   EXPECT_EQ(r[1]["headers"]["Content-Type"], "application/json");
-  EXPECT_EQ(r[1]["body"], R"({"token":")" + token + R"(","action":"9006","groupName":"9","num":"1","commonData":""})");
+  EXPECT_EQ(r[1]["body"],
+            R"({"token":")" + token + R"(","action":"9006","groupName":"9","num":"1","commonData":"e2e-step"})");
   // The game's log shows the token masked, never whole.
   EXPECT_NE(log.find(R"(发送的东西..{"token":"e2e***","action":"9006")"), std::string::npos) << log;
   EXPECT_EQ(log.find(token), std::string::npos) << log;
@@ -130,7 +133,7 @@ TEST_F(Telemetry, TheStaminaPageEventGoesToTheNotLoggedInPathThenWithTheSavedTok
 TEST_F(Telemetry, ALoginStoresTheTokenInTheSaveAndTheNextLoginReusesTheUuid) {
   ASSERT_TRUE(startLogd()) << readAll(dir / "logd.txt");
   ASSERT_EQ(runGame(kLoginScript), 0) << log;
-  std::vector<Json> r = records();
+  std::vector<Json> r = records("userLoginImei");
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0]["path"], "/tqnzr/common/userLoginImei");
   const Json sent = Json::parse(r[0]["body"].get<std::string>());
@@ -147,7 +150,7 @@ TEST_F(Telemetry, ALoginStoresTheTokenInTheSaveAndTheNextLoginReusesTheUuid) {
   EXPECT_EQ(log.find(uuid), std::string::npos) << log;
 
   ASSERT_EQ(runGame(kLoginScript), 0) << log;
-  r = records();
+  r = records("userLoginImei");
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(Json::parse(r[1]["body"].get<std::string>())["uuid"], uuid);
   EXPECT_EQ(save()["_uuid"], uuid);
@@ -198,12 +201,9 @@ TEST_P(FailedLogin, LeavesTheSavedTokenAsItWas) {
   ASSERT_TRUE(startLogd(GetParam())) << readAll(dir / "logd.txt");
   std::ofstream(dir / "data" / "playerData.json", std::ios::trunc) << saveWithToken("saved-token-before");
   ASSERT_EQ(runGame(kLoginScript), 0) << log;
-  // A late answer leaves time for the home page and the stamina page the top bar offers, which reports its opening.
-  const std::vector<Json> r = records();
-  ASSERT_FALSE(r.empty());
+  const std::vector<Json> r = records("userLoginImei");
+  ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0]["path"], "/tqnzr/common/userLoginImei");
-  EXPECT_EQ(std::count_if(r.begin(), r.end(), [](const Json& j) { return j["path"] == "/tqnzr/common/userLoginImei"; }),
-            1);
   EXPECT_EQ(save()["_token"], "saved-token-before");
 }
 
