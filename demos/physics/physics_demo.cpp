@@ -148,7 +148,7 @@ PhysicsDemo buildPhysicsDemo(Engine& engine) {
   showAs(chassis, render::Primitive::Cube, paint);
   for (WheelCollider* w : car.wheels) {
     Node* mesh = engine.createNode("Tyre", car.root);
-    mesh->setLocalScale(Vec3(2 * settings.wheelRadius, 0.1f, 2 * settings.wheelRadius));
+    mesh->setLocalScale(Vec3(2 * settings.wheel.radius, 0.1f, 2 * settings.wheel.radius));
     showAs(mesh, render::Primitive::Cylinder, tyre);
     mesh->addComponent<WheelVisual>()->wheel = w;
   }

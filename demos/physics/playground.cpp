@@ -32,16 +32,7 @@ ToyCar buildToyCar(const ToyCarSettings& s, const Vec3& position, Node* parent) 
     Node* n = car.body->createChild("Wheel" + std::to_string(i));
     n->setLocalPosition(Vec3(signs[i].x * s.wheelOffset.x, s.wheelOffset.y, signs[i].z * s.wheelOffset.z));
     WheelCollider* w = n->addComponent<WheelCollider>();
-    w->radius = s.wheelRadius;
-    w->suspensionDistance = s.suspensionDistance;
-    w->spring = s.spring;
-    w->damper = s.damper;
-    w->maxSuspensionForce = s.maxSuspensionForce;
-    w->forwardFriction = s.forwardFriction;
-    w->sidewaysFriction = s.sidewaysFriction;
-    w->rollInfluence = s.rollInfluence;
-    w->rollingResistance = s.rollingResistance;
-    w->motorMaxSpeed = s.motorMaxSpeed;
+    static_cast<WheelSettings&>(*w) = s.wheel;
     car.wheels[i] = w;
   }
   return car;

@@ -9,6 +9,7 @@
 
 #include "host/core/math.h"
 #include "host/core/node.h"
+#include "host/physics/wheel_settings.h"
 
 namespace host::physics {
 
@@ -23,16 +24,7 @@ struct ToyCarSettings {
   float mass = 100;                       // kg
   Vec3 chassisSize{0.7f, 0.35f, 1.2f};    // m
   Vec3 wheelOffset{0.35f, -0.1f, 0.45f};  // m: wheels at (±x, y, ±z) of the chassis centre
-  float wheelRadius = 0.3f;               // m
-  float suspensionDistance = 0.15f;       // m of travel
-  float spring = 4900;                    // N/m: about 5 cm of sag under a quarter of 100 kg, 2.2 Hz
-  float damper = 280;                     // N·s/m: damping ratio about 0.4
-  float maxSuspensionForce = 2000;        // N
-  float forwardFriction = 1.0f;
-  float sidewaysFriction = 1.2f;
-  float rollInfluence = 0.1f;
-  float rollingResistance = 0.02f;
-  float motorMaxSpeed = 5.0f;  // m/s
+  WheelSettings wheel;                    // each of the four (the defaults are this car's)
   int layer = 0;
 };
 

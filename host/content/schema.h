@@ -57,6 +57,7 @@
 // Registering a name again with the same C++ type replaces its fields (init functions may run more than once, in
 // tests); registering it with another type is refused with a log line.
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -447,9 +448,10 @@ class ComponentTypeBuilder {
  public:
   explicit ComponentTypeBuilder(ComponentType* type) : m_type(type) {}
 
-  /// A data member set directly: .field("radius", &WheelCollider::radius)
-  template <class V>
-  ComponentTypeBuilder& field(std::string name, V T::*member) {
+  /// A data member set directly: .field("radius", &WheelCollider::radius) (a member of T or of a base of T)
+  template <class V, class B>
+    requires std::derived_from<T, B>
+  ComponentTypeBuilder& field(std::string name, V B::*member) {
     auto assign = [member](T& c, V v) { c.*member = std::move(v); };
     return add<V>(std::move(name), std::move(assign));
   }

@@ -15,6 +15,7 @@
 
 #include "host/core/component.h"
 #include "host/core/math.h"
+#include "host/physics/wheel_settings.h"
 
 namespace host::physics {
 
@@ -25,35 +26,15 @@ struct WheelImpl;
 struct WorldImpl;
 }  // namespace detail
 
-class WheelCollider : public Component {
+/// The settings read every step are those of WheelSettings (wheel_settings.h) and the ones below.
+class WheelCollider : public Component, public WheelSettings {
  public:
   WheelCollider();
   ~WheelCollider() override;
 
   // ---- settings, read every step ----
-  /// m.
-  float radius = 0.3f;
   /// Mount point in node space (the wheel's centre with the suspension fully compressed).
   Vec3 center{0};
-  /// m of suspension travel below the mount point.
-  float suspensionDistance = 0.15f;
-  /// N per m of compression.
-  float spring = 4900;
-  /// N per m/s of compression speed.
-  float damper = 280;
-  /// N; the spring and damper together push at most this much.
-  float maxSuspensionForce = 2000;
-  /// Grip along the wheel's rolling direction, as a friction coefficient.
-  float forwardFriction = 1.0f;
-  /// Grip across the wheel, as a friction coefficient.
-  float sidewaysFriction = 1.2f;
-  /// 0..1: how much of the friction's height above the centre of mass turns into roll and pitch (low keeps a toy car
-  /// on its wheels).
-  float rollInfluence = 0.1f;
-  /// Resistance to rolling, as a fraction of the load; without it a car coasts forever.
-  float rollingResistance = 0.02f;
-  /// m/s of rim speed at which the motor's torque has fallen to zero (a motor's no-load speed); 0: no limit.
-  float motorMaxSpeed = 5.0f;
   /// N·m, positive drives forward (the body's +z).
   float motorTorque = 0;
   /// N·m, stops the wheel's rolling, also against the motor. Any value is safe: 1e9 only locks the wheel.

@@ -85,16 +85,7 @@ void WorldImpl::syncWheels(Body& b) {
   for (WheelImpl* w : b.wheels) {
     const WheelCollider& wc = *w->self;
     WheelParams& p = w->wheel.params;
-    p.radius = wc.radius;
-    p.suspensionDistance = wc.suspensionDistance;
-    p.spring = wc.spring;
-    p.damper = wc.damper;
-    p.maxSuspensionForce = wc.maxSuspensionForce;
-    p.forwardFriction = wc.forwardFriction;
-    p.sidewaysFriction = wc.sidewaysFriction;
-    p.rollInfluence = wc.rollInfluence;
-    p.rollingResistance = wc.rollingResistance;
-    p.motorMaxSpeed = wc.motorMaxSpeed;
+    static_cast<WheelSettings&>(p) = wc;
     p.motorTorque = std::isfinite(wc.motorTorque) ? wc.motorTorque : 0.0f;
     p.brakeTorque = std::isfinite(wc.brakeTorque) ? wc.brakeTorque : 3.0e38f;
     p.groundMask = wc.groundMask ? static_cast<int>(wc.groundMask) : probeMask;

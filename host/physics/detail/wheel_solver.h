@@ -12,19 +12,12 @@
 
 #include <cstddef>
 
+#include "host/physics/wheel_settings.h"
+
 namespace host::physics::detail {
 
-struct WheelParams {
-  float radius = 0.3f;
-  float suspensionDistance = 0.15f;
-  float spring = 4900;
-  float damper = 280;
-  float maxSuspensionForce = 2000;
-  float forwardFriction = 1.0f;
-  float sidewaysFriction = 1.2f;
-  float rollInfluence = 0.1f;
-  float rollingResistance = 0.02f;
-  float motorMaxSpeed = 5;
+/// The wheel's settings and what its owner sets each step.
+struct WheelParams : WheelSettings {
   float motorTorque = 0;
   float brakeTorque = 0;
   int groundMask = -1;  // collision filter bits the wheel stands on
