@@ -39,39 +39,107 @@
 #include "host/ui/ui_bridge.h"
 #include "host/ui/ui_system.h"
 
-std::unique_ptr<Application> Application::create(const ApplicationOptions& options) {
-  std::unique_ptr<Application> app(new Application());
-  app->m_options = options;
-  // 0. The run's state, fresh: everything below and the engine keep theirs in it, not in the process.
-  app->m_context = std::make_shared<host::Context>();
-  host::ContextScope scope(*app->m_context);
+namespace {
 
-  // 1. Where the run writes and reads: the log file, the run's options (the object-storage endpoint, the log server,
-  //    the platform shown, the legal documents' host) and the data directory, before anything logs to the file,
-  //    fetches, reports or reads the save and the preferences.
+// 1. Where the run writes and reads: the log file, the run's options (the object-storage endpoint, the log server,
+//    the platform shown, the legal documents' host) and the data directory, before anything logs to the file,
+//    fetches, reports or reads the save and the preferences. False (logged) when the data directory is unusable.
+bool useRunOptions(const ApplicationOptions& options) {
   if (!options.logFile.empty()) host::setLogFile(options.logFile);
   RunOptions::current() = options;
   host::io::setDataDir(options.dataDir);
   if (std::string why; !host::io::dataDirUsable(&why)) {
     host::logError(why + "; choose another with --data-dir");
-    return nullptr;
+    return false;
   }
-  host::platform::WebViewMode webViewMode = host::platform::WebViewMode::Auto;
-  if (!options.webView.empty()) {
-    const std::optional<host::platform::WebViewMode> mode = host::platform::WebViewModeFromName(options.webView);
-    if (!mode) {
-      host::logError("--web-view: no mode \"" + options.webView + "\" (auto, window, browser or record)");
-      return nullptr;
-    }
-    webViewMode = *mode;
-  }
-  // 2. The script step kinds, before the first frame checks the script against them.
+  return true;
+}
+
+// The web view's mode the command line names (auto when it names none); nothing, logged, for an unknown name.
+std::optional<host::platform::WebViewMode> webViewModeOf(const std::string& name) {
+  if (name.empty()) return host::platform::WebViewMode::Auto;
+  const std::optional<host::platform::WebViewMode> mode = host::platform::WebViewModeFromName(name);
+  if (!mode) host::logError("--web-view: no mode \"" + name + "\" (auto, window, browser or record)");
+  return mode;
+}
+
+// 2. The script step kinds, before the first frame checks the script against them.
+void registerScriptSteps() {
   RegisterPageScriptSteps();
   RegisterAdScriptSteps();
   RegisterFlowScriptSteps();
   levelplay::RegisterLevelScriptSteps();
   RegisterTelemetryScriptSteps();
   host::platform::RegisterPlatformScriptSteps();
+}
+
+// The systems, in the order they run within each frame step and the reverse of the order they are destroyed in.
+void addSystems(host::Engine& engine, std::unique_ptr<host::input::Frontend> frontend,
+                const ApplicationOptions& options, const host::physics::ProjectSettings& project,
+                host::platform::WebViewMode webViewMode, bool headless) {
+  // 5. Frontend, then input and the renderer: the frontend hands the script over before input runs it, and asks for
+  //    the closing screenshot before the renderer draws; torn down last, its window outlives the renderer's GL objects.
+  host::input::Frontend& front = engine.adopt(std::move(frontend));
+  front.attach(engine, options.frames);
+  //    Then the platform's messages to the game: delivered in frame step 1 after input (which the frontend added),
+  //    so one a script step posts arrives at the start of the next frame, before the UI and the game's updates.
+  auto& platformMessages = engine.add<host::platform::PlatformMessages>();
+  // 6. Physics, before any template loads: template layer names resolve through its layers.
+  engine.add<host::physics::PhysicsWorld>(project.physics);
+  // 7. Transfers (frame step 2): HTTP, then pack reads. Then the preference flush (step 10) and scene loads (step 8).
+  engine.add<host::io::HttpClient>();
+  engine.add<host::content::PackReads>();
+  engine.add<host::io::PrefsFlush>();
+  engine.add<host::content::SceneLoads>();
+  // 8. What the player hears and feels: audio (the null backend headless) and haptics.
+  engine.add<host::audio::AudioSystem>(host::audio::AudioSystem::openBackend(headless));
+  engine.add<host::platform::Haptics>();
+  //    The app's activity (a desktop stand-in) with its UI thread; what it reports back goes to the messages above.
+  engine.add<host::platform::ActivityBridge>(std::make_unique<host::platform::DesktopActivity>(
+      [&platformMessages](std::string target, std::string method, std::string text) {
+        platformMessages.post(std::move(target), std::move(method), std::move(text));
+      }));
+  //    The web view over the game window (the legal documents): it reads its helper's answers and follows the
+  //    window in the late update; headless it records and fetches through the HTTP client above.
+  host::platform::WebViewOptions web;
+  web.mode = webViewMode;
+  web.headless = headless;
+  if (host::render::Window* window = front.window())
+    web.windowPlace = host::platform::PlaceOfSdlWindow(window->handle());
+  engine.add<host::platform::WebView>(std::move(web));
+  // 9. The UI (events in frame step 3), the bridge that feeds it the pointer and paints it through the renderer (so
+  //    after both), and tweens (step 8, after the scene loads are handed over).
+  auto& ui = engine.add<host::ui::UiSystem>();
+  engine.add<host::ui::UiBridge>(ui, engine.get<host::render::Renderer>());
+  engine.add<host::tween::Tweens>();
+}
+
+// An ad network chosen on the command line routes the pages' ads to it. False (logged) for an unknown name.
+bool chooseAdNetwork(const std::string& name) {
+  if (name.empty()) return true;
+  const std::optional<AdNetwork> network = AdNetworkFromName(name);
+  if (!network) {
+    host::logError("--ads: no ad network \"" + name + "\" (HouseAds, GroMore or None)");
+    return false;
+  }
+  AdSettings& ads = Main_Settings::Advertising();
+  ads.network = *network;
+  ads.routeGameAds = *network != AdNetwork::None;
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Application> Application::create(const ApplicationOptions& options) {
+  std::unique_ptr<Application> app(new Application());
+  app->m_options = options;
+  // 0. The run's state, fresh: everything below and the engine keep theirs in it, not in the process.
+  app->m_context = std::make_shared<host::Context>();
+  host::ContextScope scope(*app->m_context);
+  if (!useRunOptions(options)) return nullptr;  // 1.
+  const std::optional<host::platform::WebViewMode> webViewMode = webViewModeOf(options.webView);
+  if (!webViewMode) return nullptr;
+  registerScriptSteps();  // 2.
 
   // 3. The frontend: whether a window opens decides whether the engine is headless, so it comes before the engine.
   host::input::FrontendOptions frontOptions = options.frontend;
@@ -90,57 +158,12 @@ std::unique_ptr<Application> Application::create(const ApplicationOptions& optio
     clock = std::make_unique<host::SimulatedClock>(options.fps > 0 ? 1.0 / options.fps : options.headlessFrameSeconds);
   app->m_engine = std::make_unique<host::Engine>(settings, std::move(clock), app->m_context);
   host::Engine& engine = *app->m_engine;
-
-  // The systems, in the order they run within each frame step and the reverse of the order they are destroyed in.
-  // 5. Frontend, then input and the renderer: the frontend hands the script over before input runs it, and asks for
-  //    the closing screenshot before the renderer draws; torn down last, its window outlives the renderer's GL objects.
-  host::input::Frontend& front = engine.adopt(std::move(frontend));
-  front.attach(engine, options.frames);
-  //    Then the platform's messages to the game: delivered in frame step 1 after input (which the frontend added),
-  //    so one a script step posts arrives at the start of the next frame, before the UI and the game's updates.
-  auto& platformMessages = engine.add<host::platform::PlatformMessages>();
-  // 6. Physics, before any template loads: template layer names resolve through its layers.
-  engine.add<host::physics::PhysicsWorld>(project.physics);
-  // 7. Transfers (frame step 2): HTTP, then pack reads. Then the preference flush (step 10) and scene loads (step 8).
-  engine.add<host::io::HttpClient>();
-  engine.add<host::content::PackReads>();
-  engine.add<host::io::PrefsFlush>();
-  engine.add<host::content::SceneLoads>();
-  // 8. What the player hears and feels: audio (the null backend headless) and haptics.
-  engine.add<host::audio::AudioSystem>(host::audio::AudioSystem::openBackend(settings.headless));
-  engine.add<host::platform::Haptics>();
-  //    The app's activity (a desktop stand-in) with its UI thread; what it reports back goes to the messages above.
-  engine.add<host::platform::ActivityBridge>(std::make_unique<host::platform::DesktopActivity>(
-      [&platformMessages](std::string target, std::string method, std::string text) {
-        platformMessages.post(std::move(target), std::move(method), std::move(text));
-      }));
-  //    The web view over the game window (the legal documents): it reads its helper's answers and follows the
-  //    window in the late update; headless it records and fetches through the HTTP client above.
-  host::platform::WebViewOptions web;
-  web.mode = webViewMode;
-  web.headless = settings.headless;
-  if (host::render::Window* window = front.window())
-    web.windowPlace = host::platform::PlaceOfSdlWindow(window->handle());
-  engine.add<host::platform::WebView>(std::move(web));
-  // 9. The UI (events in frame step 3), the bridge that feeds it the pointer and paints it through the renderer (so
-  //    after both), and tweens (step 8, after the scene loads are handed over).
-  auto& ui = engine.add<host::ui::UiSystem>();
-  engine.add<host::ui::UiBridge>(ui, engine.get<host::render::Renderer>());
-  engine.add<host::tween::Tweens>();
+  addSystems(engine, std::move(frontend), options, project, *webViewMode, settings.headless);  // 5. to 9.
 
   // 10. The game: connections between its subsystems, and every component type templates may name (with the
-  //     physics layers, so after the world). An ad network chosen on the command line routes the pages' ads to it
-  //     before the wiring attaches the ad package to the ad manager.
-  if (!options.adNetwork.empty()) {
-    const std::optional<AdNetwork> network = AdNetworkFromName(options.adNetwork);
-    if (!network) {
-      host::logError("--ads: no ad network \"" + options.adNetwork + "\" (HouseAds, GroMore or None)");
-      return nullptr;
-    }
-    AdSettings& ads = Main_Settings::Advertising();
-    ads.network = *network;
-    ads.routeGameAds = *network != AdNetwork::None;
-  }
+  //     physics layers, so after the world). The ad network is chosen before the wiring attaches the ad package to
+  //     the ad manager.
+  if (!chooseAdNetwork(options.adNetwork)) return nullptr;
   wireGameServices();
   RegisterGameSchemas(engine.get<host::physics::PhysicsWorld>().layers());
   return app;
