@@ -14,12 +14,12 @@
 //   - transparent meshes are drawn far to near; consecutive ones with the same material and mesh share a draw;
 //   - every particle of every burst is one draw.
 //
-// Kept, not rebuilt: the opaque batches live in a process-wide cache (DrawCache) that hears of every change that
-// matters: mesh renderers enabled, disabled or given other materials, mesh filters given other meshes, a mesh shown
-// being edited, a node with something drawn below it moving, changing layer or parent (Node::watch), a material's
-// shader changing. A frame does work only for what changed since the last: static and sleeping bodies cost nothing.
-// Each camera takes the batches of the layers it sees. Transparent meshes (few) and particles are gathered each
-// frame.
+// Kept, not rebuilt: the opaque batches live in a per-thread cache (DrawCache, draw_cache.h) that hears of every
+// change that matters: mesh renderers enabled, disabled or given other materials, mesh filters given other meshes, a
+// mesh shown being edited, a node with something drawn below it moving, changing layer or parent (Node::watch), a
+// material's shader changing. A frame does work only for what changed since the last: static and sleeping bodies
+// cost nothing. Each camera takes the batches of the layers it sees. Transparent meshes (few) and particles are
+// gathered each frame.
 
 #include <cstdint>
 #include <memory>
