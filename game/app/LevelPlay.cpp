@@ -228,133 +228,142 @@ std::vector<host::Vec2> WorldScreenPath(const std::vector<host::Vec2>& corners, 
   return out;
 }
 
+namespace {
+
+host::input::StepResult placeStep(host::input::StepContext& ctx) {
+  // A prefab put into the level in place, as a level template would place it: a level author trying a part.
+  GamingManager* gm = GamingManager::ins.get();
+  host::Node* level =
+      gm && gm->LeaveCreatePlace && gm->LeaveCreatePlace->childCount() ? gm->LeaveCreatePlace->child(0) : nullptr;
+  if (!level) {
+    ctx.fail("no level is in place");
+    return host::input::StepResult::Done;
+  }
+  if (ctx.frame == 0) {
+    const std::string path = "Levels/Prefab/" + ctx.step["place"].get<std::string>();
+    auto state = std::make_shared<std::shared_ptr<const host::content::Template>>();
+    auto done = std::make_shared<bool>(false);
+    LoadMgr::Instance()->LoadAsset(
+        path,
+        [state, done](LoadMgr::AssetRef a) {
+          *state = std::dynamic_pointer_cast<const host::content::Template>(a);
+          *done = true;
+        },
+        true);
+    s_placeLoad = {state, done};
+  }
+  if (!*s_placeLoad.second) {
+    if (std::string within; ctx.waitExpired(&within)) {
+      ctx.fail("the prefab did not load within " + within);
+      return host::input::StepResult::Done;
+    }
+    return host::input::StepResult::Continue;
+  }
+  const auto tmpl = *s_placeLoad.first;
+  s_placeLoad = {};
+  if (!tmpl) {
+    ctx.fail("Levels/Prefab/" + ctx.step["place"].get<std::string>() + " is not a template");
+    return host::input::StepResult::Done;
+  }
+  host::Node* n = tmpl->instantiate(level);
+  auto vec = [&ctx](const char* key, host::Vec3 fallback) {
+    const nlohmann::json& v = ctx.step.contains(key) ? ctx.step[key] : nlohmann::json();
+    if (!v.is_array()) return fallback;
+    return host::Vec3(v[0].get<float>(), v[1].get<float>(), v.size() > 2 ? v[2].get<float>() : fallback.z);
+  };
+  n->setLocalPosition(vec("at", {0, 0, DrawLine::kPlaneZ}));
+  n->setLocalScale(vec("scale", host::Vec3(1)));
+  n->setLocalEulerAngles(vec("rotation", host::Vec3(0)));
+  return host::input::StepResult::Done;
+}
+
+std::string checkPlace(const nlohmann::json& step) {
+  if (!step["place"].is_string() || step["place"].get<std::string>().empty() ||
+      step["place"].get<std::string>().find("..") != std::string::npos)
+    return "\"place\" takes a prefab name under Levels/Prefab";
+  for (const char* key : {"at", "scale", "rotation"}) {
+    if (!step.contains(key)) continue;
+    const nlohmann::json& v = step[key];
+    bool ok = v.is_array() && (v.size() == 2 || v.size() == 3);
+    for (const nlohmann::json& x : ok ? v : nlohmann::json::array())
+      ok = ok && x.is_number() && std::abs(x.get<double>()) < 1000;
+    if (!ok) return std::string("\"") + key + "\" takes [x, y] or [x, y, z], each within 1000";
+  }
+  return host::input::checkWaitBound(step);
+}
+
+host::input::StepResult drawWorldStep(host::input::StepContext& ctx) {
+  return fingerAlong(
+      ctx,
+      [&ctx] {
+        std::vector<host::Vec2> corners;
+        for (const nlohmann::json& p : ctx.step["draw_world"])
+          corners.emplace_back(p[0].get<float>(), p[1].get<float>());
+        return WorldScreenPath(corners);
+      },
+      ctx.step.value("lift", true));
+}
+
+std::string checkDrawWorld(const nlohmann::json& step) {
+  const nlohmann::json& pts = step["draw_world"];
+  bool ok = pts.is_array() && !pts.empty() && pts.size() <= 1000;
+  for (const nlohmann::json& p : ok ? pts : nlohmann::json::array())
+    ok = ok && p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number() &&
+         std::abs(p[0].get<double>()) < 100 && std::abs(p[1].get<double>()) < 100;
+  if (!ok) return "\"draw_world\" takes 1 to 1000 points [x, y] of the stroke plane, each within 100 units";
+  if (step.contains("lift") && !step["lift"].is_boolean()) return "\"lift\" takes true or false";
+  return "";
+}
+
+host::input::StepResult drawGuideStep(host::input::StepContext& ctx) {
+  return fingerAlong(
+      ctx, [] { return GuideScreenPath(); }, true);
+}
+
+std::string checkDrawGuide(const nlohmann::json& step) {
+  return step["draw_guide"] == true ? "" : "\"draw_guide\" takes true";
+}
+
+host::input::StepResult retryStep(host::input::StepContext& ctx) {
+  GamingManager* gm = GamingManager::ins.get();
+  if (!gm || !gm->LeaveCreatePlace) {
+    ctx.fail("no level is in place");
+    return host::input::StepResult::Done;
+  }
+  PlayLoop::Rebuild(CurrentLevel());  // what the result page's retry does, without paying
+  return host::input::StepResult::Done;
+}
+
+std::string checkRetry(const nlohmann::json& step) { return step["retry"] == true ? "" : "\"retry\" takes true"; }
+
+host::input::StepResult waitLevelStep(host::input::StepContext& ctx) {
+  // Built and armed: drawing takes a stroke from now on.
+  const int want = ctx.step["wait_level"].get<int>();
+  GamingManager* gm = GamingManager::ins.get();
+  DrawLine* d = gm ? gm->_DrawLine.get() : nullptr;
+  if (gm && !gm->isend && d && d->iscanDraw && CurrentLevel() == want) return host::input::StepResult::Done;
+  if (std::string within; ctx.waitExpired(&within)) {
+    ctx.fail("level " + std::to_string(want) + " was not in place and armed within " + within + " (current level " +
+             std::to_string(CurrentLevel()) + ")");
+    return host::input::StepResult::Done;
+  }
+  return host::input::StepResult::Continue;
+}
+
+std::string checkWaitLevel(const nlohmann::json& step) {
+  if (!host::input::wholeNumberIn(step["wait_level"], 1, std::numeric_limits<int>::max()))
+    return "\"wait_level\" needs a level number";
+  return host::input::checkWaitBound(step);
+}
+
+}  // namespace
+
 void RegisterLevelScriptSteps() {
-  host::input::ScriptRunner::registerStep(
-      "place",
-      [](host::input::StepContext& ctx) {
-        // A prefab put into the level in place, as a level template would place it: a level author trying a part.
-        GamingManager* gm = GamingManager::ins.get();
-        host::Node* level =
-            gm && gm->LeaveCreatePlace && gm->LeaveCreatePlace->childCount() ? gm->LeaveCreatePlace->child(0) : nullptr;
-        if (!level) {
-          ctx.fail("no level is in place");
-          return host::input::StepResult::Done;
-        }
-        if (ctx.frame == 0) {
-          const std::string path = "Levels/Prefab/" + ctx.step["place"].get<std::string>();
-          auto state = std::make_shared<std::shared_ptr<const host::content::Template>>();
-          auto done = std::make_shared<bool>(false);
-          LoadMgr::Instance()->LoadAsset(
-              path,
-              [state, done](LoadMgr::AssetRef a) {
-                *state = std::dynamic_pointer_cast<const host::content::Template>(a);
-                *done = true;
-              },
-              true);
-          s_placeLoad = {state, done};
-        }
-        if (!*s_placeLoad.second) {
-          if (std::string within; ctx.waitExpired(&within)) {
-            ctx.fail("the prefab did not load within " + within);
-            return host::input::StepResult::Done;
-          }
-          return host::input::StepResult::Continue;
-        }
-        const auto tmpl = *s_placeLoad.first;
-        s_placeLoad = {};
-        if (!tmpl) {
-          ctx.fail("Levels/Prefab/" + ctx.step["place"].get<std::string>() + " is not a template");
-          return host::input::StepResult::Done;
-        }
-        host::Node* n = tmpl->instantiate(level);
-        auto vec = [&ctx](const char* key, host::Vec3 fallback) {
-          const nlohmann::json& v = ctx.step.contains(key) ? ctx.step[key] : nlohmann::json();
-          if (!v.is_array()) return fallback;
-          return host::Vec3(v[0].get<float>(), v[1].get<float>(), v.size() > 2 ? v[2].get<float>() : fallback.z);
-        };
-        n->setLocalPosition(vec("at", {0, 0, DrawLine::kPlaneZ}));
-        n->setLocalScale(vec("scale", host::Vec3(1)));
-        n->setLocalEulerAngles(vec("rotation", host::Vec3(0)));
-        return host::input::StepResult::Done;
-      },
-      [](const nlohmann::json& step) -> std::string {
-        if (!step["place"].is_string() || step["place"].get<std::string>().empty() ||
-            step["place"].get<std::string>().find("..") != std::string::npos)
-          return "\"place\" takes a prefab name under Levels/Prefab";
-        for (const char* key : {"at", "scale", "rotation"}) {
-          if (!step.contains(key)) continue;
-          const nlohmann::json& v = step[key];
-          bool ok = v.is_array() && (v.size() == 2 || v.size() == 3);
-          for (const nlohmann::json& x : ok ? v : nlohmann::json::array())
-            ok = ok && x.is_number() && std::abs(x.get<double>()) < 1000;
-          if (!ok) return std::string("\"") + key + "\" takes [x, y] or [x, y, z], each within 1000";
-        }
-        return host::input::checkWaitBound(step);
-      });
-  host::input::ScriptRunner::registerStep(
-      "draw_world",
-      [](host::input::StepContext& ctx) {
-        return fingerAlong(
-            ctx,
-            [&ctx] {
-              std::vector<host::Vec2> corners;
-              for (const nlohmann::json& p : ctx.step["draw_world"])
-                corners.emplace_back(p[0].get<float>(), p[1].get<float>());
-              return WorldScreenPath(corners);
-            },
-            ctx.step.value("lift", true));
-      },
-      [](const nlohmann::json& step) -> std::string {
-        const nlohmann::json& pts = step["draw_world"];
-        bool ok = pts.is_array() && !pts.empty() && pts.size() <= 1000;
-        for (const nlohmann::json& p : ok ? pts : nlohmann::json::array())
-          ok = ok && p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number() &&
-               std::abs(p[0].get<double>()) < 100 && std::abs(p[1].get<double>()) < 100;
-        if (!ok) return "\"draw_world\" takes 1 to 1000 points [x, y] of the stroke plane, each within 100 units";
-        if (step.contains("lift") && !step["lift"].is_boolean()) return "\"lift\" takes true or false";
-        return "";
-      });
-  host::input::ScriptRunner::registerStep(
-      "draw_guide",
-      [](host::input::StepContext& ctx) {
-        return fingerAlong(
-            ctx, [] { return GuideScreenPath(); }, true);
-      },
-      [](const nlohmann::json& step) -> std::string {
-        return step["draw_guide"] == true ? "" : "\"draw_guide\" takes true";
-      });
-  host::input::ScriptRunner::registerStep(
-      "retry",
-      [](host::input::StepContext& ctx) {
-        GamingManager* gm = GamingManager::ins.get();
-        if (!gm || !gm->LeaveCreatePlace) {
-          ctx.fail("no level is in place");
-          return host::input::StepResult::Done;
-        }
-        PlayLoop::Rebuild(CurrentLevel());  // what the result page's retry does, without paying
-        return host::input::StepResult::Done;
-      },
-      [](const nlohmann::json& step) -> std::string { return step["retry"] == true ? "" : "\"retry\" takes true"; });
-  host::input::ScriptRunner::registerStep(
-      "wait_level",
-      [](host::input::StepContext& ctx) {
-        // Built and armed: drawing takes a stroke from now on.
-        const int want = ctx.step["wait_level"].get<int>();
-        GamingManager* gm = GamingManager::ins.get();
-        DrawLine* d = gm ? gm->_DrawLine.get() : nullptr;
-        if (gm && !gm->isend && d && d->iscanDraw && CurrentLevel() == want) return host::input::StepResult::Done;
-        if (std::string within; ctx.waitExpired(&within)) {
-          ctx.fail("level " + std::to_string(want) + " was not in place and armed within " + within +
-                   " (current level " + std::to_string(CurrentLevel()) + ")");
-          return host::input::StepResult::Done;
-        }
-        return host::input::StepResult::Continue;
-      },
-      [](const nlohmann::json& step) -> std::string {
-        if (!host::input::wholeNumberIn(step["wait_level"], 1, std::numeric_limits<int>::max()))
-          return "\"wait_level\" needs a level number";
-        return host::input::checkWaitBound(step);
-      });
+  host::input::ScriptRunner::registerStep("place", placeStep, checkPlace);
+  host::input::ScriptRunner::registerStep("draw_world", drawWorldStep, checkDrawWorld);
+  host::input::ScriptRunner::registerStep("draw_guide", drawGuideStep, checkDrawGuide);
+  host::input::ScriptRunner::registerStep("retry", retryStep, checkRetry);
+  host::input::ScriptRunner::registerStep("wait_level", waitLevelStep, checkWaitLevel);
 }
 
 namespace {
