@@ -125,7 +125,8 @@ TEST(CommandLine, ALevelThatCannotBeBuiltEndsTheRunWithOneAndOneLine) {
   // A first run installs the packs; then level 1's pack on the device is damaged (the catalogue still lists it as
   // installed, so the hot update leaves it).
   // (Autoplaying the last level ends by itself once that level is played, the packs installed.)
-  const int first = runInkway({"--headless", "--level", "20", "--autoplay", "--data-dir", dir}).code;
+  const int first =
+      runInkway({"--headless", "--level", std::to_string(INKWAY_SHIPPED_LEVELS), "--autoplay", "--data-dir", dir}).code;
   ASSERT_TRUE(first == 0 || first == 1) << first;
   const std::string pack = dir + "/Fire/Android/1.0.1/levels/level1.ab";
   ASSERT_TRUE(std::filesystem::exists(pack));

@@ -235,7 +235,7 @@ TEST_F(StaminaTest, ConstantsOutsideAnySenseAreRefusedForTheBuildsOwn) {
   EXPECT_EQ(k.palyEnergyCs, 5);  // the build's own table
   EXPECT_EQ(k.palyEnergyMax, 5);
   EXPECT_EQ(k.tlRecover, 300);
-  EXPECT_EQ(k.MaxLeave, 20);  // the build's own table
+  EXPECT_EQ(k.MaxLeave, INKWAY_SHIPPED_LEVELS);  // the build's own table: every level the content ships
   EXPECT_GE(k.infiniteEnergyVideo, 1);
   EXPECT_GE(k.insertAdvCd, 0.0f);
   for (const char* id : {"palyEnergyCs-->val:-1", "palyEnergyMax-->val:2147483647", "tlRecover-->val:-5",

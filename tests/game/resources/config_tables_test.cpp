@@ -236,7 +236,7 @@ TEST(ConstantTable, MissingOrBadConstantKeepsTheBuildsValueAndSaysWhich) {
   EXPECT_EQ(k.tlRecover, 90);
   EXPECT_EQ(k.endAdv, 1);
   EXPECT_EQ(k.palyEnergyMax, 5);  // the build's own table
-  EXPECT_EQ(k.MaxLeave, 20);      // the build's own table
+  EXPECT_EQ(k.MaxLeave, INKWAY_SHIPPED_LEVELS);  // the build's own table: every level the content ships
   EXPECT_TRUE(log.contains("palyEnergyMax-->val:lots"));
   EXPECT_TRUE(log.contains("MaxLeave"));
   EXPECT_EQ(log.count("常量表数据不合法:"), 2);
