@@ -6,7 +6,7 @@
 // posix_spawn to its exit: `--frames 1` ends after the first frame, `--level 1` with a script that waits for the
 // level to be armed and quits. The process's own exit is counted too, so the figures are upper bounds. Interleaved
 // rounds (one of each, then again); medians. Also prints what the dynamic loader reports for one start
-// (LD_DEBUG=statistics: its time and relocations) and the shared objects the game maps.
+// (LD_DEBUG=statistics: its time and relocations) and the shared objects an armed level maps (LD_DEBUG=files).
 // `--game PATH` measures another build's inkway (its own content tree beside it). Goal: process start to an armed
 // level at most 15 ms.
 #include <fcntl.h>
@@ -109,6 +109,22 @@ int main(int argc, char** argv) {
     if (line.find("total startup time") != std::string::npos || line.find("number of relocations") != std::string::npos ||
         line.find("objects") != std::string::npos)
       std::printf("dynamic loader:%s\n", line.substr(line.find(':') + 1).c_str());
+  // The shared objects an armed level maps: those the game links, and those opened while it ran (SDL, SDL_mixer
+  // and libcurl are opened when first used: a headless level needs none of them).
+  const std::string files = (tmp / "ld-files.txt").string();
+  runOnce({game, "--headless", "--level", "1", "--script", script, "--data-dir", data}, {"LD_DEBUG=files"}, files);
+  std::ifstream filesIn(files);
+  int linked = 0;
+  std::string opened;
+  while (std::getline(filesIn, line)) {
+    const size_t at = line.find("file=");
+    if (at == std::string::npos || line.find("[0];  ") == std::string::npos) continue;
+    if (line.find("needed by") != std::string::npos) ++linked;
+    if (line.find("dynamically loaded by") != std::string::npos)
+      opened += " " + line.substr(at + 5, line.find(' ', at) - at - 5);
+  }
+  std::printf("shared objects to the armed level: %d linked, opened while running:%s\n", linked,
+              opened.empty() ? " none" : opened.c_str());
   std::error_code ec;
   std::filesystem::remove_all(tmp, ec);
   return 0;

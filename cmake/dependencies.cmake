@@ -23,6 +23,15 @@ if(NOT INKWAY_WEB)
   pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
   pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1 gtk+-3.0 gdk-x11-3.0)
 endif()
+# SDL, SDL_mixer and libcurl are opened the first time the game calls them rather than mapped at every start
+# (host/core/lazy_library.h): the game's targets link host_sdl2, host_sdl2_mixer and host_curl
+# (host/core/CMakeLists.txt), which are the libraries themselves where this is off.
+if(NOT INKWAY_WEB AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
+  set(INKWAY_LAZY_DEFAULT ON)
+else()
+  set(INKWAY_LAZY_DEFAULT OFF)
+endif()
+option(INKWAY_LAZY_LIBRARIES "Open SDL, SDL_mixer and libcurl when first used (x86-64 Linux)" ${INKWAY_LAZY_DEFAULT})
 # utfcpp (libutfcpp-dev) is header-only and ships no pkg-config file.
 find_path(UTF8CPP_INCLUDE_DIR utf8.h PATH_SUFFIXES utf8cpp REQUIRED)
 

@@ -3,10 +3,15 @@
 // The desktop transport of the HTTP client: libcurl's multi interface.
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "host/core/log.h"
@@ -24,6 +29,42 @@ bool startsWithNoCase(const std::string& s, std::string_view prefix) {
   for (size_t i = 0; i < prefix.size(); ++i)
     if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
   return true;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The path of a plain "file:///path" or "file://localhost/path" URL, percent-decoded; empty for anything else (a
+// remote host, a query, a bad escape), which libcurl handles.
+std::string localFilePath(const std::string& url) {
+  if (!startsWithNoCase(url, "file://")) return {};
+  size_t at = 7;
+  if (startsWithNoCase(url.substr(at), "localhost/")) at += 9;
+  if (at >= url.size() || url[at] != '/' || url.find_first_of("?#", at) != std::string::npos) return {};
+  std::string path;
+  for (size_t i = at; i < url.size(); ++i) {
+    if (url[i] != '%') {
+      path.push_back(url[i]);
+      continue;
+    }
+    const int hi = i + 2 < url.size() ? hexValue(url[i + 1]) : -1, lo = hi >= 0 ? hexValue(url[i + 2]) : -1;
+    if (lo < 0 || (hi == 0 && lo == 0)) return {};
+    path.push_back(static_cast<char>(hi * 16 + lo));
+    i += 2;
+  }
+  return path;
+}
+
+// Whether the client reads `path` itself: a regular file, or none there (answered 404 as libcurl does). Anything
+// else (a folder, a file it may not read) goes through libcurl, which reports it as it always has.
+bool readsItself(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+  return S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
 }
 
 }  // namespace
@@ -54,19 +95,34 @@ struct HttpTransferAccess {
   }
 };
 
-HttpClient::HttpClient() {
-  globalInit();
-  m_multi = curl_multi_init();
-  // Keep a few idle connections per host so that sequential downloads from object storage reuse them.
-  curl_multi_setopt(static_cast<CURLM*>(m_multi), CURLMOPT_MAXCONNECTS, 32L);
-}
+// libcurl (and its TLS stack) is opened with the first request, not when the game starts: many runs make none.
+HttpClient::HttpClient() = default;
 
 HttpClient::~HttpClient() {
   cancelAll();
-  curl_multi_cleanup(static_cast<CURLM*>(m_multi));
+  if (m_multi) curl_multi_cleanup(static_cast<CURLM*>(m_multi));
 }
 
 void HttpClient::start(const HttpRef& t) {
+  // A GET of a local file (the content tree beside the game, unless an endpoint is given) is read by the client
+  // in its next update, answered as libcurl answers a file: URL: libcurl is then not needed at all.
+  if (t->m_request.method == "GET") {
+    std::string path = localFilePath(t->m_request.url);
+    if (!path.empty() && readsItself(path)) {
+      t->m_client = this;
+      t->m_isFile = true;
+      t->m_localPath = std::move(path);
+      t->m_request.maxBodyBytes = std::max<uint64_t>(1, t->m_request.maxBodyBytes);
+      m_transfers.push_back(t);
+      return;
+    }
+  }
+  if (!m_multi) {
+    globalInit();
+    m_multi = curl_multi_init();
+    // Keep a few idle connections per host so that sequential downloads from object storage reuse them.
+    curl_multi_setopt(static_cast<CURLM*>(m_multi), CURLMOPT_MAXCONNECTS, 32L);
+  }
   CURL* easy = curl_easy_init();
   t->m_easy = easy;
   t->m_client = this;
@@ -124,8 +180,55 @@ void HttpClient::start(const HttpRef& t) {
   curl_multi_add_handle(static_cast<CURLM*>(m_multi), easy);
 }
 
+void HttpClient::readLocal(const HttpRef& t) {
+  HttpResult& res = t->m_result;
+  const int fd = ::open(t->m_localPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    res.outcome = HttpOutcome::Response;
+    res.status = 404;
+  } else if (fd < 0) {
+    res.outcome = HttpOutcome::NetworkError;
+    res.error = "cannot read " + t->m_localPath + ": " + std::strerror(errno);
+  } else {
+    struct stat st{};
+    const uint64_t limit = t->m_request.maxBodyBytes;
+    if (::fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) > limit) {
+      t->m_tooLarge = true;
+    } else {
+      if (st.st_size > 0) res.body.reserve(static_cast<size_t>(st.st_size));
+      char buffer[65536];
+      ssize_t n = 0;
+      while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && !t->m_tooLarge) {
+        if (res.body.size() + static_cast<uint64_t>(n) > limit) t->m_tooLarge = true;
+        else res.body.append(buffer, static_cast<size_t>(n));
+      }
+      if (n < 0) {
+        res.outcome = HttpOutcome::NetworkError;
+        res.error = "cannot read " + t->m_localPath + ": " + std::strerror(errno);
+      } else {
+        res.outcome = HttpOutcome::Response;
+        res.status = 200;
+      }
+    }
+    ::close(fd);
+  }
+  if (t->m_tooLarge) {
+    res.outcome = HttpOutcome::NetworkError;
+    res.status = 0;
+    res.error = "the answer is larger than " + std::to_string(t->m_request.maxBodyBytes) + " bytes";
+  }
+  if (res.outcome != HttpOutcome::Response) res.body.clear();
+  t->m_localPath.clear();
+  release(t.get());
+}
+
 void HttpClient::release(HttpTransfer* t) {
-  if (!t->m_easy) return;
+  if (!t->m_easy) {  // a local read, or not running
+    t->m_localPath.clear();
+    t->m_client = nullptr;
+    std::erase_if(m_transfers, [t](const HttpRef& r) { return r.get() == t; });
+    return;
+  }
   CURL* easy = static_cast<CURL*>(t->m_easy);
   curl_multi_remove_handle(static_cast<CURLM*>(m_multi), easy);
   curl_easy_cleanup(easy);
@@ -176,10 +279,25 @@ void HttpClient::update() {
 
   cancelOrphans();
 
+  std::vector<HttpRef> ended;
+  for (size_t i = 0; i < m_transfers.size();) {
+    if (m_transfers[i]->m_localPath.empty()) {
+      ++i;
+      continue;
+    }
+    HttpRef t = m_transfers[i];
+    readLocal(t);  // takes it off the list
+    ended.push_back(std::move(t));
+  }
+  if (!multi) {  // nothing sent through libcurl yet
+    m_updating = false;
+    deliver(ended);
+    return;
+  }
+
   int stillRunning = 0;
   curl_multi_perform(multi, &stillRunning);
 
-  std::vector<HttpRef> ended;
   int queued = 0;
   while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
     if (msg->msg != CURLMSG_DONE) continue;
@@ -197,7 +315,9 @@ void HttpClient::update() {
 }
 
 void HttpClient::waitForActivity(int timeoutMs) {
-  if (!m_transfers.empty()) curl_multi_poll(static_cast<CURLM*>(m_multi), nullptr, 0, timeoutMs, nullptr);
+  for (const HttpRef& t : m_transfers)
+    if (!t->m_localPath.empty()) return;  // read in the next update
+  if (m_multi && !m_transfers.empty()) curl_multi_poll(static_cast<CURLM*>(m_multi), nullptr, 0, timeoutMs, nullptr);
 }
 
 }  // namespace host::io

@@ -157,6 +157,7 @@ class HttpTransfer {
   void* m_headerList = nullptr;
   bool m_isFile = false;
   bool m_tooLarge = false;  // the body passed the request's limit
+  std::string m_localPath;  // a local file the client reads itself in its next update (no transport)
 };
 
 using HttpRef = std::shared_ptr<HttpTransfer>;
@@ -205,6 +206,7 @@ class HttpClient final : public System {
   friend class HttpTransfer;
   void start(const HttpRef& t);
   void finish(const HttpRef& t, int curlCode);
+  void readLocal(const HttpRef& t);  // the desktop's local file reads (curl_http.cpp)
   void cancelTransfer(HttpTransfer* t);
   void release(HttpTransfer* t);
   /// Cancels the transfers whose owners have gone (first thing in update()).

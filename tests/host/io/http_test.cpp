@@ -255,20 +255,48 @@ TEST_F(HttpTest, AServerThatNeverAnswersTimesOutByTheClientsSetting) {
   }
 }
 
+// The client reads plain local files itself (libcurl is not needed for the content tree beside the game) and
+// answers as libcurl does; other forms still go through libcurl.
 TEST_F(HttpTest, FileUrlsAreAnsweredLikeGets) {
   const std::string dir = testing::TempDir() + "/inkway_http_file_" + std::to_string(::getpid());
-  std::filesystem::create_directories(dir);
+  std::filesystem::create_directories(dir + "/a folder");
   const std::string bytes = patternBytes(70000);
   std::ofstream(dir + "/version.txt", std::ios::binary) << bytes;
-
-  HttpRef present = client.get("file://" + dir + "/version.txt");
-  HttpRef missing = client.get("file://" + dir + "/nothing.txt");
+  std::ofstream(dir + "/a folder/pack 1.ab", std::ios::binary) << "pack";
+  std::ofstream(dir + "/empty.txt");
+  struct Case {
+    const char* what;
+    std::string url;
+    int status;
+    std::string body;
+  } cases[] = {
+      {"a file", "file://" + dir + "/version.txt", 200, bytes},
+      {"no such file", "file://" + dir + "/nothing.txt", 404, ""},
+      {"below a file, not a folder", "file://" + dir + "/version.txt/more", 404, ""},
+      {"escaped spaces", "file://" + dir + "/a%20folder/pack%201.ab", 200, "pack"},
+      {"the local host named", "file://localhost" + dir + "/version.txt", 200, bytes},
+      {"an empty file", "file://" + dir + "/empty.txt", 200, ""},
+  };
+  std::vector<HttpRef> reqs;
+  for (const Case& c : cases) reqs.push_back(client.get(c.url));
+  EXPECT_FALSE(reqs[0]->done());  // answered in an update, never inside get()
   ASSERT_TRUE(runFramesUntil(engine, client, [&] { return client.running() == 0; }));
-  EXPECT_TRUE(present->result().ok());
-  EXPECT_TRUE(present->result().body == bytes);
-  EXPECT_EQ(missing->result().outcome, HttpOutcome::Response);
-  EXPECT_EQ(missing->result().status, 404);
-  EXPECT_EQ(missing->result().describe(), "HTTP status 404");
+  for (size_t i = 0; i < reqs.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const HttpResult& r = reqs[i]->result();
+    EXPECT_EQ(r.outcome, HttpOutcome::Response) << r.describe();
+    EXPECT_EQ(r.status, cases[i].status);
+    EXPECT_TRUE(r.body == cases[i].body) << r.body.size() << " bytes";
+  }
+  EXPECT_EQ(reqs[1]->result().describe(), "HTTP status 404");
+
+  // Cancelled before the update that would read it: no answer, no callback.
+  bool called = false;
+  HttpRef cancelled = client.get("file://" + dir + "/version.txt", {}, [&](const HttpResult&) { called = true; });
+  cancelled->cancel();
+  ASSERT_TRUE(runFramesUntil(engine, client, [&] { return client.running() == 0; }));
+  EXPECT_EQ(cancelled->result().outcome, HttpOutcome::Cancelled);
+  EXPECT_FALSE(called);
   std::filesystem::remove_all(dir);
 }
 
