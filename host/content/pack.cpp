@@ -163,7 +163,8 @@ class PackReads::Reader {
     }
     m_queue.push_back(Job{std::move(read), nullptr, {}});
     ++m_pending;
-    m_wake.notify_one();
+    // A worker between two reads takes the next job without being woken: only a sleeping one needs the call.
+    if (m_sleeping > m_queue.size() - 1) m_wake.notify_one();
   }
 
   size_t pending() {
@@ -190,21 +191,34 @@ class PackReads::Reader {
   }
 
  private:
+  // Each worker hands a finished read over and takes the next job in one turn of the lock; the frame waiting for
+  // the reads (headless) is woken once, by the read that finishes the last of them.
   void work() {
+    std::unique_lock lock(m_mutex);
     for (;;) {
-      Job job;
-      {
-        std::unique_lock lock(m_mutex);
-        m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
-        if (m_stopping) return;
-        job = std::move(m_queue.front());
+      ++m_sleeping;
+      m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
+      --m_sleeping;
+      if (m_stopping) return;
+      while (!m_queue.empty()) {
+        Job job = std::move(m_queue.front());
         m_queue.pop_front();
+        lock.unlock();
+        readJob(job);
+        lock.lock();
+        if (handOver(std::move(job))) m_finished.notify_all();
+        if (m_stopping) return;
       }
-      read(job);
     }
   }
 
-  void read(Job& job) {
+  // Under the lock: answers whether every read asked for is now done (what a waiting frame waits for).
+  bool handOver(Job&& job) {
+    m_done.push_back(std::move(job));
+    return m_done.size() == m_pending;
+  }
+
+  static void readJob(Job& job) {
     // Nothing a file holds may end the worker (and with it the process): a failure is this read's error.
     try {
       job.pack = readPack(job.read->file, &job.error);
@@ -212,11 +226,6 @@ class PackReads::Reader {
       job.pack = nullptr;
       job.error = "cannot read " + job.read->file + ": " + e.what();
     }
-    {
-      std::lock_guard lock(m_mutex);
-      m_done.push_back(std::move(job));
-    }
-    m_finished.notify_all();
   }
 
   // Without worker threads (the browser build), the reads asked for since the last frame are made here, in frame
@@ -227,7 +236,11 @@ class PackReads::Reader {
       std::lock_guard lock(m_mutex);
       queued.swap(m_queue);
     }
-    for (Job& job : queued) read(job);
+    for (Job& job : queued) {
+      readJob(job);
+      std::lock_guard lock(m_mutex);
+      handOver(std::move(job));
+    }
   }
 
   std::mutex m_mutex;
@@ -236,6 +249,7 @@ class PackReads::Reader {
   std::deque<Job> m_queue;
   std::vector<Job> m_done;
   size_t m_pending = 0;
+  size_t m_sleeping = 0;  // workers waiting for a job
   bool m_stopping = false;
   std::vector<std::thread> m_threads;
   const bool m_headless;
