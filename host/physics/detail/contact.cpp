@@ -1,6 +1,8 @@
 // Which pairs meet, and the trigger-enter and collision-enter hooks for the pairs that started touching.
 #include "host/physics/detail/contact.h"
 
+#include <algorithm>
+
 #include "host/physics/detail/world_impl.h"
 
 namespace host::physics::detail {
@@ -11,6 +13,38 @@ uint64_t pairKey(uint32_t a, uint32_t b) {
   return (static_cast<uint64_t>(a) << 32) | b;
 }
 }  // namespace
+
+size_t PairSet::slotOf(uint64_t key) const {
+  const size_t mask = m_slots.size() - 1;
+  size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  while (m_slots[i] != 0 && m_slots[i] != key) i = (i + 1) & mask;
+  return i;
+}
+
+bool PairSet::contains(uint64_t key) const { return m_count != 0 && m_slots[slotOf(key)] == key; }
+
+bool PairSet::insert(uint64_t key) {
+  if ((m_count + 1) * 2 > m_slots.size()) {
+    std::vector<uint64_t> old(std::max<size_t>(64, m_slots.size() * 2), 0);
+    old.swap(m_slots);
+    for (uint64_t k : old)
+      if (k != 0) m_slots[slotOf(k)] = k;
+  }
+  uint64_t& slot = m_slots[slotOf(key)];
+  if (slot == key) return false;
+  slot = key;
+  ++m_count;
+  return true;
+}
+
+void PairSet::clear() {
+  // Far fewer pairs than room (a long stroke gone): give the room back rather than wipe it every step.
+  if (m_slots.size() > 64 && m_count * 8 < m_slots.size())
+    m_slots.assign(std::max<size_t>(64, m_slots.size() / 4), 0);
+  else
+    std::fill(m_slots.begin(), m_slots.end(), 0);
+  m_count = 0;
+}
 
 namespace {
 struct ObjectInfo {
@@ -76,21 +110,35 @@ void WorldImpl::collectContacts() {
   for (int i = 0; i < count; ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
     const int points = m->getNumContacts();
+    // The points of a manifold mostly share one pair of children (a compound's child pairs each have their own
+    // manifold): the pair is looked up again only when a point names other children.
+    int index0 = -2, index1 = -2;
+    ColliderImpl *ca = nullptr, *cb = nullptr;
+    uint64_t key = 0;
+    bool was = false, counted = false;
     for (int j = 0; j < points; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
-      ColliderImpl* ca = colliderOf(m->getBody0(), pt.m_index0);
-      ColliderImpl* cb = colliderOf(m->getBody1(), pt.m_index1);
-      if (!ca || !cb || ca->body == cb->body || !layers.collides(ca->layer, cb->layer)) continue;
-      const uint64_t key = pairKey(ca->serial, cb->serial);
-      const bool was = touching.count(key) != 0;
+      if (pt.m_index0 != index0 || pt.m_index1 != index1) {
+        index0 = pt.m_index0;
+        index1 = pt.m_index1;
+        ca = colliderOf(m->getBody0(), index0);
+        cb = colliderOf(m->getBody1(), index1);
+        key = 0;
+        counted = false;
+        if (ca && cb && ca->body != cb->body && layers.collides(ca->layer, cb->layer)) {
+          key = pairKey(ca->serial, cb->serial);
+          was = touching.contains(key);
+        }
+      }
       // A pair starts touching at a real overlap; it keeps touching while its contact lasts.
-      if (!was && pt.getDistance() >= 0) continue;
-      if (!touchingNext.insert(key).second || was) continue;
+      if (key == 0 || counted || (!was && pt.getDistance() >= 0)) continue;
+      counted = true;
+      if (!touchingNext.insert(key) || was) continue;
       events.push_back({ca->self, cb->self, toHost(pt.getPositionWorldOnB()), toHost(pt.m_normalWorldOnB),
                         ca->trigger || cb->trigger});
     }
   }
-  std::swap(touching, touchingNext);
+  touching.swap(touchingNext);
   for (ContactEvent& e : events) {
     Collider* a = e.a.get();
     Collider* b = e.b.get();

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "host/core/node.h"
@@ -36,7 +35,7 @@ struct WorldImpl {
   std::vector<Weak<Collider>> pendingColliders;
   std::vector<Weak<WheelCollider>> pendingWheels;
   std::vector<HingeImpl*> hinges;
-  std::unordered_set<uint64_t> touching, touchingNext;
+  PairSet touching, touchingNext;
   uint32_t nextSerial = 1;
   int probeGroup = 1;
   int probeMask = -1;

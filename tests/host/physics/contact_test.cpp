@@ -6,6 +6,7 @@
 
 #include "demos/physics/playground.h"
 #include "host/physics/collider.h"
+#include "host/physics/detail/contact.h"
 #include "host/physics/rigid_body.h"
 #include "physics_fixture.h"
 
@@ -125,3 +126,26 @@ TEST_F(ContactTest, AKinematicBodyInAStaticTriggerReportsButNotAgainstStaticSoli
 
 }  // namespace
 }  // namespace host::physics
+
+// The set of touching pairs, through growth past many times its first room and a shrink after a long stroke is gone:
+// every key inserted is found once, a key never inserted is not, and a cleared set holds nothing.
+TEST(PairSet, KeepsEveryPairThroughGrowthAndClearing) {
+  host::physics::detail::PairSet set;
+  auto key = [](uint32_t a, uint32_t b) { return (uint64_t(a) << 32) | b; };
+  for (int round = 0; round < 2; ++round) {
+    for (uint32_t i = 1; i <= 5000; ++i) EXPECT_TRUE(set.insert(key(i, 7)));  // one collider against many
+    for (uint32_t i = 1; i <= 5000; ++i) EXPECT_FALSE(set.insert(key(i, 7)));
+    EXPECT_EQ(set.size(), 5000u);
+    for (uint32_t i = 1; i <= 5000; ++i) ASSERT_TRUE(set.contains(key(i, 7))) << i;
+    EXPECT_FALSE(set.contains(key(7, 1)));
+    EXPECT_FALSE(set.contains(key(5001, 7)));
+    set.clear();
+    EXPECT_EQ(set.size(), 0u);
+    EXPECT_FALSE(set.contains(key(1, 7)));
+    for (int shrink = 0; shrink < 4; ++shrink) set.clear();  // room given back while nothing touches
+    EXPECT_TRUE(set.insert(key(3, 4)));
+    EXPECT_TRUE(set.contains(key(3, 4)));
+    EXPECT_FALSE(set.contains(key(1, 7)));
+    set.clear();
+  }
+}
