@@ -83,7 +83,8 @@ TEST_F(HouseAdsRun, AnInterstitialThatCameTooEarlyFailsTheRun) {
 
 TEST_F(HouseAdsRun, WithHouseAdsChosenTheLevelsTipIsPaidOnlyForAWatchedVideo) {
   // The tip button of the level page asks the ad manager for a rewarded video; --ads HouseAds sends it to the house
-  // ads. A skipped video gives no tip; a watched one opens the tip, which the game remembers in the preferences.
+  // ads. A skipped video gives no tip (nothing opens in the half second after it closes); a watched one opens the
+  // tip, which the game remembers in the preferences.
   const std::vector<std::string> level{"--level", "1", "--ads", "HouseAds"};
   const std::string ask = R"({"wait_page": "PageGame"}, {"click": "PageGame/m_wanted"},
                              {"wait_ad": "Rewarded"},)";
@@ -102,7 +103,7 @@ TEST_F(HouseAdsRun, WithHouseAdsChosenTheLevelsTipIsPaidOnlyForAWatchedVideo) {
   ASSERT_EQ(run("[" + ask + R"({"expect_ad": {"name": "Rewarded", "open": true}},
                                 {"wait_ad": "Rewarded", "countdown_over": true},
                                 {"ad_click": "Rewarded/m_close"}, {"wait_ad": "Rewarded", "open": false},
-                                {"frames": 30}, {"quit": 0}])",
+                                {"wait_page": "PageTips"}, {"quit": 0}])",
                 true, level),
             0)
       << log;
