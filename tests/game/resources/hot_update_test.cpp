@@ -241,11 +241,12 @@ TEST_F(HotUpdate, FirstInstallAsksTheSizeDownloadsTenAtOnceAndASecondRunAsksNoth
 }
 
 TEST_F(HotUpdate, ASlowNetworkBringsALongTransferInAndOnlyAStalledOneFails) {
-  // A pack that takes about 2 s at 20 KB/s, with transfers failing after 1 s without a byte: the old rule (1 s for
-  // the whole transfer) could never finish it.
+  // A pack that takes about 3 s at 20 KB/s, with transfers failing after 2 s without a byte: the old rule (2 s for
+  // the whole transfer) could never finish it. Its bytes come every 0.1 s, far inside the 2 s even on a loaded
+  // machine.
   TempDir big;
   auto files = content();
-  std::string text(40000, 'x');
+  std::string text(64000, 'x');
   for (size_t i = 0; i < text.size(); i += 7) text[i] = static_cast<char>('a' + (i / 7) % 26);
   files["UI/Big.template.json"] = R"({"name": ")" + text + "\"}";
   std::string out;
@@ -256,12 +257,12 @@ TEST_F(HotUpdate, ASlowNetworkBringsALongTransferInAndOnlyAStalledOneFails) {
   const ABConfig* largest = &catalogue->front();
   for (const ABConfig& c : *catalogue)
     if (c.size > largest->size) largest = &c;
-  ASSERT_GE(largest->size, 30000.0 / (1024 * 1024)) << largest->path;
+  ASSERT_GE(largest->size, 48000.0 / (1024 * 1024)) << largest->path;  // more than 2 s at 20 KB/s
   {
     std::lock_guard lock(mutex);
     slow.insert(largest->path);
   }
-  ABUpdateMgr::Instance()->stallSeconds = 1;
+  ABUpdateMgr::Instance()->stallSeconds = 2;
   start();
   ASSERT_TRUE(asked(1));
   questions[0].ok();
