@@ -35,20 +35,20 @@ TEST_F(LevelController, GuidePathShowsOnlyWhenItsTipPreferenceIsLowerCaseTrue) {
 
 TEST_F(LevelController, LevelZeroBuildsTheHighestLevelReached) {
   startLevel(1);
-  PlayerDataMgr::Instance()->playerData->allLevel = 11;
+  PlayerDataMgr::Instance()->playerData->allLevel = 9;
   gm().destroyallLineandLeave();
   drawing().InitDraw();
   frames(1);
   gm().LoadLevelPrefab(nullptr, 0);
   inkway_test::runUntil([&] { frames(1); }, [&] { return armed(); });
-  EXPECT_EQ(gm().LeaveCreatePlace->child(0)->name(), "Level11");
-  EXPECT_EQ(PlayerDataMgr::Instance()->GetCurLv(), 11);
+  EXPECT_EQ(gm().LeaveCreatePlace->child(0)->name(), "Level9");
+  EXPECT_EQ(PlayerDataMgr::Instance()->GetCurLv(), 9);
   EXPECT_TRUE(levelNode("Hostage"));
 }
 
 TEST_F(LevelController, TwoCarLevelWinsOnTheSecondArrivalOnly) {
   host::LogCapture log;
-  startLevel(9);  // the first two-car level
+  startLevel(7);  // the first two-car level
   EXPECT_EQ(gm().wintime, 2);
   gm().win(levelNode("FlageBlue"), true);
   seconds(1.5);
@@ -82,7 +82,7 @@ TEST_F(LevelController, HazardAfterTheFlagChangesNothingAndLogsNothing) {
 
 TEST_F(LevelController, TwoLossesInOneAttemptGiveOneResultPage) {
   host::LogCapture log;
-  startLevel(11);  // the first hostage level
+  startLevel(9);  // the first hostage level
   seconds(0.6);   // past the car's brake release
   auto* hostage = levelNode("Hostage")->getComponent<HostageTrigger>();
   auto* stroke = car().node()->child(0)->getComponent<host::physics::Collider>();
@@ -129,7 +129,7 @@ TEST_F(LevelController, StillCarIsLostAtItsSeventyFifthStepARockingOneAfterThree
 }
 
 TEST_F(LevelController, TheCarDoesNotClimbAStepTallerThanItsWheelsAndClearanceWithoutARamp) {
-  // Level 1's ledge is 0.8 high from x 1.6; the car's wheel radius (0.3) and clearance (about 0.33) are less. A short
+  // Level 1's wall is 0.9 high from x 2; the car's wheel radius (0.3) and clearance (about 0.33) are less. A short
   // dash before the step makes no ramp: the car must not rear up on its rear wheels against the step and climb it.
   const float heights[] = {0.2f, 0.55f};
   for (float y : heights) {

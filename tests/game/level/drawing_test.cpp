@@ -187,7 +187,7 @@ namespace {
 class DrawAcrossAWall : public LevelFixture {};
 
 TEST_F(DrawAcrossAWall, StrokeEndsAtTheWallAndNothingIsJoinedThroughIt) {
-  startLevel(2);  // a wall from x 2 to 3, 0.9 high: not drawable
+  startLevel(1);  // a wall from x 2 to 3, 0.9 high: not drawable
   std::vector<host::Vec2> path;
   for (float x = 0.8f; x <= 3.5f; x += 0.3f) path.push_back({x, 0.6f});
   drawWorld(path, false);

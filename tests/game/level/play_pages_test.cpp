@@ -385,9 +385,9 @@ TEST_F(PlayPages, EveryLossNamesItsCauseUnderThePanelTextAndItsCrossMarksWhereIt
     const char* cause;
     const char* hazard;  // the level node where the cross must be (nullptr: where the car is)
   } cases[] = {
-      {11, "a flat bridge on the hostage", {{-2.0f, 0.3f}, {-1.0f, 0.3f}, {0.0f, 0.3f}, {1.0f, 0.3f}, {2.0f, 0.3f}},
+      {9, "a flat bridge on the hostage", {{-2.0f, 0.3f}, {-1.0f, 0.3f}, {0.0f, 0.3f}, {1.0f, 0.3f}, {2.0f, 0.3f}},
        "hostage", "Hostage"},
-      {1, "a dash before the ledge", {{1.0f, 0.2f}, {1.5f, 0.2f}, {2.0f, 0.2f}}, "stall", nullptr},
+      {1, "a dash before the wall", {{1.0f, 0.2f}, {1.5f, 0.2f}, {2.0f, 0.2f}}, "stall", nullptr},
   };
   for (const Case& c : cases) {
     startLevel(c.level);

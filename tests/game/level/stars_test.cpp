@@ -70,15 +70,15 @@ class Stars : public LevelFixture {
 };
 
 TEST_F(Stars, ALongStrokeWinsTwoStarsKeptAsTheBestAndTheResultPageShowsTwo) {
-  startLevel(1);  // the ledge: its guide path is a ramp 4.2 long
+  startLevel(4);  // the ledge: its guide path is a ramp 4.2 long
   EXPECT_NEAR(gm().inkPar(), 4.197f, 0.01f);
-  // The ramp, then on along the ledge: 6.7 of ink, 1.6 times the par.
-  drawWorld(along({{-1.8f, 0.6f}, {2.25f, 1.7f}, {5.0f, 1.7f}}));
-  EXPECT_NEAR(gm().inkUsed(), 6.7f, 0.25f);
+  // The ramp, then on along the ledge: 7.0 of ink, 1.7 times the par.
+  drawWorld(along({{-2.0f, 0.75f}, {1.9f, 2.3f}, {5.0f, 2.3f}}));
+  EXPECT_NEAR(gm().inkUsed(), 7.0f, 0.25f);
   inkway_test::runUntil([&] { frames(1); }, [&] { return !(results.empty()); });
   ASSERT_EQ(results, std::vector<bool>{true});
   EXPECT_EQ(gm().lastStars(), 2);
-  EXPECT_EQ(PlayerDataMgr::Instance()->GetStars(1), 2);
+  EXPECT_EQ(PlayerDataMgr::Instance()->GetStars(4), 2);
   PageGameOver* page = nullptr;
   inkway_test::runUntil([&] { frames(1); }, [&] { return (page = resultPage()) != nullptr; });
   ASSERT_TRUE(page);
@@ -95,10 +95,10 @@ TEST_F(Stars, ALongStrokeWinsTwoStarsKeptAsTheBestAndTheResultPageShowsTwo) {
   EXPECT_EQ(page->m_star_text->text(), PageGameOver::StarText(2));
 
   // A worse win later does not lower the best; a better one raises it.
-  EXPECT_FALSE(PlayerDataMgr::Instance()->RecordStars(1, 1));
-  EXPECT_EQ(PlayerDataMgr::Instance()->GetStars(1), 2);
-  EXPECT_TRUE(PlayerDataMgr::Instance()->RecordStars(1, 3));
-  EXPECT_EQ(PlayerDataMgr::Instance()->GetStars(1), 3);
+  EXPECT_FALSE(PlayerDataMgr::Instance()->RecordStars(4, 1));
+  EXPECT_EQ(PlayerDataMgr::Instance()->GetStars(4), 2);
+  EXPECT_TRUE(PlayerDataMgr::Instance()->RecordStars(4, 3));
+  EXPECT_EQ(PlayerDataMgr::Instance()->GetStars(4), 3);
 }
 
 TEST_F(Stars, AnInkBudgetStopsTheStrokeWhereItIsUsedAndTheMeterReadsFull) {
