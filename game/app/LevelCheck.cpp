@@ -120,13 +120,12 @@ LevelTrials trialsOf(int level, const CheckOptions& check, const std::vector<Lev
   for (TrialStroke& lazy : LazyStrokes()) add(std::move(lazy), false);
   // A level must ask something new: the stroke that solved the level before does not solve this one. Where it
   // falls into this level's walls it lays nothing, and that wins nothing either.
-  if (check.strict && level > 1 && static_cast<size_t>(level - 1) <= guides.size() && guides[level - 2].found) {
+  if (level > 1 && static_cast<size_t>(level - 1) <= guides.size() && guides[level - 2].found) {
     TrialStroke previous{"the guide of Level" + std::to_string(level - 1), guides[level - 2].drawn};
     previous.mayLayNothing = true;
     add(std::move(previous), false);
   }
-  if (check.strict)
-    for (TrialStroke& lazy : StrictLazyStrokes()) add(std::move(lazy), false);
+  for (TrialStroke& lazy : PlacedLazyStrokes()) add(std::move(lazy), false);
   if (check.precision)
     for (TrialStroke& near : PrecisionStrokes()) {
       t.strokes.push_back(std::move(near));
@@ -266,9 +265,7 @@ int CheckLevels(int first, int last, const ApplicationOptions& base, const Check
   const std::string root = (fs::temp_directory_path() / ("inkway-levelcheck-" + std::to_string(::getpid()))).string();
   // Every built level's guide, read from the templates first: the previous level's is a trial of each level, and
   // no two levels may share one.
-  const std::vector<LevelGuide> guides =
-      check.strict ? BuiltLevelGuides(std::max(last, BuiltLevelCount()), root + "/guides", base)
-                   : std::vector<LevelGuide>{};
+  const std::vector<LevelGuide> guides = BuiltLevelGuides(std::max(last, BuiltLevelCount()), root + "/guides", base);
   std::vector<LevelTrials> levels;
   for (int level = first; level <= last; ++level) levels.push_back(trialsOf(level, check, guides));
   CheckWork work(std::move(levels), battery, base, root, jobs);
@@ -290,7 +287,7 @@ int CheckLevels(int first, int last, const ApplicationOptions& base, const Check
       }
     }
     const TrialResult& guided = work.verdicts(l).front().result;
-    if (const size_t own = static_cast<size_t>(lt.level - 1); check.strict && own < guides.size() && guides[own].found)
+    if (const size_t own = static_cast<size_t>(lt.level - 1); own < guides.size() && guides[own].found)
       for (size_t k = 0; k < guides.size(); ++k)
         if (k != own && guides[k].found && guides[k].corners == guides[own].corners)
           faults.push_back("the same guide as Level" + std::to_string(k + 1) + " (point for point)");

@@ -9,6 +9,9 @@
 //   - every stroke of a battery of lazy strokes loses (a tap in the sky, a dash in the middle, a vertical bar, a
 //     circle, a scribble over the car, ...); each of them must really lay blocks and release the car, or the trial
 //     proves nothing and fails;
+//   - the lazy strokes placed from the car and the flag lose too: a straight line from the car to the flag, a flat
+//     road at the car's height, taps and 1 m dashes around the screen (PlacedLazyStrokes);
+//   - the previous level's guide loses, and no other built level has the same guide (BuiltLevelGuides);
 //   - a replay of the guide path's attempt ends with the same outcome at the same fixed step;
 //   - every attempt ends, won or lost, within its bound (an attempt with no result fails).
 // It prints one line per level saying what failed, and answers non-zero when any level fails. The trials run side by
@@ -72,10 +75,10 @@ TrialResult PlayTrial(int level, const TrialStroke& stroke, const std::string& d
 /// The lazy strokes every level must lose, spread over the level (world points on the stroke plane).
 std::vector<TrialStroke> LazyStrokes();
 
-/// The lazy strokes a level that asks for thought must lose as well: a straight line from the car to the flag, a flat
-/// road at the car's height from its nose across the screen, and taps and 1 m dashes around the screen. The checker
-/// plays them with `strict` (--strict).
-std::vector<TrialStroke> StrictLazyStrokes();
+/// The lazy strokes placed from the level's car and flag, which every level must lose as well: a straight line from
+/// the car to the flag, a flat road at the car's height from its nose across the screen, and taps and 1 m dashes
+/// around the screen (these may fall on a wall and lay nothing).
+std::vector<TrialStroke> PlacedLazyStrokes();
 
 /// A random stroke a player might draw: 1 to 24 points from a random start in the view, each 0.3 on from the last in a
 /// direction that wanders (world units on the stroke plane).
@@ -133,16 +136,14 @@ std::vector<LevelGuide> BuiltLevelGuides(int count, const std::string& dataDir, 
 /// alone); how many of them win says how much precision a level asks.
 std::vector<TrialStroke> PrecisionStrokes(unsigned seed = 20262);
 
-/// How many percentage points a level's precision share may lie above the lowest before it (one stroke in the
-/// battery's 38 is 2.6 points).
-constexpr double kPrecisionTolerance = 5.0;
+/// How many percentage points a level's precision share may lie above the lowest before it: two strokes of the
+/// battery's 38 (5.3 points; a share over 38 strokes moves by about that between two neighbouring levels alike).
+constexpr double kPrecisionTolerance = 200.0 / 38;
 
 /// What a check plays besides the trials every level passes.
 struct CheckOptions {
   int battery = 0;         // random strokes per level (PlayBattery) and the difficulty curve; 0: none
   bool precision = false;  // the precision battery (PrecisionStrokes) per level and its curve
-  bool strict = false;     // the strict lazy strokes (StrictLazyStrokes) and the previous level's guide must lose,
-                           // and no two built levels may share a guide (BuiltLevelGuides)
   int jobs = 1;            // threads of this process the runs are spread over
 };
 
@@ -150,8 +151,7 @@ struct CheckOptions {
 /// standard output; with a `battery` above 0, also each level's difficulty over that many random strokes and, when
 /// more than one level is checked, whether the difficulty curve falls (CurveFaults); with `precision`, also each
 /// level's share of the precision battery that wins and whether that falls from level to level (within
-/// kPrecisionTolerance); with `strict`, the StrictLazyStrokes and the previous level's guide must lose as well and
-/// a level's guide must be no other level's. 0 when all pass, else 1. The trials and the batteries run on `jobs` threads of this process
+/// kPrecisionTolerance). 0 when all pass, else 1. The trials and the batteries run on `jobs` threads of this process
 /// side by side (each run in an engine of its own); the lines are the same whatever the number, in level order.
 int CheckLevels(int first, int last, const ApplicationOptions& base = {}, const CheckOptions& check = {});
 

@@ -92,7 +92,7 @@ std::vector<TrialStroke> LazyStrokes() {
   return s;
 }
 
-std::vector<TrialStroke> StrictLazyStrokes() {
+std::vector<TrialStroke> PlacedLazyStrokes() {
   std::vector<TrialStroke> s;
   auto placed = [&s](const char* name, std::function<std::vector<host::Vec2>(host::Vec2, host::Vec2)> make) {
     TrialStroke t{name};

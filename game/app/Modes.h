@@ -17,7 +17,6 @@ struct Mode {
   bool checkLevels = false;
   int randomStrokes = 0;   // --random-strokes N: the difficulty battery of --check-levels (0: none)
   bool precision = false;  // --precision: the near-guide battery of --check-levels
-  bool strict = false;     // --strict: the lazy strokes of --check-levels that a level asking for thought loses
   int jobs = 0;            // --jobs N: the checker's threads (0: one per core)
   bool showcase = false;
   bool renderShowcase = false;

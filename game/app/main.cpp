@@ -153,11 +153,6 @@ void addModes(CLI::App& cli, Mode& mode, int levels) {
                "With --check-levels: play strokes near each level's guide path (noisy, moved, cut short, drawn "
                "late), print how many win and check that the share falls from level to level")
       ->needs(check);
-  cli.add_flag("--strict", mode.strict,
-               "With --check-levels: also the lazy strokes a level must lose once it asks for thought (a straight "
-               "line from the car to the flag, a flat road at the car's height, taps and 1 m dashes around the "
-               "screen, the previous level's guide), and no two levels may share a guide")
-      ->needs(check);
   cli.add_option("--jobs", mode.jobs,
                  "With --check-levels: run the trials on N threads side by side (default: one per core); the lines "
                  "are the same for any N")
@@ -229,7 +224,6 @@ int run(const ApplicationOptions& options, const Mode& mode, int levels) {
     return levelplay::CheckLevels(mode.level > 0 ? mode.level : 1, mode.level > 0 ? mode.level : levels, options,
                                   {.battery = mode.randomStrokes,
                                    .precision = mode.precision,
-                                   .strict = mode.strict,
                                    .jobs = mode.jobs > 0 ? mode.jobs : levelplay::CheckJobs()});
   std::unique_ptr<Application> app = Application::create(options);
   if (!app) return kUsageError;  // an option that did not check out, already logged
