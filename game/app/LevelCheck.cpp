@@ -287,6 +287,8 @@ int CheckLevels(int first, int last, const ApplicationOptions& base, const Check
       }
     }
     const TrialResult& guided = work.verdicts(l).front().result;
+    if (lt.level > 1 && (static_cast<size_t>(lt.level - 1) > guides.size() || !guides[lt.level - 2].found))
+      faults.push_back("the guide of Level" + std::to_string(lt.level - 1) + " could not be read");
     if (const size_t own = static_cast<size_t>(lt.level - 1); own < guides.size() && guides[own].found)
       for (size_t k = 0; k < guides.size(); ++k)
         if (k != own && guides[k].found && guides[k].corners == guides[own].corners)

@@ -126,7 +126,9 @@ struct LevelGuide {
 };
 
 /// The guide paths of levels 1 to `count` of the built packs (index 0 is level 1), read from their templates in one
-/// headless application built from `base` on `dataDir`, without building the levels.
+/// headless application built from `base` on `dataDir`, without building the levels; each template's load is waited
+/// for at most kGuideReadSeconds of wall-clock time.
+constexpr int kGuideReadSeconds = 30;
 std::vector<LevelGuide> BuiltLevelGuides(int count, const std::string& dataDir, const ApplicationOptions& base = {});
 
 /// The precision battery: strokes near a level's guide path (its world points as drawn, 0.3 apart) that a player

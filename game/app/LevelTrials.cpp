@@ -3,6 +3,7 @@
 #include "game/app/LevelCheck.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -455,9 +456,11 @@ std::vector<LevelGuide> BuiltLevelGuides(int count, const std::string& dataDir, 
   std::unique_ptr<Application> app = CreateFreshHeadless(base, dataDir);
   if (!app || out.empty() || !BootNow() || !InstallBuiltPacks()) return out;
   host::Engine& engine = app->engine();
-  // The loader answers once the tables and the save are read, as for a level played: start the first one.
+  // The loader answers once the tables, the save and the installed packs are read, as for a level played: start the
+  // first one and wait until it is armed.
   StartLevelPlay(1);
-  for (int frames = 0; frames < kArmFrames && !engine.quitRequested(); ++frames) {
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kGuideReadSeconds);
+       std::chrono::steady_clock::now() < until && !engine.quitRequested();) {
     GamingManager* gm = GamingManager::ins.get();
     if (gm && gm->_DrawLine) break;
     engine.runFrame();
@@ -469,7 +472,11 @@ std::vector<LevelGuide> BuiltLevelGuides(int count, const std::string& dataDir, 
       tmpl = std::dynamic_pointer_cast<const host::content::Template>(a);
       answered = true;
     });
-    for (int frames = 0; !answered && frames < kArmFrames && !engine.quitRequested(); ++frames) engine.runFrame();
+    // The pack loads off the main thread: wait for its answer, bounded by wall-clock time (a template that does not
+    // load never answers).
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kGuideReadSeconds);
+         !answered && std::chrono::steady_clock::now() < until && !engine.quitRequested();)
+      engine.runFrame();
     if (!tmpl) continue;
     // A copy without its hooks run: nothing of it takes part in the game, only its points are read.
     const std::unique_ptr<host::Node> copy = tmpl->build();
