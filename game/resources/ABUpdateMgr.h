@@ -169,6 +169,8 @@ class ABUpdateMgr : public Singleton<ABUpdateMgr> {
 
   /// True from CheckUpdate until the update ends (the boot's callback runs).
   bool running() const { return m_running; }
+  /// How many failed packs wait for the player's OK on the retry box.
+  size_t failedWaiting() const { return m_failed.size(); }
 
   static void ResetForTests() { instance->reset(); }
 

@@ -300,9 +300,13 @@ TEST_F(HotUpdate, BadPackAnswersAreNeverRecordedAndOneBoxRetriesEveryFailedPack)
     ASSERT_TRUE(asked(1));
     questions[0].ok();
     ASSERT_TRUE(asked(2));
-    // Let every other download end: the failed ones share the one box.
-    ASSERT_TRUE(
-        runUntil([&] { return ABUpdateMgr::Instance()->curDownCount == 13 - static_cast<int>(c.faults.size()); }));
+    // Let every other download end and every failed one come back: the failed ones share the one box (a failure
+    // that came back after the player's OK would ask again).
+    const int failing = static_cast<int>(c.faults.size());
+    ASSERT_TRUE(runUntil([&] {
+      return ABUpdateMgr::Instance()->curDownCount == 13 - failing &&
+             static_cast<int>(ABUpdateMgr::Instance()->failedWaiting()) == failing;
+    }));
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[1].kind, ABUpdateMgr::Ask::Retry);
     EXPECT_EQ(questions[1].message, "文件下载失败!,请重试!");
