@@ -35,20 +35,20 @@ TEST_F(LevelController, GuidePathShowsOnlyWhenItsTipPreferenceIsLowerCaseTrue) {
 
 TEST_F(LevelController, LevelZeroBuildsTheHighestLevelReached) {
   startLevel(1);
-  PlayerDataMgr::Instance()->playerData->allLevel = 9;
+  PlayerDataMgr::Instance()->playerData->allLevel = 18;
   gm().destroyallLineandLeave();
   drawing().InitDraw();
   frames(1);
   gm().LoadLevelPrefab(nullptr, 0);
   inkway_test::runUntil([&] { frames(1); }, [&] { return armed(); });
-  EXPECT_EQ(gm().LeaveCreatePlace->child(0)->name(), "Level9");
-  EXPECT_EQ(PlayerDataMgr::Instance()->GetCurLv(), 9);
+  EXPECT_EQ(gm().LeaveCreatePlace->child(0)->name(), "Level18");
+  EXPECT_EQ(PlayerDataMgr::Instance()->GetCurLv(), 18);
   EXPECT_TRUE(levelNode("Hostage"));
 }
 
 TEST_F(LevelController, TwoCarLevelWinsOnTheSecondArrivalOnly) {
   host::LogCapture log;
-  startLevel(7);  // the first two-car level
+  startLevel(8);  // the first two-car level
   EXPECT_EQ(gm().wintime, 2);
   gm().win(levelNode("FlageBlue"), true);
   seconds(1.5);
@@ -82,7 +82,7 @@ TEST_F(LevelController, HazardAfterTheFlagChangesNothingAndLogsNothing) {
 
 TEST_F(LevelController, TwoLossesInOneAttemptGiveOneResultPage) {
   host::LogCapture log;
-  startLevel(9);  // the first hostage level
+  startLevel(18);  // the first hostage level
   seconds(0.6);   // past the car's brake release
   auto* hostage = levelNode("Hostage")->getComponent<HostageTrigger>();
   auto* stroke = car().node()->child(0)->getComponent<host::physics::Collider>();

@@ -385,7 +385,7 @@ TEST_F(PlayPages, EveryLossNamesItsCauseUnderThePanelTextAndItsCrossMarksWhereIt
     const char* cause;
     const char* hazard;  // the level node where the cross must be (nullptr: where the car is)
   } cases[] = {
-      {9, "a flat bridge on the hostage", {{-2.0f, 0.3f}, {-1.0f, 0.3f}, {0.0f, 0.3f}, {1.0f, 0.3f}, {2.0f, 0.3f}},
+      {18, "a flat bridge on the hostage", {{-2.0f, 0.3f}, {-1.0f, 0.3f}, {0.0f, 0.3f}, {1.0f, 0.3f}, {2.0f, 0.3f}},
        "hostage", "Hostage"},
       {1, "a dash before the wall", {{1.0f, 0.2f}, {1.5f, 0.2f}, {2.0f, 0.2f}}, "stall", nullptr},
   };

@@ -45,9 +45,9 @@ TEST_F(Retries, TheSameStrokeAfterRetriesPlaysTheAttemptOfAFreshStart) {
     const char* what;
     std::vector<host::Vec2> stroke;
   } cases[] = {
-      {11, "a flat bridge that lies on the hostage", {{-2.0f, 0.3f}, {-1.0f, 0.3f}, {0.0f, 0.3f}, {1.0f, 0.3f},
+      {20, "a flat bridge that lies on the hostage", {{-2.0f, 0.3f}, {-1.0f, 0.3f}, {0.0f, 0.3f}, {1.0f, 0.3f},
                                                       {2.0f, 0.3f}}},
-      {10, "a two-car level's short ramp", {{-1.6f, 0.3f}, {-0.8f, 0.6f}, {0.0f, 0.9f}}},
+      {19, "a two-car level's short ramp", {{-1.6f, 0.3f}, {-0.8f, 0.6f}, {0.0f, 0.9f}}},
   };
   for (const Case& c : cases) {
     startLevel(c.level);
@@ -70,8 +70,8 @@ TEST_F(Retries, TheSameStrokeAfterRetriesPlaysTheAttemptOfAFreshStart) {
 }
 
 TEST_F(Retries, AfterTheWinLaterContactsChangeNothingAndLogNothing) {
-  // Level 20's guide: the car touches the flag and rolls on onto the spikes behind the wall.
-  startLevel(20);
+  // Level 40's guide: the car touches the flag and rolls on onto the spikes behind the wall.
+  startLevel(40);
   std::vector<host::Vec2> guide;
   for (const host::Vec3& p : gm().Tips->getComponent<GuidePath>()->resampled(0.3f)) guide.push_back({p.x, p.y});
   drawWorld(guide);
