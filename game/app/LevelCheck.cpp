@@ -255,6 +255,81 @@ class CheckWork {
 
 int CheckJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
+namespace {
+
+// What a level's guide says against the others: the previous level's guide must have been read (it is a trial of
+// this level), and no other level may have this level's guide point for point.
+std::vector<std::string> guideFaults(int level, const std::vector<LevelGuide>& guides) {
+  std::vector<std::string> faults;
+  if (level > 1 && (static_cast<size_t>(level - 1) > guides.size() || !guides[level - 2].found))
+    faults.push_back("the guide of Level" + std::to_string(level - 1) + " could not be read");
+  if (const size_t own = static_cast<size_t>(level - 1); own < guides.size() && guides[own].found)
+    for (size_t k = 0; k < guides.size(); ++k)
+      if (k != own && guides[k].found && guides[k].corners == guides[own].corners)
+        faults.push_back("the same guide as Level" + std::to_string(k + 1) + " (point for point)");
+  return faults;
+}
+
+// The random-stroke battery's figure for a level's line; its faults join `faults`, its point `curve`.
+std::string batteryFigure(int level, const BatteryResult& b, std::vector<std::string>& faults,
+                          std::vector<LevelDifficulty>& curve) {
+  if (!b.built) faults.push_back("random strokes: the level was not built and armed every time");
+  if (b.noResult) faults.push_back("random strokes: " + std::to_string(b.noResult) + " attempts without a result");
+  char buf[200];
+  std::snprintf(buf, sizeof buf,
+                "; random strokes: %d of %d won (%.1f %%), %d past half way (%.1f %%; alone the car gets to x %.1f)",
+                b.won, b.strokes, b.strokes ? 100.0 * b.won / b.strokes : 0.0, b.close,
+                b.strokes ? 100.0 * b.close / b.strokes : 0.0, b.reach);
+  if (b.strokes > 0) curve.push_back({level, 100.0 * b.won / b.strokes, 100.0 * b.close / b.strokes});
+  return buf;
+}
+
+// The precision battery's figure for a level's line, and its point on `curve`.
+std::string precisionFigure(int level, int won, int played, std::vector<LevelDifficulty>& curve) {
+  char buf[120];
+  std::snprintf(buf, sizeof buf, "; precision: %d of %d near-guide strokes won (%.1f %%)", won, played,
+                played ? 100.0 * won / played : 0.0);
+  if (played > 0) curve.push_back({level, 100.0 * won / played, 100.0 * won / played});
+  return buf;
+}
+
+// The random-stroke curve's lines; false when it does not fall.
+bool reportDifficultyCurve(const std::vector<LevelDifficulty>& curve) {
+  if (curve.size() < 2) return true;
+  const std::vector<std::string> faults = CurveFaults(curve);
+  for (const std::string& f : faults)
+    std::printf("FAIL difficulty curve: %s (tolerance %.1f)\n", f.c_str(), kCurveTolerance);
+  if (faults.empty())
+    std::printf(
+        "ok   difficulty curve: the share won falls from %.1f %% (Level%d) to %.1f %% (Level%d), no level more "
+        "than %.1f points above the lowest before it\n",
+        curve.front().wonPercent, curve.front().level, curve.back().wonPercent, curve.back().level, kCurveTolerance);
+  return faults.empty();
+}
+
+// The precision curve's lines; false when it does not fall.
+bool reportPrecisionCurve(const std::vector<LevelDifficulty>& curve) {
+  if (curve.size() < 2) return true;
+  // The won share stands for both of CurveFaults' shares: say each fault once.
+  std::vector<std::string> faults = CurveFaults(curve, kPrecisionTolerance);
+  std::erase_if(faults, [](const std::string& f) { return f.find(" close, ") != std::string::npos; });
+  for (std::string f : faults) {
+    // CurveFaults speaks of random strokes; here they are the near-guide ones.
+    if (const size_t at = f.find("the random strokes"); at != std::string::npos)
+      f.replace(at, 18, "the near-guide strokes");
+    std::printf("FAIL precision curve: %s (tolerance %.1f)\n", f.c_str(), kPrecisionTolerance);
+  }
+  if (faults.empty())
+    std::printf(
+        "ok   precision curve: the share of near-guide strokes won falls from %.1f %% (Level%d) to %.1f %% "
+        "(Level%d), no level more than %.1f points above the lowest before it\n",
+        curve.front().wonPercent, curve.front().level, curve.back().wonPercent, curve.back().level,
+        kPrecisionTolerance);
+  return faults.empty();
+}
+
+}  // namespace
+
 int CheckLevels(int first, int last, const ApplicationOptions& base, const CheckOptions& check) {
   const int battery = check.battery, jobs = check.jobs;
   if (last < first) {
@@ -287,36 +362,11 @@ int CheckLevels(int first, int last, const ApplicationOptions& base, const Check
       }
     }
     const TrialResult& guided = work.verdicts(l).front().result;
-    if (lt.level > 1 && (static_cast<size_t>(lt.level - 1) > guides.size() || !guides[lt.level - 2].found))
-      faults.push_back("the guide of Level" + std::to_string(lt.level - 1) + " could not be read");
-    if (const size_t own = static_cast<size_t>(lt.level - 1); own < guides.size() && guides[own].found)
-      for (size_t k = 0; k < guides.size(); ++k)
-        if (k != own && guides[k].found && guides[k].corners == guides[own].corners)
-          faults.push_back("the same guide as Level" + std::to_string(k + 1) + " (point for point)");
+    const std::vector<std::string> ofGuides = guideFaults(lt.level, guides);
+    faults.insert(faults.end(), ofGuides.begin(), ofGuides.end());
     std::string figure;
-    if (battery > 0) {
-      const BatteryResult& b = work.battery(l);
-      if (!b.built) faults.push_back("random strokes: the level was not built and armed every time");
-      if (b.noResult) faults.push_back("random strokes: " + std::to_string(b.noResult) + " attempts without a result");
-      char buf[200];
-      std::snprintf(
-          buf, sizeof buf,
-          "; random strokes: %d of %d won (%.1f %%), %d past half way (%.1f %%; alone the car gets to x %.1f)", b.won,
-          b.strokes, b.strokes ? 100.0 * b.won / b.strokes : 0.0, b.close,
-          b.strokes ? 100.0 * b.close / b.strokes : 0.0, b.reach);
-      figure = buf;
-      if (b.strokes > 0) curve.push_back({lt.level, 100.0 * b.won / b.strokes, 100.0 * b.close / b.strokes});
-    }
-    if (check.precision) {
-      char buf[120];
-      std::snprintf(buf, sizeof buf, "; precision: %d of %d near-guide strokes won (%.1f %%)", nearWon, nearPlayed,
-                    nearPlayed ? 100.0 * nearWon / nearPlayed : 0.0);
-      figure += buf;
-      if (nearPlayed > 0) {
-        const double share = 100.0 * nearWon / nearPlayed;
-        precisionCurve.push_back({lt.level, share, share});
-      }
-    }
+    if (battery > 0) figure = batteryFigure(lt.level, work.battery(l), faults, curve);
+    if (check.precision) figure += precisionFigure(lt.level, nearWon, nearPlayed, precisionCurve);
     std::string line = "Level" + std::to_string(lt.level) + ": ";
     if (faults.empty()) {
       char buf[160];
@@ -333,37 +383,8 @@ int CheckLevels(int first, int last, const ApplicationOptions& base, const Check
   });
   std::error_code ec;
   fs::remove_all(root, ec);
-  bool curveFalls = true;
-  if (curve.size() > 1) {
-    const std::vector<std::string> faults = CurveFaults(curve);
-    curveFalls = faults.empty();
-    for (const std::string& f : faults)
-      std::printf("FAIL difficulty curve: %s (tolerance %.1f)\n", f.c_str(), kCurveTolerance);
-    if (curveFalls)
-      std::printf(
-          "ok   difficulty curve: the share won falls from %.1f %% (Level%d) to %.1f %% (Level%d), no level more "
-          "than %.1f points above the lowest before it\n",
-          curve.front().wonPercent, curve.front().level, curve.back().wonPercent, curve.back().level, kCurveTolerance);
-  }
-  bool precisionFalls = true;
-  if (precisionCurve.size() > 1) {
-    // The won share stands for both of CurveFaults' shares: say each fault once.
-    std::vector<std::string> faults = CurveFaults(precisionCurve, kPrecisionTolerance);
-    std::erase_if(faults, [](const std::string& f) { return f.find(" close, ") != std::string::npos; });
-    precisionFalls = faults.empty();
-    for (std::string f : faults) {
-      // CurveFaults speaks of random strokes; here they are the near-guide ones.
-      if (const size_t at = f.find("the random strokes"); at != std::string::npos)
-        f.replace(at, 18, "the near-guide strokes");
-      std::printf("FAIL precision curve: %s (tolerance %.1f)\n", f.c_str(), kPrecisionTolerance);
-    }
-    if (precisionFalls)
-      std::printf(
-          "ok   precision curve: the share of near-guide strokes won falls from %.1f %% (Level%d) to %.1f %% "
-          "(Level%d), no level more than %.1f points above the lowest before it\n",
-          precisionCurve.front().wonPercent, precisionCurve.front().level, precisionCurve.back().wonPercent,
-          precisionCurve.back().level, kPrecisionTolerance);
-  }
+  const bool curveFalls = reportDifficultyCurve(curve);
+  const bool precisionFalls = reportPrecisionCurve(precisionCurve);
   std::printf("levels: %d ok, %d failing\n", last - first + 1 - failed, failed);
   return failed || !curveFalls || !precisionFalls ? 1 : 0;
 }
