@@ -219,9 +219,14 @@ TEST_F(HotUpdateBoot, AFirstInstallTakesTenAtATimeASecondBootAsksNothingAndKills
       argv.insert(argv.begin(), env("INKWAY_RUNTIME_DIR") + "/inkway");
       const size_t killAt = requestCount() + asked(random);
       inkway_test::BackgroundProgram game(argv);
+      // A boot that finds the install complete asks nothing and shows no prompt (its script would wait for one until
+      // its bound): once the install on disk is whole there is nothing left to interrupt.
       const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(120);  // only a hung boot
-      while (requestCount() < killAt && !game.exited() && std::chrono::steady_clock::now() < bound)
+      for (int polls = 0; requestCount() < killAt && !game.exited() && std::chrono::steady_clock::now() < bound;
+           ++polls) {
+        if (polls % 50 == 49 && wrongInstall(remote).empty()) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
       game.stop(SIGKILL);
     }
     // The next boot, its prompt (if the install is not complete yet) accepted.
